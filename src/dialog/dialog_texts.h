@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "dialog/control_ids.h"
+
+namespace drevlin {
+
+// The dialog's template: every control, its kind, initial text and place in
+// dialog units (x, y, width, height), in creation order, which is also the
+// tab order.
+enum class ControlKind { kStatic, kButton, kDefaultButton, kListView };
+
+struct ControlTemplate {
+  int id;
+  ControlKind kind;
+  std::string_view initialText;
+  int x, y, width, height;
+};
+
+inline constexpr int kDialogWidthDu = 380;
+inline constexpr int kDialogHeightDu = 223;
+inline constexpr std::string_view kDialogCaption = "Drevlin            ";  // twelve spaces
+inline constexpr std::string_view kDialogFontFace = "宋体";
+inline constexpr int kDialogFontPoints = 9;
+
+// The initial text of IDC_SCAN_PATH is the user's home folder, filled in by
+// the front end; the template leaves it empty.
+inline constexpr std::array<ControlTemplate, 15> kDialogControls{{
+    {IDC_BTN_START, ControlKind::kDefaultButton, "开始扫描", 12, 203, 50, 14},
+    {IDC_BTN_EXIT, ControlKind::kButton, "退出", 314, 202, 50, 14},
+    {IDC_LBL_SCANNING, ControlKind::kStatic, "正在扫描:", 10, 19, 37, 9},
+    {IDC_SCAN_PATH, ControlKind::kStatic, "", 53, 33, 200, 10},
+    {IDC_BTN_STOP, ControlKind::kButton, "停止扫描", 70, 203, 50, 14},
+    {IDC_LBL_PATH, ControlKind::kStatic, "扫描路径:", 10, 33, 42, 12},
+    {IDC_CURRENT_FILE, ControlKind::kStatic, "", 53, 19, 317, 9},
+    {IDC_BTN_CHOOSE, ControlKind::kButton, "选择", 313, 31, 49, 12},
+    {IDC_RESULT_LIST, ControlKind::kListView, "", 9, 48, 361, 137},
+    {IDC_SCANNED_COUNT, ControlKind::kStatic, "", 77, 189, 103, 9},
+    {IDC_LBL_SCANNED, ControlKind::kStatic, "已扫描文件数:", 10, 189, 53, 8},
+    {IDC_LBL_SUSPICIOUS, ControlKind::kStatic, "可疑文件数:", 183, 191, 46, 8},
+    {IDC_SUSPICIOUS_COUNT, ControlKind::kStatic, "", 237, 191, 103, 9},
+    {IDC_CREDIT, ControlKind::kStatic, "Drevlin 启发式可执行文件扫描器", 197, 203, 126, 10},
+    {IDC_BTN_QUARANTINE, ControlKind::kButton, "放入隔离区", 128, 203, 50, 14},
+}};
+
+// Texts the scan, the quarantine and the handlers show.
+inline constexpr std::string_view kTextChooseFolderFirst = "请选择一个要扫描的目录！";
+inline constexpr std::string_view kTextNoFolder = "空目录!";
+inline constexpr std::string_view kTextScanDone = "扫描完成!";
+inline constexpr std::string_view kTextQuarantineDone = "隔离完成!";
+inline constexpr std::string_view kTextPickerTitle = "请选择您要扫描的目录：";
+
+}  // namespace drevlin

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dialog/dialog.h"
+#include "results/result_list.h"
+
+namespace drevlin {
+
+// A dialog held in memory: the fields as a map, the list as a ResultList.
+// Used by the tests and as the base of the terminal front end. Every
+// operation takes one lock, so the worker and the caller's thread serialize.
+class MemoryDialog : public Dialog {
+ public:
+  struct Message {
+    std::string text;
+    MessageStyle style;
+  };
+
+  MemoryDialog();
+
+  void SetText(int id, std::string_view text) override;
+  std::string GetText(int id) override;
+  void Enable(int id, bool on) override;
+  void ShowMessage(std::string_view text, MessageStyle style) override;
+  void Exclusive(const std::function<void()>& step) override;
+  ResultList& List() override { return list_; }
+  void Pace(int milliseconds) override;
+
+  // Whether pauses really sleep (off by default: tests run at full speed).
+  void SetPacing(bool on);
+  bool IsEnabled(int id);
+  std::vector<Message> Messages();
+
+ protected:
+  // Called under the lock after every SetText, for front ends that echo.
+  virtual void OnTextSet(int /*id*/, std::string_view /*text*/) {}
+
+ private:
+  std::recursive_mutex mutex_;
+  std::map<int, std::string> texts_;
+  std::map<int, bool> enabled_;
+  std::vector<Message> messages_;
+  ResultList list_;
+  bool pacing_ = false;
+};
+
+}  // namespace drevlin

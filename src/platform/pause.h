@@ -1,0 +1,8 @@
+#pragma once
+
+namespace drevlin {
+
+// Sleeps the calling thread.
+void Pause(int milliseconds);
+
+}  // namespace drevlin

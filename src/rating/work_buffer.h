@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace drevlin {
+
+// The scan's one 2 MiB block that holds the file being rated. Bytes past the
+// file's end are zero, which the rules rely on.
+class WorkBuffer {
+ public:
+  static constexpr std::size_t kSize = 2'097'152;
+
+  // nullptr when the memory cannot be had.
+  static std::unique_ptr<WorkBuffer> Allocate();
+
+  // Makes the whole block zero again. Only the bytes written since the last
+  // clear are touched, which is all that can be non-zero.
+  void Clear();
+
+  // Room for a file: the whole block, marked as written up to `used` bytes.
+  std::span<std::uint8_t> Fill(std::size_t used);
+
+  std::span<const std::uint8_t> Bytes() const { return {data_.get(), kSize}; }
+
+ private:
+  explicit WorkBuffer(std::unique_ptr<std::uint8_t[]> data) : data_(std::move(data)) {}
+  std::unique_ptr<std::uint8_t[]> data_;
+  std::size_t dirty_ = 0;
+};
+
+}  // namespace drevlin

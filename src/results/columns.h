@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace drevlin {
+
+// The result list's columns, in creation order; all centred.
+struct ColumnSpec {
+  std::string_view heading;
+  int widthPixels;
+};
+
+inline constexpr int kColumnPath = 0;
+inline constexpr int kColumnPercent = 1;
+inline constexpr int kColumnLevel = 2;
+inline constexpr int kColumnCompany = 3;
+inline constexpr int kColumnCount = 4;
+
+inline constexpr std::array<ColumnSpec, kColumnCount> kResultColumns{{
+    {"文件位置", 310},
+    {"可疑概率", 68},
+    {"程度", 40},
+    {"公司名称", 150},
+}};
+
+}  // namespace drevlin

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drevlin::testing {
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes away (write bits are restored first, so even
+// read-only trees are cleaned up).
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // The folder as a text with a trailing '/'.
+  std::string Slash() const { return path_.string() + "/"; }
+
+  // Writes `bytes` to `relative` (creating its folders) and returns its path.
+  std::filesystem::path Write(std::string_view relative, const std::vector<std::uint8_t>& bytes) const;
+  std::filesystem::path Write(std::string_view relative, std::string_view text) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
+
+}  // namespace drevlin::testing
