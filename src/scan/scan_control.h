@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace drevlin {
+
+class Dialog;
+
+struct ScanOptions {
+  // The window always writes tolbrin.log after a scan; the terminal scan only
+  // when asked to.
+  bool writeLog = true;
+};
+
+// Starts and stops scans for one dialog; shared by the window and the
+// terminal scan. The handlers run on the dialog's own thread; each start runs
+// one worker thread, and only one worker runs at a time.
+class ScanControl {
+ public:
+  explicit ScanControl(Dialog& dialog, ScanOptions options = {});
+  // Requests a stop and waits for the worker. Call it only once
+  // WorkerRunning() is false, or where the dialog's operations do not need
+  // the calling thread (otherwise the worker's synchronous calls deadlock).
+  ~ScanControl();
+  ScanControl(const ScanControl&) = delete;
+  ScanControl& operator=(const ScanControl&) = delete;
+
+  // The Start button's handler.
+  void OnStartScan();
+  // The Stop button's handler: does not wait for the worker.
+  void OnStopScan();
+
+  // True while a worker, or a start waiting for the previous worker, has not
+  // finished (its log included).
+  bool WorkerRunning() const;
+  // Waits for the worker; same caution as the destructor.
+  void WaitForWorker();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace drevlin
