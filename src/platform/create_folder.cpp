@@ -1,0 +1,17 @@
+#include "platform/create_folder.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace drevlin {
+
+std::error_code CreateFolder(const std::string& path, mode_t mode) {
+  if (::mkdir(path.c_str(), mode) == 0) return {};
+  const int error = errno;
+  struct stat st {};
+  if (error == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return {error, std::generic_category()};
+}
+
+}  // namespace drevlin

@@ -1,0 +1,107 @@
+#include "platform/gbk_text.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace drevlin {
+
+namespace {
+
+// One iconv conversion, closed when it goes away.
+class Converter {
+ public:
+  explicit Converter(const char* to) : cd_(::iconv_open(to, "UTF-8")) {}
+  ~Converter() {
+    if (Valid()) ::iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  bool Valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts one whole UTF-8 character; nullopt when the target has no form
+  // for it.
+  std::optional<std::string> Convert(std::string_view character) {
+    if (!Valid()) return std::nullopt;
+    ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    std::array<char, 16> out{};
+    char* in = const_cast<char*>(character.data());
+    std::size_t inLeft = character.size();
+    char* outPtr = out.data();
+    std::size_t outLeft = out.size();
+    if (::iconv(cd_, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0) {
+      return std::nullopt;
+    }
+    return std::string(out.data(), out.size() - outLeft);
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// The length of the valid UTF-8 sequence at the start of `text`, or 0 when it
+// is not one (overlong forms, surrogates and values past U+10FFFF included).
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(0);
+  std::size_t length;
+  std::uint32_t value;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (byte(i) & 0x3F);
+  }
+  if ((length == 3 && value < 0x800) || (length == 4 && value < 0x10000) || value > 0x10FFFF ||
+      (value >= 0xD800 && value <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::string EncodeGbk(std::string_view utf8) {
+  Converter gbk("GBK");
+  Converter gb18030("GB18030");
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::string_view rest = utf8.substr(i);
+    const std::size_t length = Utf8SequenceLength(rest);
+    if (length <= 1) {
+      // ASCII is the same in both, and a stray byte is kept as it is.
+      out += rest.front();
+      ++i;
+      continue;
+    }
+    const std::string_view character = rest.substr(0, length);
+    if (auto bytes = gbk.Convert(character)) {
+      out += *bytes;
+    } else if (auto wide = gb18030.Convert(character)) {
+      out += *wide;
+    } else {
+      out += character;  // no converter at all: keep the text rather than lose it
+    }
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace drevlin

@@ -1,0 +1,124 @@
+#include "results/quarantine.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "dialog/control_ids.h"
+#include "dialog/dialog.h"
+#include "dialog/dialog_texts.h"
+#include "platform/create_folder.h"
+#include "platform/home_folder.h"
+#include "platform/move_file.h"
+#include "platform/path_separator.h"
+#include "results/columns.h"
+#include "results/result_list.h"
+
+namespace drevlin {
+
+namespace {
+
+// Past this many numbered names the move gives up rather than search on.
+constexpr int kMaxNumberedNames = 9999;
+
+std::string NumberedName(const std::string& base, int number) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".%03d", number);
+  return base + suffix;
+}
+
+bool NameTaken(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Moves `source` into `folder` under its own name, or the first free numbered
+// form of it; an existing file is never replaced.
+QuarantineMove MoveIntoQuarantine(const std::string& source, const std::string& folder) {
+  QuarantineMove move;
+  move.source = source;
+  const auto slash = source.find_last_of(kPathSeparator);
+  const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+  if (name.empty()) {
+    move.error = std::make_error_code(std::errc::invalid_argument).message();
+    return move;
+  }
+
+  const std::string base = folder + kPathSeparator + name;
+  std::error_code error;
+  for (int number = 0; number <= kMaxNumberedNames; ++number) {
+    const std::string destination = number == 0 ? base : NumberedName(base, number);
+    // The look skips names plainly taken without trying a (possibly copying)
+    // move; the move itself still refuses to replace, whatever happens between.
+    if (NameTaken(destination)) {
+      error = std::make_error_code(std::errc::file_exists);
+      continue;
+    }
+    error = MoveNoReplace(source, destination);
+    if (!error) {
+      move.moved = true;
+      move.destination = destination;
+      return move;
+    }
+    if (error != std::errc::file_exists) break;
+  }
+  move.error = error.message();
+  return move;
+}
+
+}  // namespace
+
+std::optional<std::string> QuarantineFolder() {
+  auto home = HomeFolder();
+  if (!home) return std::nullopt;
+  std::string folder = std::move(*home);
+  if (folder.back() != kPathSeparator) folder += kPathSeparator;
+  folder += kQuarantineFolderName;
+  return folder;
+}
+
+std::vector<QuarantineMove> OnQuarantine(Dialog& dialog) {
+  const auto folder = QuarantineFolder();
+  if (!folder) return {};
+  // A folder that cannot be made shows up as files that could not be moved.
+  CreateFolder(*folder, 0700);
+
+  std::vector<QuarantineMove> moves;
+  int failed = 0;
+  dialog.Exclusive([&] {
+    ResultList& list = dialog.List();
+    // Each moved row is deleted and the search starts again from the top.
+    // The ticked rows above the current one are exactly the files that could
+    // not be moved; they keep their rows and are passed over, not retried.
+    int r = 0;
+    int failedAbove = 0;
+    while (r < list.Count()) {
+      if (!list.IsTicked(r)) {
+        ++r;
+        continue;
+      }
+      if (failedAbove < failed) {
+        ++failedAbove;
+        ++r;
+        continue;
+      }
+      QuarantineMove move = MoveIntoQuarantine(list.RowText(r, kColumnPath), *folder);
+      if (move.moved) {
+        list.DeleteRow(r);
+        r = 0;
+        failedAbove = 0;
+      } else {
+        ++failed;
+        ++failedAbove;
+        ++r;
+      }
+      moves.push_back(std::move(move));
+    }
+    std::string status(kTextQuarantineDone);
+    if (failed > 0) status += " " + std::to_string(failed) + " 个文件未能隔离";
+    dialog.SetText(IDC_CURRENT_FILE, status);
+  });
+  return moves;
+}
+
+}  // namespace drevlin
