@@ -150,7 +150,7 @@ PeImageBuilder& PeImageBuilder::DataDirectory(int index, std::uint32_t virtualAd
   return *this;
 }
 
-PeImageBuilder& PeImageBuilder::AddSection(SectionSpec section) {
+PeImageBuilder& PeImageBuilder::AddSection(SectionHeader section) {
   sections_.push_back(std::move(section));
   return *this;
 }
@@ -192,7 +192,7 @@ PeImageBuilder& PeImageBuilder::Put32(std::uint64_t offset, std::uint32_t value)
 }
 
 std::uint32_t PeImageBuilder::ResourceRawOffset() const {
-  for (const SectionSpec& s : sections_) {
+  for (const SectionHeader& s : sections_) {
     if (s.name == ".rsrc") return s.pointerToRawData;
   }
   return 0;
@@ -220,8 +220,8 @@ std::vector<std::uint8_t> PeImageBuilder::Build() const {
   Store32(out, n + 0x74, numberOfRvaAndSizes_);
 
   std::uint32_t resourceDirectoryRva = directories_[2][0];
-  const SectionSpec* rsrc = nullptr;
-  for (const SectionSpec& s : sections_) {
+  const SectionHeader* rsrc = nullptr;
+  for (const SectionHeader& s : sections_) {
     if (s.name == ".rsrc") {
       rsrc = &s;
       break;
@@ -256,7 +256,7 @@ std::vector<std::uint8_t> PeImageBuilder::Build() const {
   }
 
   std::uint64_t header = SectionTableOffset();
-  for (const SectionSpec& s : sections_) {
+  for (const SectionHeader& s : sections_) {
     std::uint8_t name[8] = {};
     std::copy_n(s.name.begin(), std::min<std::size_t>(s.name.size(), 8), name);
     Store(out, header, name);

@@ -10,7 +10,7 @@
 namespace drevlin::testing {
 
 // One section header as the builder writes it.
-struct SectionSpec {
+struct SectionHeader {
   std::string name;  // up to 8 bytes; a name of 8 bytes has no terminator
   std::uint32_t virtualAddress = 0;
   std::uint32_t virtualSize = 0;
@@ -104,10 +104,10 @@ class PeImageBuilder {
   // table and leaves the extra directories zero.
   PeImageBuilder& DataDirectory(int index, std::uint32_t virtualAddress, std::uint32_t size);
 
-  PeImageBuilder& AddSection(SectionSpec section);
+  PeImageBuilder& AddSection(SectionHeader section);
   PeImageBuilder& ClearSections();
   // The section added as number `index`, to adjust it in place.
-  SectionSpec& Section(std::size_t index) { return sections_.at(index); }
+  SectionHeader& Section(std::size_t index) { return sections_.at(index); }
 
   // Puts a version resource holding `block` into the first ".rsrc" section.
   PeImageBuilder& VersionResource(std::vector<std::uint8_t> block);
@@ -145,7 +145,7 @@ class PeImageBuilder {
   std::uint16_t subsystem_ = 2;
   std::uint32_t numberOfRvaAndSizes_ = 16;
   std::uint32_t directories_[16][2] = {};
-  std::vector<SectionSpec> sections_;
+  std::vector<SectionHeader> sections_;
   std::optional<std::vector<std::uint8_t>> versionBlock_;
   std::size_t fileSize_ = 4096;
   std::vector<Patch> patches_;
