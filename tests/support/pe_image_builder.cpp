@@ -201,7 +201,6 @@ std::uint32_t PeImageBuilder::ResourceRawOffset() const {
 std::vector<std::uint8_t> PeImageBuilder::Build() const {
   std::vector<std::uint8_t> out(fileSize_, 0);
   Store16(out, 0, 0x5A4D);
-  Store32(out, 0x3C, ntOffset_);
 
   const std::uint64_t n = ntOffset_;
   Store32(out, n, 0x00004550);
@@ -267,6 +266,11 @@ std::vector<std::uint8_t> PeImageBuilder::Build() const {
     Store32(out, header + 0x24, s.characteristics);
     header += 40;
   }
+
+  // After the headers: with e_lfanew of 16 or less the headers overlap the
+  // MZ header, and e_lfanew wins over whatever field shares its bytes.
+  Store32(out, 0x3C, ntOffset_);
+  Store16(out, 0, 0x5A4D);
 
   for (const Patch& p : patches_) Store(out, p.offset, p.bytes);
   return out;

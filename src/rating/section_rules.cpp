@@ -1,0 +1,95 @@
+// Rules S1-S10: one pass over the section headers.
+#include <algorithm>
+#include <string_view>
+
+#include "rating/pe_fields.h"
+#include "rating/rule_texts.h"
+#include "rating/rules.h"
+
+namespace drevlin::rules {
+namespace {
+
+bool IsDataName(std::string_view name) {
+  return std::find(rule_texts::kDataSectionNames.begin(), rule_texts::kDataSectionNames.end(), name) !=
+         rule_texts::kDataSectionNames.end();
+}
+
+bool Occurs(std::string_view name, std::string_view text) { return text.find(name) != std::string_view::npos; }
+
+}  // namespace
+
+std::optional<RatingOutcome> ApplySectionRules(const ImageReader& image, RatingState& state) {
+  const std::uint64_t n = state.ntOffset;
+  const std::uint16_t count = image.Read16(n + pe::kNumberOfSections);
+  const std::uint32_t baseOfCode = image.Read32(n + pe::kBaseOfCode);
+  const std::uint32_t baseOfData = image.Read32(n + pe::kBaseOfData);
+
+  std::uint64_t h = state.sectionTable;
+  for (std::uint32_t i = 0; i < count; ++i, h += pe::kSectionHeaderSize) {
+    // The name runs to its first zero byte, at most 8 bytes.
+    char nameBytes[pe::kSectionNameSize];
+    std::size_t length = 0;
+    while (length < pe::kSectionNameSize && (nameBytes[length] = static_cast<char>(image.Read8(h + length))) != 0) {
+      ++length;
+    }
+    const std::string_view name(nameBytes, length);
+
+    // S1: excluded names end the rating. A substring search, so one-letter
+    // names such as "A" or "2" are excluded too.
+    if (!name.empty() && Occurs(name, rule_texts::kExcludedSections)) return RatingOutcome::kExcluded;
+
+    // S2: unusual names; packer names cost less. An empty name always occurs.
+    if (!Occurs(name, rule_texts::kStandardSections)) {
+      state.points += Occurs(name, rule_texts::kPackerSections) ? 2 : 5;
+    }
+    if (name.empty() || name.front() != '.') state.points += 2;  // S3
+    if (name.empty()) state.points += 5;                         // S4
+
+    // S5: writable with at least one other flag (exactly 0x80000000 is not).
+    if (image.Read32(h + pe::kSectionCharacteristics) > 0x80000000u) {
+      if (!IsDataName(name)) state.points += 10;
+      if (name == rule_texts::kTextSection) state.points += 10;
+    }
+
+    const std::uint32_t rawPointer = image.Read32(h + pe::kSectionPointerToRawData);
+    if (rawPointer == 0) state.points += 5;                                 // S6
+    if (image.Read32(h + pe::kSectionSizeOfRawData) == 0) state.points += 2;  // S7
+
+    // S8, S9 add their points only for the section the base names.
+    const std::uint32_t va = image.Read32(h + pe::kSectionVirtualAddress);
+    if (baseOfCode == va) {  // S8
+      state.codeSectionSeen = true;
+      if (name != rule_texts::kTextSection && name != rule_texts::kResourceSection) state.points += 5;
+    }
+    if (baseOfData == va) {  // S9
+      state.dataSectionSeen = true;
+      if (name != rule_texts::kDataSection && baseOfCode != baseOfData) state.points += 3;
+    }
+
+    // S10: an executable image stored in the resources.
+    if (name == rule_texts::kResourceSection && baseOfCode != 0) {
+      state.resourceSectionSeen = true;
+      const std::uint64_t r = rawPointer;
+      if (r < state.fileSize) {
+        // The "MZ" test counts for every such section; the 'PE' test once per file.
+        if (image.Read16(r + pe::kEmbeddedMz) == pe::kMzSignature) {
+          state.embeddedImageSeen = true;
+          state.points += 50;
+        }
+        const std::uint64_t e = image.Read32(r + pe::kEmbeddedNtOffset);
+        const std::uint64_t signature = r + e + pe::kEmbeddedMz;
+        if (e < state.fileSize && signature < state.fileSize && image.Read32(signature) == pe::kPeSignature &&
+            !state.embeddedImageSeen) {
+          state.embeddedImageSeen = true;
+          state.points += 50;
+        }
+      }
+    }
+
+    state.lastSection = h;
+    ++state.sectionsVisited;
+  }
+  return std::nullopt;
+}
+
+}  // namespace drevlin::rules
