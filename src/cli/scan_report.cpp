@@ -1,0 +1,170 @@
+#include "cli/scan_report.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "dialog/control_ids.h"
+#include "dialog/dialog.h"
+#include "rating/rule_texts.h"  // the level texts
+#include "results/columns.h"
+#include "results/result_list.h"
+
+namespace drevlin::cli {
+
+namespace {
+
+using nlohmann::json;
+
+// A path is the file system's bytes. Valid UTF-8 goes out as it is; anything
+// else also carries its exact bytes, so no two paths ever print alike.
+void PutPath(json& object, const char* key, std::string_view path) {
+  object[key] = std::string(path);
+  if (!IsValidUtf8(path)) {
+    json bytes = json::array();
+    for (const char c : path) bytes.push_back(static_cast<unsigned char>(c));
+    object[std::string(key) + "_bytes"] = std::move(bytes);
+  }
+}
+
+// Display width in terminal columns, close enough for alignment: one per
+// code point, two for the wide East Asian ranges.
+std::size_t DisplayWidth(std::string_view text) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    width += length >= 3 ? 2 : 1;
+    i += length;
+  }
+  return width;
+}
+
+std::string PadRight(std::string_view text, std::size_t width) {
+  std::string out(text);
+  const std::size_t shown = DisplayWidth(text);
+  if (shown < width) out.append(width - shown, ' ');
+  return out;
+}
+
+}  // namespace
+
+ScanReport TakeReport(Dialog& dialog, std::string folder) {
+  ScanReport report;
+  report.folder = std::move(folder);
+  dialog.Exclusive([&] {
+    const ResultList& list = dialog.List();
+    report.findings.reserve(static_cast<std::size_t>(list.Count()));
+    for (int row = 0; row < list.Count(); ++row) {
+      report.findings.push_back({list.RowText(row, kColumnPath), list.RowText(row, kColumnPercent),
+                                 list.RowText(row, kColumnLevel), list.RowText(row, kColumnCompany)});
+    }
+    report.scanned = LeadingNumber(dialog.GetText(IDC_SCANNED_COUNT));
+    report.suspicious = LeadingNumber(dialog.GetText(IDC_SUSPICIOUS_COUNT));
+  });
+  return report;
+}
+
+std::string_view LevelWord(std::string_view levelText) {
+  if (levelText == rule_texts::kLevelLow) return "low";
+  if (levelText == rule_texts::kLevelMedium) return "medium";
+  if (levelText == rule_texts::kLevelHigh) return "high";
+  return levelText;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length;
+    char32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, UTF-16 surrogates and values past U+10FFFF are not UTF-8.
+    if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || (cp >= 0xD800 && cp <= 0xDFFF) ||
+        cp > 0x10FFFF) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string FormatJson(const ScanReport& report) {
+  json document = json::object();
+  PutPath(document, "folder", report.folder);
+  document["scanned"] = report.scanned;
+  document["suspicious"] = report.suspicious;
+  json findings = json::array();
+  for (const Finding& f : report.findings) {
+    json item = json::object();
+    PutPath(item, "path", f.path);
+    item["percent"] = LeadingNumber(f.percentText);
+    item["level"] = std::string(LevelWord(f.levelText));
+    item["company"] = f.company;
+    findings.push_back(std::move(item));
+  }
+  document["findings"] = std::move(findings);
+  if (report.quarantine) {
+    json moves = json::array();
+    for (const QuarantineMove& m : *report.quarantine) {
+      json item = json::object();
+      PutPath(item, "path", m.source);
+      item["moved"] = m.moved;
+      if (m.moved) {
+        PutPath(item, "destination", m.destination);
+      } else {
+        item["error"] = m.error;
+      }
+      moves.push_back(std::move(item));
+    }
+    document["quarantine"] = std::move(moves);
+  }
+  // Invalid bytes are shown as U+FFFD in "path"; the "_bytes" keys keep them exact.
+  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string FormatTable(const ScanReport& report) {
+  std::size_t companyWidth = DisplayWidth("COMPANY");
+  for (const Finding& f : report.findings) companyWidth = std::max(companyWidth, DisplayWidth(f.company));
+  companyWidth = std::min<std::size_t>(companyWidth, 40);
+
+  std::string out;
+  if (!report.findings.empty()) {
+    out += PadRight("PERCENT", 9) + PadRight("LEVEL", 8) + PadRight("COMPANY", companyWidth + 2) + "PATH\n";
+    for (const Finding& f : report.findings) {
+      std::string percent = f.percentText;
+      if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
+      out += percent + "  " + PadRight(LevelWord(f.levelText), 8) + PadRight(f.company, companyWidth + 2) + f.path +
+             "\n";
+    }
+    out += "\n";
+  }
+  out += "Scanned " + std::to_string(report.scanned) + " files; " + std::to_string(report.suspicious) +
+         " suspicious.\n";
+  if (report.quarantine) {
+    for (const QuarantineMove& m : *report.quarantine) {
+      out += m.moved ? "quarantined: " + m.source + " -> " + m.destination + "\n"
+                     : "NOT quarantined: " + m.source + " (" + m.error + ")\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace drevlin::cli

@@ -1,0 +1,215 @@
+// drevlin-scan end to end: the built program run on built folder trees.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/scan_report.h"
+#include "dialog/control_ids.h"
+#include "dialog/memory_dialog.h"
+#include "scan/scan_control.h"
+#include "support/pe_image_builder.h"
+#include "support/temp_folder.h"
+
+namespace drevlin::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using drevlin::testing::PeImageBuilder;
+using drevlin::testing::ReadBytes;
+using drevlin::testing::TempFolder;
+using nlohmann::json;
+
+struct CommandResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Slurp(const fs::path& path) {
+  const auto bytes = ReadBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Runs drevlin-scan with `args`, HOME set to `home`, and captures its output.
+CommandResult RunScan(const std::vector<std::string>& args, const fs::path& home) {
+  TempFolder capture;
+  const fs::path outPath = capture.Path() / "out";
+  const fs::path errPath = capture.Path() / "err";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::setenv("HOME", home.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(DREVLIN_SCAN_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(DREVLIN_SCAN_BINARY, argv.data());
+    ::_exit(127);
+  }
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  CommandResult run;
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  run.out = Slurp(outPath);
+  run.err = Slurp(errPath);
+  return run;
+}
+
+// A tree with two listed images at different levels, two plain files, and
+// the images in different folders.
+struct Tree {
+  TempFolder root;
+  TempFolder home;
+  Tree() {
+    root.Write("low.exe", PeImageBuilder::Typical().Build());
+    root.Write("sub/deeper/drop.exe", PeImageBuilder::Dropper().Build());
+    root.Write("notes.txt", std::string_view("not an executable"));
+    root.Write("sub/readme.md", std::string_view("# nothing here"));
+  }
+  std::string Folder() const { return root.Path().string(); }
+};
+
+TEST(DrevlinScanTest, JsonListsFindingsInOrderAndWritesNothingIntoTheTree) {
+  Tree tree;
+  const CommandResult run = RunScan({"--json", "--quiet", tree.Folder()}, tree.home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const json doc = json::parse(run.out);
+  EXPECT_EQ(doc["folder"], tree.Folder());
+  EXPECT_EQ(doc["scanned"], 4);
+  EXPECT_EQ(doc["suspicious"], 2);
+  ASSERT_EQ(doc["findings"].size(), 2u);
+  const json& high = doc["findings"][0];
+  const json& low = doc["findings"][1];
+  EXPECT_EQ(high["path"], tree.Folder() + "/sub/deeper/drop.exe");
+  EXPECT_EQ(high["level"], "medium");
+  EXPECT_GT(high["percent"].get<int>(), 5);
+  EXPECT_EQ(low["path"], tree.Folder() + "/low.exe");
+  EXPECT_EQ(low["percent"], 5);
+  EXPECT_EQ(low["level"], "low");
+  EXPECT_EQ(low["company"], "");
+  EXPECT_FALSE(low.contains("path_bytes"));
+  EXPECT_FALSE(fs::exists(tree.root.Path() / "tolbrin.log"));
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(DrevlinScanTest, FolderIsKeptAsGivenWithOneSeparatorAdded) {
+  Tree tree;
+  const CommandResult run = RunScan({"--json", "-q", tree.Folder() + "/"}, tree.home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(json::parse(run.out)["findings"][1]["path"], tree.Folder() + "/low.exe");
+}
+
+TEST(DrevlinScanTest, CleanTreeExitsZeroWithTable) {
+  TempFolder root, home;
+  root.Write("a.txt", std::string_view("plain"));
+  const CommandResult run = RunScan({root.Path().string()}, home.Path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Scanned 1 files; 0 suspicious.\n");
+}
+
+TEST(DrevlinScanTest, TableShowsPercentLevelAndPath) {
+  Tree tree;
+  const CommandResult run = RunScan({"-q", tree.Folder()}, tree.home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("PERCENT  LEVEL"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("     5%  low"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(tree.Folder() + "/low.exe\n"), std::string::npos);
+  EXPECT_NE(run.out.find("Scanned 4 files; 2 suspicious."), std::string::npos);
+}
+
+TEST(DrevlinScanTest, UsageErrorsAndMissingFolderExitTwo) {
+  TempFolder home;
+  const std::string missing = (home.Path() / "no-such-folder").string();
+  const CommandResult run = RunScan({missing}, home.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot list folder '" + missing + "'"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+
+  const std::string file = home.Write("file.txt", std::string_view("x")).string();
+  EXPECT_EQ(RunScan({file}, home.Path()).status, 2) << "a file is not a folder";
+  EXPECT_EQ(RunScan({}, home.Path()).status, 2) << "the folder is required";
+  EXPECT_EQ(RunScan({"--bogus", home.Path().string()}, home.Path()).status, 2);
+
+  const CommandResult help = RunScan({"--help"}, home.Path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("path_bytes"), std::string::npos) << "--help says how odd paths are shown";
+  const CommandResult version = RunScan({"--version"}, home.Path());
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find("drevlin-scan "), std::string::npos);
+}
+
+TEST(DrevlinScanTest, LogIsByteForByteTheWindowsLog) {
+  Tree tree;
+  const CommandResult run = RunScan({"--log", "-q", tree.Folder()}, tree.home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const fs::path log = tree.root.Path() / "tolbrin.log";
+  const auto fromCommand = ReadBytes(log);
+  fs::remove(log);
+
+  // The window's way: the Start button's control with the log switched on.
+  MemoryDialog dialog;
+  dialog.SetText(IDC_SCAN_PATH, tree.Folder());
+  {
+    ScanControl control(dialog);
+    control.OnStartScan();
+    control.WaitForWorker();
+  }
+  EXPECT_EQ(fromCommand, ReadBytes(log));
+  EXPECT_FALSE(fromCommand.empty());
+}
+
+TEST(DrevlinScanTest, QuarantineMovesEveryListedFileAndReportsEachMove) {
+  Tree tree;
+  const CommandResult run = RunScan({"--json", "-q", "--quarantine", tree.Folder()}, tree.home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const json doc = json::parse(run.out);
+  ASSERT_EQ(doc["quarantine"].size(), 2u);
+  const fs::path vault = tree.home.Path() / "Virus-Quarantine";
+  for (const json& move : doc["quarantine"]) {
+    EXPECT_TRUE(move["moved"].get<bool>()) << move.dump();
+    EXPECT_FALSE(fs::exists(move["path"].get<std::string>()));
+    EXPECT_EQ(fs::path(move["destination"].get<std::string>()).parent_path(), vault);
+  }
+  EXPECT_TRUE(fs::exists(vault / "drop.exe"));
+  EXPECT_TRUE(fs::exists(vault / "low.exe"));
+  EXPECT_TRUE(fs::exists(tree.root.Path() / "notes.txt")) << "unlisted files stay";
+}
+
+TEST(DrevlinScanTest, PathThatIsNotUtf8CarriesItsExactBytes) {
+  TempFolder root, home;
+  const std::string name = "bad\xff\xfe.exe";
+  root.Write(name, PeImageBuilder::Typical().Build());
+  const CommandResult run = RunScan({"--json", "-q", root.Path().string()}, home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const json finding = json::parse(run.out)["findings"][0];
+  std::string exact;
+  for (const json& b : finding["path_bytes"]) exact.push_back(static_cast<char>(b.get<int>()));
+  EXPECT_EQ(exact, root.Path().string() + "/" + name);
+  EXPECT_EQ(finding["path"], root.Path().string() + "/bad\xEF\xBF\xBD\xEF\xBF\xBD.exe");
+}
+
+TEST(ScanReportTest, Utf8Validation) {
+  struct Case {
+    std::string text;
+    bool valid;
+  };
+  const std::vector<Case> cases = {
+      {"", true},          {"plain/ascii", true},     {"扫描", true},        {"\xF0\x9F\x98\x80", true},
+      {"\xff", false},     {"\xC0\xAF", false},       {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false},
+      {"\xF4\x90\x80\x80", false}, {"\xE6\x89", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.text;
+}
+
+}  // namespace
+}  // namespace drevlin::cli
