@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QIcon>
+
+namespace drevlin {
+
+// The program's icon (the counterpart of IDR_MAINFRAME): a shield with a
+// magnifying glass, drawn at start-up in 32 x 32 and 16 x 16.
+QIcon AppIcon();
+
+}  // namespace drevlin

@@ -1,0 +1,280 @@
+#include "ui/main_dlg.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+#include <QTreeView>
+
+#include "dialog/control_ids.h"
+#include "dialog/dialog_texts.h"
+#include "platform/pause.h"
+#include "results/columns.h"
+#include "results/quarantine.h"
+#include "ui/app_icon.h"
+#include "ui/control_names.h"
+#include "ui/dialog_layout.h"
+
+namespace drevlin {
+
+namespace {
+
+QString FromBytes(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The short help that F1 shows; the program has no help file.
+constexpr std::string_view kHelpText =
+    "Drevlin 启发式可执行文件扫描器\n\n"
+    "1. 按“选择”指定要扫描的目录。\n"
+    "2. 按“开始扫描”（或回车）查找可疑的 32 位 Windows 可执行文件，"
+    "结果按可疑概率从高到低排列。\n"
+    "3. 勾选文件后按“放入隔离区”，文件会被移到主目录下的 Virus-Quarantine 文件夹。\n\n"
+    "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。";
+
+}  // namespace
+
+CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
+  // A captioned window with a system menu, a minimise box and a close box;
+  // no context-help button.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(FromBytes(kDialogCaption));
+  setFont(DialogFont());
+  m_hIcon = AppIcon();
+  CreateControls();
+
+  const DialogUnits units = DialogUnits::Of(font());
+  setFixedSize(units.Map(kDialogWidthDu, kDialogHeightDu));
+  if (const QScreen* shown = screen()) {
+    const QRect area = shown->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+  }
+
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, &CMainDlg::OnHelp);
+
+  OnInitDialog();
+}
+
+CMainDlg::~CMainDlg() {
+  // Normally done() has already let the worker finish; this covers a window
+  // destroyed without being closed.
+  StopAndWaitForWorker();
+  m_list->setModel(nullptr);
+}
+
+void CMainDlg::CreateControls() {
+  const DialogUnits units = DialogUnits::Of(font());
+  QWidget* previousTabStop = nullptr;
+  for (const ControlTemplate& control : kDialogControls) {
+    QWidget* widget = nullptr;
+    const QString text = FromBytes(control.initialText);
+    switch (control.kind) {
+      case ControlKind::kStatic: {
+        auto* label = new QLabel(text, this);
+        // Paths are shown as they are: a file named "<b>x" must not turn
+        // into markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(false);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        widget = label;
+        texts_[control.id] = std::string(control.initialText);
+        break;
+      }
+      case ControlKind::kButton:
+      case ControlKind::kDefaultButton: {
+        auto* button = new QPushButton(text, this);
+        button->setDefault(control.kind == ControlKind::kDefaultButton);
+        widget = button;
+        texts_[control.id] = std::string(control.initialText);
+        break;
+      }
+      case ControlKind::kListView: {
+        m_list = new QTreeView(this);
+        widget = m_list;
+        break;
+      }
+    }
+    widget->setObjectName(FromBytes(ControlNameOf(control.id)));
+
+    QRect place = units.Map(control);
+    const int needed = RequiredTextWidth(*widget, control.kind);
+    if (needed > place.width()) {
+      place.setWidth(needed);
+      widened_.push_back(control.id);
+    }
+    widget->setGeometry(place);
+    controls_[control.id] = widget;
+
+    if (widget->focusPolicy() & Qt::TabFocus) {
+      if (previousTabStop) setTabOrder(previousTabStop, widget);
+      previousTabStop = widget;
+    }
+  }
+
+  const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
+  SetText(IDC_SCAN_PATH, home);
+
+  connect(static_cast<QPushButton*>(Control(IDC_BTN_START)), &QPushButton::clicked, this, &CMainDlg::OnStartScan);
+  connect(static_cast<QPushButton*>(Control(IDC_BTN_STOP)), &QPushButton::clicked, this, &CMainDlg::OnStopScan);
+  connect(static_cast<QPushButton*>(Control(IDC_BTN_CHOOSE)), &QPushButton::clicked, this,
+          &CMainDlg::OnChooseFolder);
+  connect(static_cast<QPushButton*>(Control(IDC_BTN_QUARANTINE)), &QPushButton::clicked, this,
+          &CMainDlg::OnQuarantine);
+  connect(static_cast<QPushButton*>(Control(IDC_BTN_EXIT)), &QPushButton::clicked, this, &CMainDlg::reject);
+}
+
+void CMainDlg::OnInitDialog() {
+  // Qt draws the icon itself wherever the window is shown minimised, so the
+  // minimised painting needs no code of ours.
+  setWindowIcon(m_hIcon);
+
+  m_list->setModel(&model_);
+  m_list->setRootIsDecorated(false);
+  m_list->setItemsExpandable(false);
+  m_list->setUniformRowHeights(true);
+  m_list->setAllColumnsShowFocus(true);
+  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The rows keep the list's own order, highest percentage first; a heading
+  // click does not re-sort them.
+  m_list->setSortingEnabled(false);
+  QHeaderView* header = m_list->header();
+  header->setSectionsClickable(false);
+  header->setSectionsMovable(false);
+  header->setStretchLastSection(false);
+  header->setDefaultAlignment(Qt::AlignCenter);
+  for (int column = 0; column < kColumnCount; ++column) {
+    header->resizeSection(column, kResultColumns[column].widthPixels);
+  }
+
+  Enable(IDC_BTN_STOP, false);
+  Enable(IDC_BTN_QUARANTINE, false);
+}
+
+QWidget* CMainDlg::Control(int id) const {
+  const auto it = controls_.find(id);
+  return it == controls_.end() ? nullptr : it->second;
+}
+
+void CMainDlg::OnWindowThread(const std::function<void()>& step) {
+  if (QThread::currentThread() == thread()) {
+    step();
+    return;
+  }
+  QMetaObject::invokeMethod(this, [&step] { step(); }, Qt::BlockingQueuedConnection);
+}
+
+void CMainDlg::SetText(int id, std::string_view text) {
+  OnWindowThread([&] {
+    QWidget* widget = Control(id);
+    if (!widget) return;
+    texts_[id] = std::string(text);
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      label->setText(FromBytes(text));
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      button->setText(FromBytes(text));
+    }
+  });
+}
+
+std::string CMainDlg::GetText(int id) {
+  std::string text;
+  OnWindowThread([&] {
+    const auto it = texts_.find(id);
+    if (it != texts_.end()) text = it->second;
+  });
+  return text;
+}
+
+void CMainDlg::Enable(int id, bool on) {
+  OnWindowThread([&] {
+    if (QWidget* widget = Control(id)) widget->setEnabled(on);
+  });
+}
+
+void CMainDlg::ShowMessage(std::string_view text, MessageStyle style) {
+  OnWindowThread([&] {
+    if (style == MessageStyle::kOwned) {
+      // Modal to the window; the caption is the program's name.
+      QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromBytes(text),
+                      QMessageBox::Ok, this);
+      box.setTextFormat(Qt::PlainText);
+      box.exec();
+      return;
+    }
+    // No owner: the window stays usable and the caller does not wait.
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(), FromBytes(text), QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setFont(font());
+    box->setModal(false);
+    box->show();
+  });
+}
+
+void CMainDlg::Exclusive(const std::function<void()>& step) { OnWindowThread(step); }
+
+void CMainDlg::Pace(int milliseconds) { Pause(milliseconds); }
+
+void CMainDlg::OnStartScan() { scan_.OnStartScan(); }
+
+void CMainDlg::OnStopScan() { scan_.OnStopScan(); }
+
+void CMainDlg::OnChooseFolder() {
+  if (!picker_->Browse(this, FromBytes(kTextPickerTitle))) return;
+  SetText(IDC_SCAN_PATH, picker_->ChosenPath());
+}
+
+void CMainDlg::OnQuarantine() { drevlin::OnQuarantine(*this); }
+
+void CMainDlg::OnHelp() {
+  QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromBytes(kHelpText),
+                  QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setIconPixmap(m_hIcon.pixmap(32, 32));
+  box.exec();
+}
+
+void CMainDlg::SetFolderPicker(std::unique_ptr<CFolderPicker> picker) {
+  if (picker) picker_ = std::move(picker);
+}
+
+bool CMainDlg::WorkerRunning() const { return scan_.WorkerRunning(); }
+
+void CMainDlg::StopAndWaitForWorker() {
+  if (!scan_.WorkerRunning()) return;
+  scan_.OnStopScan();
+  // The worker may be waiting inside a call into this window, so wait by
+  // running the window's events rather than by joining it. Input is held
+  // back meanwhile: nothing may start another scan.
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (!scan_.WorkerRunning()) loop.quit();
+  });
+  poll.start(5);
+  if (scan_.WorkerRunning()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CMainDlg::done(int result) {
+  // A second close while the worker winds down changes nothing.
+  if (closing_) return;
+  closing_ = true;
+  StopAndWaitForWorker();
+  closing_ = false;
+  QDialog::done(result);
+}
+
+}  // namespace drevlin

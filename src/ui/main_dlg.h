@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialog/dialog.h"
+#include "results/result_list.h"
+#include "scan/scan_control.h"
+#include "ui/folder_picker.h"
+#include "ui/result_model.h"
+
+class QTreeView;
+
+namespace drevlin {
+
+// The program's one window: the controls of the dialog template, the result
+// list, and the handlers that drive scans and the quarantine. It is also the
+// Dialog through which the scan worker shows its progress: every call from
+// the worker is carried to the window's thread and waits there until done.
+class CMainDlg : public QDialog, public Dialog {
+ public:
+  explicit CMainDlg(QWidget* parent = nullptr);
+  ~CMainDlg() override;
+
+  // Dialog
+  void SetText(int id, std::string_view text) override;
+  std::string GetText(int id) override;
+  void Enable(int id, bool on) override;
+  void ShowMessage(std::string_view text, MessageStyle style) override;
+  void Exclusive(const std::function<void()>& step) override;
+  ResultList& List() override { return results_; }
+  void Pace(int milliseconds) override;
+
+  // Handlers of the buttons and of F1.
+  void OnStartScan();
+  void OnStopScan();
+  void OnChooseFolder();
+  void OnQuarantine();
+  void OnHelp();
+
+  // Puts another folder picker in place of the system's folder dialog.
+  void SetFolderPicker(std::unique_ptr<CFolderPicker> picker);
+
+  // The control with identifier `id`, or nullptr.
+  QWidget* Control(int id) const;
+  // True while a scan worker has not finished (its log included).
+  bool WorkerRunning() const;
+  // Controls that were made wider than the template so as not to clip
+  // their text at this font.
+  const std::vector<int>& WidenedControls() const { return widened_; }
+
+ protected:
+  // Every way of ending the dialog (Exit, Esc, the close box) comes here.
+  void done(int result) override;
+
+ private:
+  void OnInitDialog();
+  void CreateControls();
+  // Runs `step` on the window's thread and waits for it.
+  void OnWindowThread(const std::function<void()>& step);
+  // Stops a running scan and lets the worker finish, processing the
+  // worker's calls into the window meanwhile.
+  void StopAndWaitForWorker();
+
+  ResultList results_;
+  ResultModel model_{results_};
+  QTreeView* m_list = nullptr;
+  QIcon m_hIcon;
+  std::map<int, QWidget*> controls_;
+  // Each static's text as bytes: the screen shows it as UTF-8, but a path
+  // read back must be the file system's exact bytes.
+  std::map<int, std::string> texts_;
+  std::vector<int> widened_;
+  std::unique_ptr<CFolderPicker> picker_ = std::make_unique<CFolderPicker>();
+  bool closing_ = false;
+  // Last, so it goes first: by then the worker has finished.
+  ScanControl scan_{*this};
+};
+
+}  // namespace drevlin

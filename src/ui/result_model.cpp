@@ -1,0 +1,92 @@
+#include "ui/result_model.h"
+
+#include "results/columns.h"
+
+namespace drevlin {
+
+namespace {
+
+QString FromBytes(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The list view always shows column 0 left-aligned, whatever its format.
+Qt::Alignment ColumnAlignment(int column) {
+  return column == kColumnPath ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter;
+}
+
+}  // namespace
+
+ResultModel::ResultModel(ResultList& list, QObject* parent) : QAbstractTableModel(parent), list_(list) {
+  list_.SetObserver(this);
+}
+
+ResultModel::~ResultModel() { list_.SetObserver(nullptr); }
+
+int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : list_.Count(); }
+
+int ResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+QVariant ResultModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= list_.Count()) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return FromBytes(list_.RowText(index.row(), index.column()));
+    case Qt::CheckStateRole:
+      if (index.column() != kColumnPath) return {};
+      return list_.IsTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(ColumnAlignment(index.column()));
+    default:
+      return {};
+  }
+}
+
+bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || index.column() != kColumnPath || role != Qt::CheckStateRole) return false;
+  if (index.row() >= list_.Count()) return false;
+  // RowChanged tells the view.
+  list_.SetTicked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+  return true;
+}
+
+Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  if (index.column() == kColumnPath) flags |= Qt::ItemIsUserCheckable;
+  return flags;
+}
+
+QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
+  if (role == Qt::DisplayRole) return FromBytes(kResultColumns[section].heading);
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ColumnAlignment(section));
+  return {};
+}
+
+void ResultModel::BeginReset() { beginResetModel(); }
+void ResultModel::EndReset() { endResetModel(); }
+void ResultModel::BeginInsert(int row) { beginInsertRows({}, row, row); }
+void ResultModel::EndInsert() { endInsertRows(); }
+void ResultModel::BeginRemove(int row) { beginRemoveRows({}, row, row); }
+void ResultModel::EndRemove() { endRemoveRows(); }
+
+void ResultModel::BeginMove(int from, int to) {
+  moving_ = beginMoveRows({}, from, from, {}, to);
+  // Qt refuses a move that changes nothing; should the list move the row
+  // anyway, a reset keeps the view true to it.
+  if (!moving_) beginResetModel();
+}
+
+void ResultModel::EndMove() {
+  if (moving_) {
+    endMoveRows();
+  } else {
+    endResetModel();
+  }
+  moving_ = false;
+}
+
+void ResultModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, kColumnCount - 1)); }
+
+}  // namespace drevlin

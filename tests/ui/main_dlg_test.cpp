@@ -1,0 +1,390 @@
+// Drives the real dialog: layout, handlers, scans, quarantine and closing.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "dialog/control_ids.h"
+#include "dialog/dialog_texts.h"
+#include "qtest_main.h"
+#include "results/columns.h"
+#include "results/result_list.h"
+#include "scan/scan_log.h"
+#include "ui/control_names.h"
+#include "ui/dialog_layout.h"
+#include "ui/main_dlg.h"
+#include "window_fixture.h"
+
+namespace drevlin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+bool IsEnabled(CMainDlg& dialog, int id) { return dialog.Control(id)->isEnabled(); }
+
+void Click(CMainDlg& dialog, int id) { QTest::mouseClick(dialog.Control(id), Qt::LeftButton); }
+
+// Start, Stop and Quarantine as a text such as "SxQ" (x: disabled).
+QString ButtonStates(CMainDlg& dialog) {
+  QString states;
+  states += IsEnabled(dialog, IDC_BTN_START) ? 'S' : 'x';
+  states += IsEnabled(dialog, IDC_BTN_STOP) ? 'T' : 'x';
+  states += IsEnabled(dialog, IDC_BTN_QUARANTINE) ? 'Q' : 'x';
+  return states;
+}
+
+}  // namespace
+
+class MainDlgTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    home_ = std::make_unique<TempFolder>();
+    qputenv("HOME", QFile::encodeName(QString::fromStdString(home_->Path().string())));
+  }
+  void cleanup() { home_.reset(); }
+
+  void templateLayout() {
+    CMainDlg dialog;
+    const DialogUnits units = DialogUnits::Of(dialog.font());
+    QCOMPARE(dialog.size(), units.Map(kDialogWidthDu, kDialogHeightDu));
+    QVERIFY(dialog.minimumSize() == dialog.maximumSize());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Drevlin            "));
+    // The font must hold simplified Chinese, whichever face stood in.
+    QVERIFY(QFontMetrics(dialog.font()).inFont(QChar(0x626B)));  // 扫
+    QCOMPARE(QFontInfo(dialog.font()).pointSize(), 9);
+
+    for (const ControlTemplate& control : kDialogControls) {
+      QWidget* widget = dialog.Control(control.id);
+      QVERIFY2(widget, ControlNameOf(control.id).data());
+      QCOMPARE(widget->objectName(), Q(ControlNameOf(control.id)));
+      QCOMPARE(dialog.findChild<QWidget*>(widget->objectName()), widget);
+      const QRect place = units.Map(control);
+      const QRect actual = widget->geometry();
+      QCOMPARE(actual.topLeft(), place.topLeft());
+      QCOMPARE(actual.height(), place.height());
+      QVERIFY(actual.width() >= place.width());
+      // Wider only where the text needs it.
+      const int needed = RequiredTextWidth(*widget, control.kind);
+      QVERIFY2(needed <= actual.width(), ControlNameOf(control.id).data());
+      if (actual.width() > place.width()) QCOMPARE(actual.width(), needed);
+      if (control.kind != ControlKind::kListView && control.id != IDC_SCAN_PATH) {
+        QCOMPARE(ShownText(dialog, control.id), Q(control.initialText));
+      }
+    }
+    QVERIFY(static_cast<QPushButton*>(dialog.Control(IDC_BTN_START))->isDefault());
+
+    // Tab stops follow the template's order.
+    const std::vector<int> expected = {IDC_BTN_START, IDC_BTN_EXIT, IDC_BTN_STOP, IDC_BTN_CHOOSE, IDC_RESULT_LIST,
+                                       IDC_BTN_QUARANTINE};
+    std::vector<int> order;
+    QWidget* widget = dialog.Control(IDC_BTN_START);
+    do {
+      for (const ControlTemplate& control : kDialogControls) {
+        if (dialog.Control(control.id) == widget && (widget->focusPolicy() & Qt::TabFocus)) order.push_back(control.id);
+      }
+      widget = widget->nextInFocusChain();
+    } while (widget != dialog.Control(IDC_BTN_START));
+    QCOMPARE(order, expected);
+
+    // The result list: four headings and widths, ticks in column 0, rows in
+    // the list's own order.
+    auto* view = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST));
+    QCOMPARE(view->model()->columnCount(), kColumnCount);
+    for (int column = 0; column < kColumnCount; ++column) {
+      QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), Q(kResultColumns[column].heading));
+      QCOMPARE(view->header()->sectionSize(column), kResultColumns[column].widthPixels);
+    }
+    QVERIFY(!view->isSortingEnabled());
+    QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    const auto sizes = dialog.windowIcon().availableSizes();
+    QVERIFY(sizes.contains(QSize(32, 32)));
+    QVERIFY(sizes.contains(QSize(16, 16)));
+  }
+
+  void initialState() {
+    CMainDlg dialog;
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("Sxx"));
+    QVERIFY(IsEnabled(dialog, IDC_BTN_CHOOSE));
+    QCOMPARE(dialog.GetText(IDC_SCAN_PATH), home_->Path().string());
+    QCOMPARE(ShownText(dialog, IDC_SCAN_PATH), QString::fromStdString(home_->Path().string()));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string());
+  }
+
+  void fieldsKeepBytesAndShowPlainText() {
+    CMainDlg dialog;
+    // Not valid UTF-8: the screen shows a stand-in, reading back gives the bytes.
+    const std::string bytes = "/tmp/caf\xe9/<b>bold</b>";
+    dialog.SetText(IDC_CURRENT_FILE, bytes);
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), bytes);
+    auto* label = static_cast<QLabel*>(dialog.Control(IDC_CURRENT_FILE));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QVERIFY(label->text().contains(QStringLiteral("<b>bold</b>")));
+    // Unknown identifiers are ignored.
+    dialog.SetText(4242, "x");
+    QCOMPARE(dialog.GetText(4242), std::string());
+  }
+
+  void workerThreadCallsRunOnWindowThread() {
+    CMainDlg dialog;
+    dialog.show();
+    bool onWindowThread = false;
+    std::string read;
+    std::thread worker([&] {
+      dialog.SetText(IDC_SCANNED_COUNT, "17");
+      dialog.Enable(IDC_BTN_CHOOSE, false);
+      read = dialog.GetText(IDC_SCANNED_COUNT);
+      dialog.Exclusive([&] { onWindowThread = QThread::currentThread() == dialog.thread(); });
+    });
+    QVERIFY(QTest::qWaitFor([&] { return onWindowThread; }, 5000));
+    worker.join();
+    QCOMPARE(read, std::string("17"));
+    QCOMPARE(ShownText(dialog, IDC_SCANNED_COUNT), QStringLiteral("17"));
+    QVERIFY(!IsEnabled(dialog, IDC_BTN_CHOOSE));
+  }
+
+  void messageBoxes() {
+    MessageCatcher catcher;
+    CMainDlg dialog;
+    dialog.show();
+
+    // From the worker, unowned: the worker does not wait for the user.
+    std::atomic<bool> returned = false;
+    std::thread worker([&] {
+      dialog.ShowMessage(kTextNoFolder, MessageStyle::kUnownedExclamation);
+      returned = true;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return returned.load(); }, 5000));
+    worker.join();
+    QVERIFY(QTest::qWaitFor([&] { return catcher.Messages().size() == 1; }, 5000));
+    const auto& unowned = catcher.Messages()[0];
+    QCOMPARE(unowned.text, Q(kTextNoFolder));
+    QCOMPARE(unowned.icon, QMessageBox::Warning);
+    QCOMPARE(unowned.parent, nullptr);
+    QVERIFY(!unowned.modal);
+
+    // F1: a short help box, owned by the dialog.
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    QVERIFY(QTest::qWaitFor([&] { return catcher.Messages().size() == 2; }, 5000));
+    QCOMPARE(catcher.Messages()[1].parent, &dialog);
+    QVERIFY(catcher.Messages()[1].text.contains(QStringLiteral("tolbrin.log")));
+  }
+
+  void chooseFolder() {
+    CMainDlg dialog;
+    FakePicker::Shared picker;
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    const std::string home = dialog.GetText(IDC_SCAN_PATH);
+
+    // Cancel keeps the field; a confirmed folder replaces it; a confirmed item
+    // without a path empties it.
+    struct Case {
+      std::optional<std::string> answer;
+      std::string field;
+    };
+    const Case cases[] = {{std::nullopt, home}, {"/srv/data", "/srv/data"}, {std::nullopt, "/srv/data"}, {"", ""}};
+    for (const Case& c : cases) {
+      picker.answer = c.answer;
+      Click(dialog, IDC_BTN_CHOOSE);
+      QCOMPARE(dialog.GetText(IDC_SCAN_PATH), c.field);
+      QCOMPARE(ShownText(dialog, IDC_SCAN_PATH), QString::fromStdString(c.field));
+    }
+    QCOMPARE(picker.calls, 4);
+    QCOMPARE(picker.owner, &dialog);
+    QCOMPARE(picker.title, Q(kTextPickerTitle));
+  }
+
+  void startWithEmptyField() {
+    MessageCatcher catcher;
+    CMainDlg dialog;
+    FakePicker::Shared picker{std::string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog.show();
+    Click(dialog, IDC_BTN_CHOOSE);
+    Click(dialog, IDC_BTN_START);
+
+    QCOMPARE(catcher.Messages().size(), size_t{1});
+    const auto& message = catcher.Messages()[0];
+    QCOMPARE(message.text, Q(kTextChooseFolderFirst));
+    QCOMPARE(message.title, QCoreApplication::applicationName());
+    QCOMPARE(message.icon, QMessageBox::NoIcon);
+    QCOMPARE(message.parent, &dialog);
+    QVERIFY(message.modal);
+    // No scan started, and the buttons stay as a scan shows them until Stop.
+    QVERIFY(!dialog.WorkerRunning());
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("xTx"));
+    Click(dialog, IDC_BTN_STOP);
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
+  }
+
+  void fullScan() {
+    ScanTree tree;
+    BuildScanTree(tree);
+    CMainDlg dialog;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Click(dialog, IDC_BTN_CHOOSE);
+
+    // Enter starts a scan: Start is the default button and has the focus.
+    dialog.Control(IDC_BTN_START)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(dialog.WorkerRunning());
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("xTx"));
+    QVERIFY(WaitForWorker(dialog));
+
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+    QCOMPARE(QString::fromStdString(dialog.GetText(IDC_SCANNED_COUNT)), QString::number(tree.fileCount));
+    QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
+
+    // The view shows the list's rows, highest percentage first.
+    QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();
+    QCOMPARE(model->rowCount(), 4);
+    const QStringList percents = {"28%", "28%", "5%", "5%"};
+    for (int row = 0; row < 4; ++row) {
+      QCOMPARE(model->index(row, kColumnPercent).data().toString(), percents[row]);
+      QCOMPARE(model->index(row, kColumnPath).data().toString().toStdString(),
+               dialog.List().RowText(row, kColumnPath));
+    }
+    QCOMPARE(model->index(0, kColumnLevel).data().toString(), QStringLiteral(" 中"));
+
+    // The log is in the scanned folder.
+    QVERIFY(fs::exists(tree.folder.Path() / std::string(kScanLogName)));
+  }
+
+  void stopMidScanThenStartAgain() {
+    ScanTree tree;
+    BuildScanTree(tree, 150);
+    CMainDlg dialog;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog.show();
+    Click(dialog, IDC_BTN_CHOOSE);
+
+    Click(dialog, IDC_BTN_START);
+    QVERIFY(QTest::qWaitFor([&] { return std::atoi(dialog.GetText(IDC_SCANNED_COUNT).c_str()) >= 3; }, 10000));
+    Click(dialog, IDC_BTN_STOP);
+    // Stop does not wait for the worker.
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
+    QVERIFY(WaitForWorker(dialog));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+    const int scanned = std::atoi(dialog.GetText(IDC_SCANNED_COUNT).c_str());
+    QVERIFY(scanned >= 3 && scanned < tree.fileCount);
+    QVERIFY(fs::exists(tree.folder.Path() / std::string(kScanLogName)));
+
+    // Start, Stop and Start again at once: the last start runs a whole scan
+    // of its own, alone.
+    Click(dialog, IDC_BTN_START);
+    Click(dialog, IDC_BTN_STOP);
+    Click(dialog, IDC_BTN_START);
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("xTx"));
+    QVERIFY(WaitForWorker(dialog, 60000));
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
+    // The first scan's log is one more file to rate now.
+    QCOMPARE(QString::fromStdString(dialog.GetText(IDC_SCANNED_COUNT)), QString::number(tree.fileCount + 1));
+    QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
+    QCOMPARE(dialog.List().Count(), 4);
+  }
+
+  void quarantineTickedRows() {
+    ScanTree tree;
+    BuildScanTree(tree);
+    CMainDlg dialog;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog.show();
+    Click(dialog, IDC_BTN_CHOOSE);
+    Click(dialog, IDC_BTN_START);
+    QVERIFY(WaitForWorker(dialog));
+    const std::string scanned = dialog.GetText(IDC_SCANNED_COUNT);
+
+    // Tick the first 28 % row and the last 5 % row as the user would, through
+    // the view's model.
+    QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();
+    QVERIFY(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(model->setData(model->index(3, 0), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(dialog.List().IsTicked(0) && dialog.List().IsTicked(3));
+    const std::string first = dialog.List().RowText(0, kColumnPath);
+    const std::string last = dialog.List().RowText(3, kColumnPath);
+    const std::string kept1 = dialog.List().RowText(1, kColumnPath);
+    const std::string kept2 = dialog.List().RowText(2, kColumnPath);
+
+    Click(dialog, IDC_BTN_QUARANTINE);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(dialog.List().RowText(0, kColumnPath), kept1);
+    QCOMPARE(dialog.List().RowText(1, kColumnPath), kept2);
+    const fs::path quarantine = home_->Path() / "Virus-Quarantine";
+    for (const std::string& moved : {first, last}) {
+      QVERIFY(!fs::exists(moved));
+      QVERIFY(fs::exists(quarantine / fs::path(moved).filename()));
+    }
+    QVERIFY(fs::exists(kept1) && fs::exists(kept2));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone));
+    QCOMPARE(dialog.GetText(IDC_SCANNED_COUNT), scanned);
+    QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
+  }
+
+  // Every way of closing during a scan lets the worker finish its log first,
+  // and nothing deadlocks on the worker's calls into the window.
+  void closeDuringScan_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("close box") << 0;
+    QTest::newRow("Esc") << 1;
+    QTest::newRow("Exit button") << 2;
+    QTest::newRow("destroyed unclosed") << 3;
+  }
+  void closeDuringScan() {
+    QFETCH(int, how);
+    ScanTree tree;
+    BuildScanTree(tree, 150);
+    auto dialog = std::make_unique<CMainDlg>();
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    dialog->SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    Click(*dialog, IDC_BTN_CHOOSE);
+    Click(*dialog, IDC_BTN_START);
+    QVERIFY(QTest::qWaitFor([&] { return std::atoi(dialog->GetText(IDC_SCANNED_COUNT).c_str()) >= 2; }, 10000));
+
+    switch (how) {
+      case 0: dialog->close(); break;
+      case 1: QTest::keyClick(dialog.get(), Qt::Key_Escape); break;
+      case 2: Click(*dialog, IDC_BTN_EXIT); break;
+      default: break;
+    }
+    if (how != 3) {
+      QVERIFY(!dialog->WorkerRunning());
+      QVERIFY(!dialog->isVisible());
+      QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    }
+    dialog.reset();
+    QVERIFY(fs::exists(tree.folder.Path() / std::string(kScanLogName)));
+  }
+
+ private:
+  std::unique_ptr<TempFolder> home_;
+};
+
+}  // namespace drevlin::testing
+
+#include "main_dlg_test.moc"
+
+DREVLIN_QTEST_MAIN(drevlin::testing::MainDlgTest)

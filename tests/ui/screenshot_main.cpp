@@ -1,0 +1,43 @@
+// Scans a generated tree in the real window, then grabs the window into the
+// PNG named by the first argument. Run under an X server by
+// scripts/screenshot.sh.
+#include <QApplication>
+#include <QTest>
+#include <QTreeView>
+#include <cstdio>
+
+#include "dialog/control_ids.h"
+#include "ui/dialog_layout.h"
+#include "ui/main_dlg.h"
+#include "window_fixture.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: ui_screenshot OUT.png\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  QApplication::setFont(drevlin::DialogFont());
+
+  drevlin::testing::ScanTree tree;
+  drevlin::testing::BuildScanTree(tree, 12);
+  drevlin::CMainDlg dialog;
+  drevlin::testing::FakePicker::Shared picker{tree.folder.Path().string()};
+  dialog.SetFolderPicker(std::make_unique<drevlin::testing::FakePicker>(picker));
+  dialog.show();
+  if (!QTest::qWaitForWindowExposed(&dialog)) return 1;
+  dialog.OnChooseFolder();
+  dialog.OnStartScan();
+  if (!drevlin::testing::WaitForWorker(dialog)) return 1;
+  // Tick one row and select another, as a user about to quarantine would.
+  auto* view = static_cast<QTreeView*>(dialog.Control(drevlin::IDC_RESULT_LIST));
+  view->model()->setData(view->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+  view->setCurrentIndex(view->model()->index(1, 0));
+  QTest::qWait(300);
+
+  for (int id : dialog.WidenedControls()) std::printf("widened: control %d\n", id);
+  if (!dialog.grab().save(QString::fromLocal8Bit(argv[1]))) return 1;
+  std::printf("font: %s, window %dx%d\n", qPrintable(QFontInfo(dialog.font()).family()), dialog.width(),
+              dialog.height());
+  return 0;
+}
