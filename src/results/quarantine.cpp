@@ -115,7 +115,11 @@ std::vector<QuarantineMove> OnQuarantine(Dialog& dialog) {
       moves.push_back(std::move(move));
     }
     std::string status(kTextQuarantineDone);
-    if (failed > 0) status += " " + std::to_string(failed) + " 个文件未能隔离";
+    if (failed > 0) {
+      status += ' ';
+      status += std::to_string(failed);
+      status += " 个文件未能隔离";
+    }
     dialog.SetText(IDC_CURRENT_FILE, status);
   });
   return moves;

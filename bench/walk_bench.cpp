@@ -1,0 +1,54 @@
+// A whole walk of a generated tree, without the window's pacing: the cost of
+// listing, opening, rating and reporting per file.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "dialog/memory_dialog.h"
+#include "rating/work_buffer.h"
+#include "scan/scan_state.h"
+#include "scan/walk_folder.h"
+#include "support/pe_image_builder.h"
+#include "support/temp_folder.h"
+
+namespace drevlin {
+namespace {
+
+// `folders` folders of `perFolder` files each; every tenth file is an image
+// that gets listed, the rest are small text files.
+void FillTree(const testing::TempFolder& tree, int folders, int perFolder) {
+  const auto image = testing::PeImageBuilder::Dropper().Build();
+  for (int f = 0; f < folders; ++f) {
+    for (int i = 0; i < perFolder; ++i) {
+      const std::string name = "d" + std::to_string(f) + "/f" + std::to_string(i);
+      if (i % 10 == 0) {
+        tree.Write(name + ".exe", image);
+      } else {
+        tree.Write(name + ".txt", "plain text");
+      }
+    }
+  }
+}
+
+void BM_WalkGeneratedTree(benchmark::State& state) {
+  const int folders = 20;
+  const int perFolder = static_cast<int>(state.range(0));
+  testing::TempFolder tree;
+  FillTree(tree, folders, perFolder);
+  auto buffer = WorkBuffer::Allocate();
+  for (auto _ : state) {
+    MemoryDialog dialog;
+    g_scanning = 1;
+    g_scannedCounter = 1;
+    g_suspiciousCount = 0;
+    WalkFolder(tree.Slash(), *buffer, dialog);
+    benchmark::DoNotOptimize(g_scannedCounter.load());
+  }
+  state.SetItemsProcessed(state.iterations() * folders * perFolder);
+}
+BENCHMARK(BM_WalkGeneratedTree)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace drevlin
+
+BENCHMARK_MAIN();
