@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,7 +114,7 @@ TEST(WalkFolderTest, SkipsPathsLongerThanTheLimitWhole) {
   const std::string tooLong = folder + std::string(room + 1, 'g');
   // A folder whose path with its separator is one byte too long, and a file in it.
   const std::string longFolder = folder + std::string(room, 'h') + "/";
-  for (const auto& p : {fits, tooLong}) ASSERT_TRUE(std::fopen(p.c_str(), "w") != nullptr) << p;
+  for (const auto& p : {fits, tooLong}) ASSERT_TRUE(std::ofstream(p).good()) << p;
   fs::create_directory(longFolder);
   tmp.Write("short", "x");
   ASSERT_EQ(fits.size(), kMaxWalkPath);
