@@ -5,8 +5,10 @@
 #include <QTest>
 #include <QTreeView>
 #include <cstdio>
+#include <filesystem>
 
 #include "dialog/control_ids.h"
+#include "support/pe_image_builder.h"
 #include "ui/dialog_layout.h"
 #include "ui/main_dlg.h"
 #include "window_fixture.h"
@@ -21,6 +23,12 @@ int main(int argc, char** argv) {
 
   drevlin::testing::ScanTree tree;
   drevlin::testing::BuildScanTree(tree, 12);
+  // One finding that names its maker, to fill the company column: a hidden,
+  // read-only image is listed even with version information.
+  const auto named = tree.folder.Write("installer/.更新程序.exe", drevlin::testing::PeImageBuilder::Dropper()
+                                                                 .VersionInfo(0x0804, 0x04B0, u"Contoso 软件有限公司")
+                                                                 .Build());
+  std::filesystem::permissions(named, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   drevlin::CMainDlg dialog;
   drevlin::testing::FakePicker::Shared picker{tree.folder.Path().string()};
   dialog.SetFolderPicker(std::make_unique<drevlin::testing::FakePicker>(picker));
