@@ -48,9 +48,8 @@ std::optional<RatingOutcome> ApplyHeaderRules(const ImageReader& image, std::str
   const std::uint64_t n = state.ntOffset;
   const std::uint64_t size = state.fileSize;
 
-  // H1: headers overlapping the MZ header. N is at most the size here, so
-  // its signed reading is never negative.
-  if (state.ntOffset <= 16) state.points = 15;
+  // H1: headers overlapping the MZ header; N read as signed.
+  if (static_cast<std::int32_t>(state.ntOffset) <= 16) state.points = 15;
 
   const std::uint32_t importSize = image.Read32(n + pe::kImportSize);
   if (Between(importSize, 1, 40)) state.points += 5;  // H2

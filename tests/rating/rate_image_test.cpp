@@ -1,30 +1,11 @@
-#include "rating/rate_image.h"
-
 #include <gtest/gtest.h>
 
-#include <vector>
+#include "rating_fixture.h"
 
-#include "rating/work_buffer.h"
-#include "support/pe_image_builder.h"
-
-namespace drevlin {
+namespace drevlin::testing {
 namespace {
 
-using testing::PeImageBuilder;
-using testing::SectionHeader;
-
-// The file at the start of a zero-filled 2 MiB buffer, as the work buffer holds it.
-Verdict Rate(const std::vector<std::uint8_t>& file, std::string_view path = "/scan/x.exe",
-             std::uint32_t attributes = 0) {
-  std::vector<std::uint8_t> buffer(WorkBuffer::kSize, 0);
-  std::copy(file.begin(), file.begin() + std::min(file.size(), buffer.size()), buffer.begin());
-  return RateImage(buffer, file.size(), path, attributes);
-}
-
-Verdict Rate(const PeImageBuilder& builder, std::string_view path = "/scan/x.exe", std::uint32_t attributes = 0) {
-  return Rate(builder.Build(), path, attributes);
-}
-
+// The presets other tests build on: their points must hold exactly.
 TEST(TypicalImage, IsListedAtExactlyFivePercentWithoutVersionInfo) {
   const Verdict v = Rate(PeImageBuilder::Typical());
   EXPECT_EQ(v.outcome, RatingOutcome::kListed);
@@ -42,6 +23,7 @@ TEST(TypicalImage, VersionInfoTwinIsNotListed) {
   EXPECT_EQ(v.points, 1);  // 10 / 6
   EXPECT_EQ(v.percent, 0);
   EXPECT_FALSE(v.listed);
+  EXPECT_EQ(v.outcome, RatingOutcome::kBelowThreshold);
   EXPECT_EQ(v.company, "Acme Ltd");
 }
 
@@ -53,4 +35,4 @@ TEST(TypicalImage, DropperIsListedMedium) {
 }
 
 }  // namespace
-}  // namespace drevlin
+}  // namespace drevlin::testing
