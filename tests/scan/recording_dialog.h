@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialog/control_ids.h"
+#include "dialog/dialog_texts.h"
 #include "dialog/memory_dialog.h"
 #include "results/columns.h"
 #include "results/result_list.h"
@@ -26,11 +27,19 @@ class RecordingDialog : public MemoryDialog {
     return out;
   }
 
+  // Whether Start was enabled each time "扫描完成!" was shown.
+  std::vector<bool> StartEnabledAtDone() {
+    std::vector<bool> out;
+    Exclusive([&] { out = startEnabledAtDone_; });
+    return out;
+  }
+
   void ListExeFiles(std::string_view percent) {
     Exclusive([&] { findingPercent_ = std::string(percent); });
   }
 
-  // While held, a worker that reaches a pause waits there.
+  // While held, a worker that reaches a pause waits there until the next
+  // Release(), even if the dialog is held again straight after.
   void Hold() {
     std::lock_guard lock(gateMutex_);
     held_ = true;
@@ -44,6 +53,7 @@ class RecordingDialog : public MemoryDialog {
   void Release() {
     std::lock_guard lock(gateMutex_);
     held_ = false;
+    ++releases_;
     gateChanged_.notify_all();
   }
 
@@ -51,9 +61,10 @@ class RecordingDialog : public MemoryDialog {
     {
       std::unique_lock lock(gateMutex_);
       if (held_) {
+        const int ticket = releases_;
         waiting_ = true;
         gateChanged_.notify_all();
-        gateChanged_.wait(lock, [&] { return !held_; });
+        gateChanged_.wait(lock, [&] { return releases_ != ticket; });
       }
     }
     MemoryDialog::Pace(milliseconds);
@@ -64,6 +75,7 @@ class RecordingDialog : public MemoryDialog {
   void OnTextSet(int id, std::string_view text) override {
     if (id != IDC_CURRENT_FILE) return;
     shown_.emplace_back(text);
+    if (text == kTextScanDone) startEnabledAtDone_.push_back(IsEnabled(IDC_BTN_START));
     if (findingPercent_.empty() || !text.ends_with(".exe")) return;
     // Reported the way the rating reports a finding.
     const std::int32_t number = ++g_suspiciousCount;
@@ -77,12 +89,14 @@ class RecordingDialog : public MemoryDialog {
 
  private:
   std::vector<std::string> shown_;
+  std::vector<bool> startEnabledAtDone_;
   std::string findingPercent_;
 
   std::mutex gateMutex_;
   std::condition_variable gateChanged_;
   bool held_ = false;
   bool waiting_ = false;
+  int releases_ = 0;
 };
 
 }  // namespace drevlin::testing

@@ -149,7 +149,16 @@ TEST(ScanControlTest, StartWhileTheLastScanWindsDownWaitsForIt) {
   EXPECT_TRUE(control.WorkerRunning());
   EXPECT_EQ(ButtonsOf(dialog), kScanning);
   dialog.Release();
+  // The first worker pauses no more; the next pause is the second scan's,
+  // which begins only after the first has ended without touching the buttons.
+  dialog.Hold();
+  dialog.WaitUntilHeld();
+  EXPECT_EQ(ButtonsOf(dialog), kScanning);
+  EXPECT_TRUE(LogOf(first).ends_with(Totals(1, 1)));
+  dialog.Release();
   control.WaitForWorker();
+  // The first worker left the buttons to the newer scan.
+  EXPECT_EQ(dialog.StartEnabledAtDone(), (std::vector<bool>{false, true}));
 
   // The first scan ended whole before the second began.
   const auto shown = dialog.Shown();
