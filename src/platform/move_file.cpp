@@ -63,8 +63,9 @@ std::error_code CopyThenRemove(const std::string& source, const std::string& des
   if (!temp) return error;
   if ((error = CopyBytes(in.fd, temp->Descriptor()))) return error;
   ::fchmod(temp->Descriptor(), st.st_mode & 07777);
-  const std::array<timespec, 2> times{st.st_atim, st.st_mtim};
-  ::futimens(temp->Descriptor(), times.data());
+  // The copy keeps the file's times, as a rename would.
+  const decltype(st.st_atim) times[2] = {st.st_atim, st.st_mtim};
+  ::futimens(temp->Descriptor(), times);
   if ((error = temp->Commit(destination, /*replace=*/false))) return error;
 
   if (::unlink(source.c_str()) != 0) {
