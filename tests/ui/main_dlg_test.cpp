@@ -239,12 +239,13 @@ class MainDlgTest : public QObject {
     FakePicker::Shared picker{tree.folder.Path().string()};
     dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    Click(dialog, IDC_BTN_CHOOSE);
-
-    // Enter starts a scan: Start is the default button and has the focus.
-    dialog.Control(IDC_BTN_START)->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // Enter right after the dialog opens starts a scan: Start is the default
+    // button and has the focus.
+    QCOMPARE(QApplication::focusWidget(), dialog.Control(IDC_BTN_START));
+    dialog.OnChooseFolder();  // a click would move the focus, and Enter with it
+    QTest::keyClick(&dialog, Qt::Key_Return);
     QVERIFY(dialog.WorkerRunning());
     QCOMPARE(ButtonStates(dialog), QStringLiteral("xTx"));
     QVERIFY(WaitForWorker(dialog));
