@@ -30,8 +30,6 @@ ScanReport TakeReport(Dialog& dialog, std::string folder);
 // "low", "medium" or "high" for a level text; the text itself otherwise.
 std::string_view LevelWord(std::string_view levelText);
 
-bool IsValidUtf8(std::string_view text);
-
 std::string FormatJson(const ScanReport& report);
 std::string FormatTable(const ScanReport& report);
 

@@ -81,6 +81,11 @@ std::error_code CopyThenRemove(const std::string& source, const std::string& des
 
 }  // namespace
 
+bool EntryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 std::error_code RenameNoReplace(const std::string& source, const std::string& destination) {
   if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return {};
   const int error = errno;

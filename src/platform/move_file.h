@@ -5,6 +5,9 @@
 
 namespace drevlin {
 
+// Whether anything, a dangling symlink included, has this name.
+bool EntryExists(const std::string& path);
+
 // Renames `source` to `destination` on the same file system, failing with
 // EEXIST rather than replacing anything there. Where the file system cannot
 // rename without replacing, a hard link and an unlink do the same. Fails

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/attributes.h"
 #include "platform/path_separator.h"
 #include "rating/pe_fields.h"
 #include "rating/rule_texts.h"
@@ -10,9 +11,6 @@
 
 namespace drevlin {
 namespace {
-
-constexpr std::uint32_t kAttrReadOnlyBit = 0x1;
-constexpr std::uint32_t kAttrHiddenBit = 0x2;
 
 bool Between(std::uint32_t value, std::uint32_t low, std::uint32_t high) { return value >= low && value <= high; }
 
@@ -82,8 +80,8 @@ std::optional<RatingOutcome> ApplyHeaderRules(const ImageReader& image, std::str
   const std::uint16_t sections = image.Read16(n + pe::kNumberOfSections);
   if (sections < 3) state.points += 2;  // H12
 
-  if (attributes & kAttrHiddenBit) state.points += 10;   // H13
-  if (attributes & kAttrReadOnlyBit) state.points += 3;  // H14
+  if (attributes & kAttrHidden) state.points += 10;   // H13
+  if (attributes & kAttrReadOnly) state.points += 3;  // H14
 
   if (image.Read32(n + pe::kBaseOfData) < 0x400) state.points += 5;  // H15
 

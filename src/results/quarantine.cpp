@@ -1,7 +1,5 @@
 #include "results/quarantine.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "dialog/control_ids.h"
@@ -27,11 +25,6 @@ std::string NumberedName(const std::string& base, int number) {
   return base + suffix;
 }
 
-bool NameTaken(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Moves `source` into `folder` under its own name, or the first free numbered
 // form of it; an existing file is never replaced.
 QuarantineMove MoveIntoQuarantine(const std::string& source, const std::string& folder) {
@@ -50,7 +43,7 @@ QuarantineMove MoveIntoQuarantine(const std::string& source, const std::string& 
     const std::string destination = number == 0 ? base : NumberedName(base, number);
     // The look skips names plainly taken without trying a (possibly copying)
     // move; the move itself still refuses to replace, whatever happens between.
-    if (NameTaken(destination)) {
+    if (EntryExists(destination)) {
       error = std::make_error_code(std::errc::file_exists);
       continue;
     }

@@ -25,10 +25,9 @@ namespace drevlin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Bytes;
 using testing::ReadBytes;
 using testing::TempFolder;
-
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;

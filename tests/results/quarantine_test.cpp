@@ -22,10 +22,9 @@ namespace drevlin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Bytes;
 using testing::ReadBytes;
 using testing::TempFolder;
-
-std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 void WriteText(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 

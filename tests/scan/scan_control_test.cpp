@@ -10,6 +10,7 @@
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
+#include "scan/log_bytes.h"
 #include "scan/recording_dialog.h"
 #include "scan/scan_state.h"
 #include "support/temp_folder.h"
@@ -18,22 +19,11 @@ namespace drevlin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::LogOf;
 using testing::ReadBytes;
 using testing::RecordingDialog;
 using testing::TempFolder;
-
-const std::string kScannedLabel = "\xC9\xA8\xC3\xE8\xCE\xC4\xBC\xFE\xD7\xDC\xCA\xFD\xA3\xBA";
-const std::string kSuspiciousLabel = "\xBF\xC9\xD2\xC9\xCE\xC4\xBC\xFE\xD7\xDC\xCA\xFD\xA3\xBA";
-
-std::string Totals(int scanned, int suspicious) {
-  return "\r\n" + kScannedLabel + std::to_string(scanned) + "\t " + kSuspiciousLabel + std::to_string(suspicious) +
-         "\r\n";
-}
-
-std::string LogOf(const TempFolder& folder) {
-  const auto bytes = ReadBytes(folder.Path() / "tolbrin.log");
-  return {bytes.begin(), bytes.end()};
-}
+using testing::Totals;
 
 // A flat folder of `count` files that the recording dialog lists as findings.
 void FillWithExes(const TempFolder& folder, int count) {

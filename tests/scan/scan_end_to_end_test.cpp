@@ -9,6 +9,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "results/columns.h"
+#include "scan/log_bytes.h"
 #include "scan/recording_dialog.h"
 #include "scan/scan_control.h"
 #include "support/pe_image_builder.h"
@@ -17,23 +18,12 @@
 namespace drevlin {
 namespace {
 
+using testing::LogOf;
 using testing::PeImageBuilder;
 using testing::ReadBytes;
 using testing::RecordingDialog;
 using testing::TempFolder;
-
-const std::string kScannedLabel = "\xC9\xA8\xC3\xE8\xCE\xC4\xBC\xFE\xD7\xDC\xCA\xFD\xA3\xBA";
-const std::string kSuspiciousLabel = "\xBF\xC9\xD2\xC9\xCE\xC4\xBC\xFE\xD7\xDC\xCA\xFD\xA3\xBA";
-
-std::string Totals(int scanned, int suspicious) {
-  return "\r\n" + kScannedLabel + std::to_string(scanned) + "\t " + kSuspiciousLabel + std::to_string(suspicious) +
-         "\r\n";
-}
-
-std::string LogOf(const TempFolder& folder) {
-  const auto bytes = ReadBytes(folder.Path() / "tolbrin.log");
-  return {bytes.begin(), bytes.end()};
-}
+using testing::Totals;
 
 TEST(ScanEndToEndTest, ListsTheImagesInOrderAndLogsThem) {
   TempFolder tmp;

@@ -10,6 +10,7 @@
 #include "dialog/memory_dialog.h"
 #include "results/columns.h"
 #include "results/result_list.h"
+#include "scan/log_bytes.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -18,15 +19,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::TempFolder;
+using testing::Totals;
 
 // The totals line's labels in GBK.
-const std::string kScannedLabel = "\xC9\xA8\xC3\xE8\xCE\xC4\xBC\xFE\xD7\xDC\xCA\xFD\xA3\xBA";     // 扫描文件总数：
-const std::string kSuspiciousLabel = "\xBF\xC9\xD2\xC9\xCE\xC4\xBC\xFE\xD7\xDC\xCA\xFD\xA3\xBA";  // 可疑文件总数：
-
-std::string Totals(const std::string& scanned, const std::string& suspicious) {
-  return "\r\n" + kScannedLabel + scanned + "\t " + kSuspiciousLabel + suspicious + "\r\n";
-}
-
 std::string FileText(const fs::path& path) {
   const auto bytes = ReadBytes(path);
   return {bytes.begin(), bytes.end()};

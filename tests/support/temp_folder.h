@@ -32,4 +32,6 @@ class TempFolder {
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 
+inline std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
 }  // namespace drevlin::testing

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace drevlin {
+
+// Paths are the file system's bytes and need not be UTF-8; these tell where
+// they are.
+
+// The length of the valid UTF-8 sequence at the start of `text` (which must
+// not be empty), or 0 when it is not one (overlong forms, surrogates and
+// values past U+10FFFF included).
+std::size_t Utf8SequenceLength(std::string_view text);
+
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace drevlin
