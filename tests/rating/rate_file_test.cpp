@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "dialog/control_ids.h"
@@ -127,11 +128,25 @@ TEST_F(RateFileTest, FilesThatCannotBeReadAreSkipped) {
 }
 
 TEST_F(RateFileTest, UnreadableFileIsSkipped) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   const fs::path locked = folder.Write("locked.exe", PeImageBuilder::Typical().Build());
-  fs::permissions(locked, fs::perms::none);
-  RateOne(locked);
-  EXPECT_EQ(dialog.List().Count(), 0);
+  fs::permissions(locked, fs::perms::owner_write);
+  fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const auto rateLocked = [&] {
+    RateOne(locked);
+    return dialog.List().Count() == 0 && g_suspiciousCount == 0;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(rateLocked());
+    return;
+  }
+  // Root reads files without read permission: rate as an ordinary user in a
+  // child process instead of skipping the case.
+  EXPECT_EXIT(
+      {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
+        std::_Exit(rateLocked() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(RateFileTest, AttributesComeFromTheFullPath) {
