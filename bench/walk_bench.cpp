@@ -20,7 +20,10 @@ void FillTree(const testing::TempFolder& tree, int folders, int perFolder) {
   const auto image = testing::PeImageBuilder::Dropper().Build();
   for (int f = 0; f < folders; ++f) {
     for (int i = 0; i < perFolder; ++i) {
-      const std::string name = "d" + std::to_string(f) + "/f" + std::to_string(i);
+      std::string name = "d";  // built step by step: GCC 12 warns falsely on "literal" + string
+      name += std::to_string(f);
+      name += "/f";
+      name += std::to_string(i);
       if (i % 10 == 0) {
         tree.Write(name + ".exe", image);
       } else {
