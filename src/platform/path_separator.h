@@ -1,8 +1,17 @@
 #pragma once
 
+#include <string>
+
 namespace drevlin {
 
 // The one place that knows how folders are separated in a path.
 inline constexpr char kPathSeparator = '/';
+
+// `folder` ending with exactly the separator it may lack, ready for a name
+// to be appended. An empty text stays empty: it names no folder.
+inline std::string WithTrailingSeparator(std::string folder) {
+  if (!folder.empty() && folder.back() != kPathSeparator) folder += kPathSeparator;
+  return folder;
+}
 
 }  // namespace drevlin

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/move_file.h"
+#include "platform/path_separator.h"
 
 namespace drevlin {
 
@@ -27,7 +28,7 @@ std::string RandomSuffix(std::mt19937_64& random) {
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.find_last_of(kPathSeparator);
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
@@ -44,8 +45,7 @@ std::optional<TempFile> TempFile::Create(const std::string& folder, std::string_
                                          std::error_code& error) {
   std::random_device seed;
   std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^ static_cast<std::uint64_t>(::getpid()));
-  std::string prefix = folder.empty() ? std::string(".") : folder;
-  if (prefix.back() != '/') prefix += '/';
+  std::string prefix = WithTrailingSeparator(folder.empty() ? std::string(".") : folder);
   prefix += '.';
   prefix += stem;
   prefix += '.';

@@ -1,5 +1,6 @@
 #include "platform/write_file.h"
 
+#include "platform/path_separator.h"
 #include "platform/temp_file.h"
 
 namespace drevlin {
@@ -10,8 +11,7 @@ std::error_code WriteFileReplacing(const std::string& folder, std::string_view n
   auto temp = TempFile::Create(folder, name, 0666, error);
   if (!temp) return error;
   if ((error = temp->WriteAll(bytes))) return error;
-  std::string finalPath = folder.empty() ? std::string(".") : folder;
-  if (finalPath.back() != '/') finalPath += '/';
+  std::string finalPath = WithTrailingSeparator(folder.empty() ? std::string(".") : folder);
   finalPath += name;
   return temp->Commit(finalPath, /*replace=*/true);
 }

@@ -64,8 +64,7 @@ QuarantineMove MoveIntoQuarantine(const std::string& source, const std::string& 
 std::optional<std::string> QuarantineFolder() {
   auto home = HomeFolder();
   if (!home) return std::nullopt;
-  std::string folder = std::move(*home);
-  if (folder.back() != kPathSeparator) folder += kPathSeparator;
+  std::string folder = WithTrailingSeparator(std::move(*home));
   folder += kQuarantineFolderName;
   return folder;
 }

@@ -56,7 +56,7 @@ int ScanWorkerProc(Dialog& dialog, const ScanOptions& options, const std::functi
     }
     folderPath = std::move(*system);
   }
-  if (folderPath.back() != kPathSeparator) folderPath += kPathSeparator;
+  folderPath = WithTrailingSeparator(std::move(folderPath));
 
   dialog.SetText(IDC_SCANNED_COUNT, "0");
   dialog.SetText(IDC_SUSPICIOUS_COUNT, std::to_string(g_suspiciousCount.load()));
