@@ -77,8 +77,7 @@ int RunScanCommand(int argc, const char* const* argv) {
   }
   if (status == kExitError) return status;
 
-  std::string scanPath = options.folder;
-  if (scanPath.back() != kPathSeparator) scanPath += kPathSeparator;
+  const std::string scanPath = WithTrailingSeparator(options.folder);
 
   if (options.log && WriteScanLog(scanPath, dialog) != 0) {
     Error("cannot write the log " + scanPath + std::string(kScanLogName));
