@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "dialog/control_ids.h"
-#include "dialog/dialog.h"
 #include "platform/utf8.h"
 #include "rating/rule_texts.h"  // the level texts
-#include "results/columns.h"
 #include "results/result_list.h"
+#include "scan/scan_log.h"
 
 namespace drevlin::cli {
 
@@ -50,18 +48,13 @@ std::string PadRight(std::string_view text, std::size_t width) {
 }  // namespace
 
 ScanReport TakeReport(Dialog& dialog, std::string folder) {
+  // The log's own snapshot, so the totals are the ones the log writes.
+  ScanLogSnapshot snapshot = TakeScanLogSnapshot(dialog);
   ScanReport report;
   report.folder = std::move(folder);
-  dialog.Exclusive([&] {
-    const ResultList& list = dialog.List();
-    report.findings.reserve(static_cast<std::size_t>(list.Count()));
-    for (int row = 0; row < list.Count(); ++row) {
-      report.findings.push_back({list.RowText(row, kColumnPath), list.RowText(row, kColumnPercent),
-                                 list.RowText(row, kColumnLevel), list.RowText(row, kColumnCompany)});
-    }
-    report.scanned = LeadingNumber(dialog.GetText(IDC_SCANNED_COUNT));
-    report.suspicious = LeadingNumber(dialog.GetText(IDC_SUSPICIOUS_COUNT));
-  });
+  report.scanned = LeadingNumber(snapshot.scannedCount);
+  report.suspicious = LeadingNumber(snapshot.suspiciousCount);
+  report.findings = std::move(snapshot.rows);
   return report;
 }
 

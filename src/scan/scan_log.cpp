@@ -18,7 +18,8 @@ ScanLogSnapshot TakeScanLogSnapshot(Dialog& dialog) {
     const ResultList& list = dialog.List();
     snapshot.rows.reserve(static_cast<std::size_t>(list.Count()));
     for (int r = 0; r < list.Count(); ++r) {
-      snapshot.rows.emplace_back(list.RowText(r, kColumnPath), list.RowText(r, kColumnPercent));
+      snapshot.rows.push_back({list.RowText(r, kColumnPath), list.RowText(r, kColumnPercent),
+                               list.RowText(r, kColumnLevel), list.RowText(r, kColumnCompany)});
     }
     snapshot.scannedCount = dialog.GetText(IDC_SCANNED_COUNT);
     snapshot.suspiciousCount = dialog.GetText(IDC_SUSPICIOUS_COUNT);
@@ -28,10 +29,10 @@ ScanLogSnapshot TakeScanLogSnapshot(Dialog& dialog) {
 
 std::string FormatScanLog(const ScanLogSnapshot& snapshot) {
   std::string text;
-  for (const auto& [path, percent] : snapshot.rows) {
-    text += path;
+  for (const Finding& row : snapshot.rows) {
+    text += row.path;
     text += "\t\t";
-    text += percent;
+    text += row.percentText;
     text += "\r\n";
   }
   text += "\r\n扫描文件总数：";

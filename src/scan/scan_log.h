@@ -2,8 +2,9 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "results/finding.h"
 
 namespace drevlin {
 
@@ -13,8 +14,9 @@ inline constexpr std::string_view kScanLogName = "tolbrin.log";
 
 // What the log is made of, taken from the dialog in one piece.
 struct ScanLogSnapshot {
-  // Each row's path and percentage, in list order.
-  std::vector<std::pair<std::string, std::string>> rows;
+  // Every row, in list order. The log writes the path and the percentage;
+  // the terminal scan prints all four columns from the same snapshot.
+  std::vector<Finding> rows;
   std::string scannedCount;     // the text of IDC_SCANNED_COUNT
   std::string suspiciousCount;  // the text of IDC_SUSPICIOUS_COUNT
 };

@@ -37,7 +37,7 @@ void AddRow(MemoryDialog& dialog, const std::string& path, const std::string& pe
 
 TEST(ScanLogTest, FormatsRowsAndTotalsAsGbkWithCrLf) {
   ScanLogSnapshot snapshot;
-  snapshot.rows = {{"/scan/病毒.exe", "92%"}, {"/scan/raw\xFF.dll", "5%"}};
+  snapshot.rows = {{"/scan/病毒.exe", "92%", " 高", ""}, {"/scan/raw\xFF.dll", "5%", " 低", ""}};
   snapshot.scannedCount = "1234";
   snapshot.suspiciousCount = "2";
   EXPECT_EQ(FormatScanLog(snapshot),
