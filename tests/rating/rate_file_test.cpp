@@ -12,6 +12,7 @@
 #include "rating/work_buffer.h"
 #include "results/result_list.h"
 #include "scan/scan_state.h"
+#include "support/as_ordinary_user.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
 
@@ -135,18 +136,7 @@ TEST_F(RateFileTest, UnreadableFileIsSkipped) {
     RateOne(locked);
     return dialog.List().Count() == 0 && g_suspiciousCount == 0;
   };
-  if (::geteuid() != 0) {
-    EXPECT_TRUE(rateLocked());
-    return;
-  }
-  // Root reads files without read permission: rate as an ordinary user in a
-  // child process instead of skipping the case.
-  EXPECT_EXIT(
-      {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
-        std::_Exit(rateLocked() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  ExpectAsOrdinaryUser(rateLocked);
 }
 
 TEST_F(RateFileTest, AttributesComeFromTheFullPath) {

@@ -15,12 +15,14 @@
 #include "rating/work_buffer.h"
 #include "scan/recording_dialog.h"
 #include "scan/scan_state.h"
+#include "support/as_ordinary_user.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ExpectAsOrdinaryUser;
 using testing::RecordingDialog;
 using testing::TempFolder;
 
@@ -147,8 +149,6 @@ TEST(WalkFolderTest, StopsAfterTheEntryInHandAtEveryDepth) {
   g_scanning = 1;
 }
 
-// Root passes through permission checks, so the walk over an unlistable
-// folder runs in a child process that has given up root.
 TEST(WalkFolderTest, SkipsAFolderThatCannotBeListed) {
   TempFolder tmp;
   const std::string root = tmp.Slash();
@@ -166,16 +166,7 @@ TEST(WalkFolderTest, SkipsAFolderThatCannotBeListed) {
     const auto result = Walk(root, dialog);
     return result.shown == Sorted({root + "before/a", root + "after/b"}) && result.counterAfter == 3;
   };
-  if (::geteuid() != 0) {
-    EXPECT_TRUE(walkAndCheck());
-    return;
-  }
-  EXPECT_EXIT(
-      {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(2);
-        std::_Exit(walkAndCheck() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  ExpectAsOrdinaryUser(walkAndCheck);
 }
 
 }  // namespace
