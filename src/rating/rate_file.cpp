@@ -42,11 +42,10 @@ void ReportFinding(std::string_view path, const Verdict& verdict, Dialog& dialog
 
 }  // namespace
 
-void RateFile(std::string_view path, WorkBuffer& buffer, Dialog& dialog) {
-  const std::string fullPath(path);
+void RateFile(const std::string& path, WorkBuffer& buffer, Dialog& dialog) {
   std::uint64_t size = 0;
   {
-    auto file = ReadOnlyFile::Open(fullPath);
+    auto file = ReadOnlyFile::Open(path);
     if (!file) return;
     size = file->Size();  // the whole 64-bit size: a 4 GiB + 2,000-byte file is not small
     if (size < kSmallestRated || size > kLargestRated) return;
@@ -57,7 +56,7 @@ void RateFile(std::string_view path, WorkBuffer& buffer, Dialog& dialog) {
   const auto bytes = buffer.Bytes();
   // Only images ask the file system for attributes; the rest stop here anyway.
   if (!IsPe32Image(bytes, size)) return;
-  const Verdict verdict = RateImage(bytes, size, path, QueryAttributes(fullPath));
+  const Verdict verdict = RateImage(bytes, size, path, QueryAttributes(path));
   if (verdict.listed) ReportFinding(path, verdict, dialog);
 }
 

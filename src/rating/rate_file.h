@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string_view>
+#include <string>
 
 namespace drevlin {
 
@@ -10,6 +10,6 @@ class WorkBuffer;
 // Rates one file and, when it reaches 5 % or more, reports it: the
 // suspicious count, and a row added to the dialog's result list in order.
 // `buffer` must be all zero on entry.
-void RateFile(std::string_view path, WorkBuffer& buffer, Dialog& dialog);
+void RateFile(const std::string& path, WorkBuffer& buffer, Dialog& dialog);
 
 }  // namespace drevlin
