@@ -10,11 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "dialog/memory_dialog.h"
 #include "rating/rate_file.h"
 #include "rating/rate_image.h"
 #include "rating/work_buffer.h"
-#include "scan/scan_state.h"
 #include "support/pe_image_builder.h"
 
 namespace {
@@ -52,8 +50,7 @@ void BM_RateMaximalSectionTable(benchmark::State& state) {
 BENCHMARK(BM_RateMaximalSectionTable);
 
 // Open, size, read, clear and rate a listed file, as the walk does for each
-// entry (the window's 1 ms pacing is off in the memory dialog). The list is
-// cleared now and then so it does not grow without bound.
+// entry.
 void BM_RateFileListed(benchmark::State& state) {
   char folder[] = "/tmp/drevlin-bench-XXXXXX";
   if (::mkdtemp(folder) == nullptr) {
@@ -65,17 +62,14 @@ void BM_RateFileListed(benchmark::State& state) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
   auto buffer = drevlin::WorkBuffer::Allocate();
-  drevlin::MemoryDialog dialog;
-  std::int64_t n = 0;
   for (auto _ : state) {
     buffer->Clear();
-    drevlin::RateFile(path, *buffer, dialog);
-    if (++n % 4096 == 0) {
-      state.PauseTiming();
-      dialog.List().Clear();
-      drevlin::g_suspiciousCount = 0;
-      state.ResumeTiming();
+    const drevlin::Verdict verdict = drevlin::RateFile(path, *buffer);
+    if (!verdict.Listed()) {
+      state.SkipWithError("the typical image was not listed");
+      break;
     }
+    benchmark::DoNotOptimize(verdict);
   }
   std::filesystem::remove_all(folder);
 }

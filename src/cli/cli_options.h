@@ -2,11 +2,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace drevlin::cli {
 
 struct CliOptions {
-  std::string folder;
+  std::string folder;               // the folder to scan
+  std::vector<std::string> files;   // with --explain: the files to explain
+  bool explain = false;
+  bool listRules = false;
   bool json = false;
   bool log = false;
   bool quarantine = false;

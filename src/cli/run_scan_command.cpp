@@ -1,23 +1,25 @@
 #include "cli/run_scan_command.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
+#include "cli/explain.h"
 #include "cli/scan_report.h"
-#include "cli/terminal_dialog.h"
-#include "dialog/control_ids.h"
-#include "dialog/dialog_texts.h"
+#include "cli/terminal_observer.h"
 #include "platform/path_separator.h"
 #include "platform/terminal.h"
-#include "results/result_list.h"
-#include "scan/scan_control.h"
+#include "rating/rate_file.h"
+#include "rating/work_buffer.h"
+#include "scan/quarantine.h"
 #include "scan/scan_log.h"
-#include "scan/scan_state.h"
+#include "scan/scan_session.h"
 
 namespace drevlin::cli {
 
@@ -25,30 +27,52 @@ namespace {
 
 void Error(const std::string& message) { std::fprintf(stderr, "drevlin-scan: %s\n", message.c_str()); }
 
+void Print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+// The scan Ctrl-C stops. A signal handler can reach nothing else; the
+// session's stop is one lock-free store, safe to make from it.
+std::atomic<ScanSession*> g_interruptTarget{nullptr};
+
 // The first Ctrl-C ends the walk after the file in hand, so what was found
 // is still printed (and logged); a second one ends the program at once.
 extern "C" void StopOnInterrupt(int) {
-  g_scanning.store(0);
+  if (ScanSession* session = g_interruptTarget.load()) session->RequestStop();
   std::signal(SIGINT, SIG_DFL);
 }
 
-// Runs one scan of `folder` to its end, as the window's Start button does.
-void RunScan(TerminalDialog& dialog, const std::string& folder) {
-  dialog.SetText(IDC_SCAN_PATH, folder);
-  ScanControl control(dialog, ScanOptions{.writeLog = false});
-  const auto previous = std::signal(SIGINT, StopOnInterrupt);
-  control.OnStartScan();
-  control.WaitForWorker();
-  std::signal(SIGINT, previous);
+int ListRules() {
+  Print(FormatRuleTable());
+  return kExitNothingListed;
 }
 
-}  // namespace
+int Explain(const CliOptions& options) {
+  const auto buffer = WorkBuffer::Allocate();
+  if (!buffer) {
+    Error("not enough memory to rate a file");
+    return kExitError;
+  }
+  int status = kExitNothingListed;
+  bool first = true;
+  for (const std::string& file : options.files) {
+    buffer->Clear();
+    const Verdict verdict = RateFile(file, *buffer);
+    if (!first) Print("\n");
+    first = false;
+    Print(FormatExplanation(file, verdict));
+    if (verdict.outcome == RatingOutcome::kCannotOpen) {
+      Error("cannot open '" + file + "' as a file");
+      status = kExitError;
+    } else if (verdict.Listed() && status == kExitNothingListed) {
+      status = kExitFindingsListed;
+    }
+  }
+  return status;
+}
 
-int RunScanCommand(int argc, const char* const* argv) {
-  const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
-  if (!parsed.options) return parsed.exitStatus;
-  const CliOptions& options = *parsed.options;
-
+int Scan(const CliOptions& options) {
   if (options.folder.empty()) {
     Error("no folder given");
     return kExitError;
@@ -60,50 +84,63 @@ int RunScanCommand(int argc, const char* const* argv) {
     Error("cannot list folder '" + options.folder + "': " + ec.message());
     return kExitError;
   }
-
-  TerminalDialog dialog(!options.quiet && StandardErrorIsTerminal(), options.pace);
-  RunScan(dialog, options.folder);
-  dialog.FinishProgress();
-
-  int status = kExitNothingListed;
-  for (const auto& message : dialog.Messages()) {
-    Error(message.text);
-    status = kExitError;
+  const auto buffer = WorkBuffer::Allocate();
+  if (!buffer) {
+    Error("not enough memory to scan");
+    return kExitError;
   }
-  const std::string outcome = dialog.GetText(IDC_CURRENT_FILE);
-  if (status == kExitNothingListed && outcome != kTextScanDone) {
-    Error("the scan did not run: " + outcome);
-    status = kExitError;
-  }
-  if (status == kExitError) return status;
 
   const std::string scanPath = WithTrailingSeparator(options.folder);
+  ScanSession session(ScanOptions{.writeLog = options.log});
+  TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace);
+  g_interruptTarget.store(&session);
+  const auto previous = std::signal(SIGINT, StopOnInterrupt);
+  session.Run(scanPath, *buffer, observer);
+  std::signal(SIGINT, previous);
+  g_interruptTarget.store(nullptr);
+  observer.FinishProgress();
 
-  if (options.log && WriteScanLog(scanPath, dialog) != 0) {
-    Error("cannot write the log " + scanPath + std::string(kScanLogName));
+  int status = kExitNothingListed;
+  const ScanSummary summary = session.Summary();
+  if (options.log && !summary.logWritten) {
+    Error("cannot write the log " + scanPath + std::string(kScanLogName) + ": " + summary.logError);
     status = kExitError;
   }
 
-  ScanReport report = TakeReport(dialog, options.folder);
+  ScanReport report = TakeReport(session, options.folder);
   if (options.quarantine) {
-    dialog.Exclusive([&] {
-      for (int row = 0; row < dialog.List().Count(); ++row) dialog.List().SetTicked(row, true);
+    session.Exclusive([&] {
+      FindingList& list = session.Findings();
+      for (int row = 0; row < list.Count(); ++row) list.SetTicked(row, true);
     });
-    report.quarantine = OnQuarantine(dialog);
-    std::size_t moved = 0;
-    for (const auto& move : *report.quarantine) moved += move.moved ? 1 : 0;
-    if (moved != report.findings.size()) {
-      Error(std::to_string(report.findings.size() - moved) + " file(s) could not be quarantined");
+    auto moves = QuarantineTicked(session);
+    if (!moves) {
+      Error("no home folder for the quarantine");
+      moves.emplace();
       status = kExitError;
     }
+    if (const int failed = FailedMoves(*moves); failed > 0) {
+      Error(std::to_string(failed) + " file(s) could not be quarantined");
+      status = kExitError;
+    }
+    report.quarantine = std::move(*moves);
   }
 
-  const std::string out = options.json ? FormatJson(report) : FormatTable(report);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  Print(options.json ? FormatJson(report) : FormatTable(report));
 
   if (status == kExitError) return status;
   return report.findings.empty() ? kExitNothingListed : kExitFindingsListed;
+}
+
+}  // namespace
+
+int RunScanCommand(int argc, const char* const* argv) {
+  const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+  if (!parsed.options) return parsed.exitStatus;
+  const CliOptions& options = *parsed.options;
+  if (options.listRules) return ListRules();
+  if (options.explain) return Explain(options);
+  return Scan(options);
 }
 
 }  // namespace drevlin::cli

@@ -4,9 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/utf8.h"
-#include "rating/rule_texts.h"  // the level texts
-#include "results/result_list.h"
-#include "scan/scan_log.h"
+#include "rating/rule_table.h"
+#include "scan/scan_session.h"
 
 namespace drevlin::cli {
 
@@ -45,24 +44,47 @@ std::string PadRight(std::string_view text, std::size_t width) {
   return out;
 }
 
+// The rules that fired, in firing order, and the divisor of the percentage.
+void PutRules(json& item, const Verdict& verdict) {
+  json rules = json::array();
+  for (const RuleHit& hit : verdict.hits) {
+    json rule = json::object();
+    rule["rule"] = std::string(RuleName(hit.rule));
+    if (hit.section >= 0) rule["section"] = hit.section;
+    rule["points"] = hit.points;
+    rules.push_back(std::move(rule));
+  }
+  item["rules"] = std::move(rules);
+  // Only a hostile section table fires more rules than a verdict keeps.
+  if (verdict.omittedHits > 0) {
+    item["rules_omitted"] = {{"count", verdict.omittedHits}, {"points", verdict.omittedPoints}};
+  }
+  item["divisor"] = verdict.divisor;
+}
+
 }  // namespace
 
-ScanReport TakeReport(Dialog& dialog, std::string folder) {
-  // The log's own snapshot, so the totals are the ones the log writes.
-  ScanLogSnapshot snapshot = TakeScanLogSnapshot(dialog);
+ScanReport TakeReport(ScanSession& session, std::string folder) {
   ScanReport report;
   report.folder = std::move(folder);
-  report.scanned = LeadingNumber(snapshot.scannedCount);
-  report.suspicious = LeadingNumber(snapshot.suspiciousCount);
-  report.findings = std::move(snapshot.rows);
+  session.Exclusive([&] {
+    const FindingList& list = session.Findings();
+    for (int r = 0; r < list.Count(); ++r) report.findings.push_back(list.At(r));
+    const ScanSummary summary = session.Summary();
+    report.scanned = summary.scanned;
+    report.suspicious = summary.suspicious;
+  });
   return report;
 }
 
-std::string_view LevelWord(std::string_view levelText) {
-  if (levelText == rule_texts::kLevelLow) return "low";
-  if (levelText == rule_texts::kLevelMedium) return "medium";
-  if (levelText == rule_texts::kLevelHigh) return "high";
-  return levelText;
+std::string_view LevelWord(Level level) {
+  switch (level) {
+    case Level::kLow: return "low";
+    case Level::kMedium: return "medium";
+    case Level::kHigh: return "high";
+    case Level::kNone: break;
+  }
+  return {};
 }
 
 std::string FormatJson(const ScanReport& report) {
@@ -74,9 +96,10 @@ std::string FormatJson(const ScanReport& report) {
   for (const Finding& f : report.findings) {
     json item = json::object();
     PutPath(item, "path", f.path);
-    item["percent"] = LeadingNumber(f.percentText);
-    item["level"] = std::string(LevelWord(f.levelText));
-    item["company"] = f.company;
+    item["percent"] = f.Percent();
+    item["level"] = std::string(LevelWord(f.verdict.level));
+    item["company"] = f.verdict.company;
+    PutRules(item, f.verdict);
     findings.push_back(std::move(item));
   }
   document["findings"] = std::move(findings);
@@ -101,17 +124,17 @@ std::string FormatJson(const ScanReport& report) {
 
 std::string FormatTable(const ScanReport& report) {
   std::size_t companyWidth = DisplayWidth("COMPANY");
-  for (const Finding& f : report.findings) companyWidth = std::max(companyWidth, DisplayWidth(f.company));
+  for (const Finding& f : report.findings) companyWidth = std::max(companyWidth, DisplayWidth(f.verdict.company));
   companyWidth = std::min<std::size_t>(companyWidth, 40);
 
   std::string out;
   if (!report.findings.empty()) {
     out += PadRight("PERCENT", 9) + PadRight("LEVEL", 8) + PadRight("COMPANY", companyWidth + 2) + "PATH\n";
     for (const Finding& f : report.findings) {
-      std::string percent = f.percentText;
+      std::string percent = std::to_string(f.Percent()) + "%";
       if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
-      out += percent + "  " + PadRight(LevelWord(f.levelText), 8) + PadRight(f.company, companyWidth + 2) + f.path +
-             "\n";
+      out += percent + "  " + PadRight(LevelWord(f.verdict.level), 8) + PadRight(f.verdict.company, companyWidth + 2) +
+             f.path + "\n";
     }
     out += "\n";
   }

@@ -6,16 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "results/finding.h"
-#include "results/quarantine.h"
+#include "rating/verdict.h"
+#include "scan/finding.h"
+#include "scan/quarantine.h"
 
 namespace drevlin {
-class Dialog;
+class ScanSession;
 }
 
 namespace drevlin::cli {
 
-// What one terminal scan found, taken from the dialog at the end of the scan.
+// What one terminal scan found, taken from its session at the end.
 struct ScanReport {
   std::string folder;
   std::int64_t scanned = 0;     // the totals the log writes
@@ -24,11 +25,11 @@ struct ScanReport {
   std::optional<std::vector<QuarantineMove>> quarantine;
 };
 
-// One snapshot of the list and the two count fields.
-ScanReport TakeReport(Dialog& dialog, std::string folder);
+// One snapshot of the session's findings and counts.
+ScanReport TakeReport(ScanSession& session, std::string folder);
 
-// "low", "medium" or "high" for a level text; the text itself otherwise.
-std::string_view LevelWord(std::string_view levelText);
+// "low", "medium" or "high"; empty for kNone.
+std::string_view LevelWord(Level level);
 
 std::string FormatJson(const ScanReport& report);
 std::string FormatTable(const ScanReport& report);

@@ -6,7 +6,7 @@
 
 namespace drevlin {
 
-class ResultList;
+class ScanSession;
 
 // How a message box is shown.
 enum class MessageStyle {
@@ -14,11 +14,11 @@ enum class MessageStyle {
   kUnownedExclamation  // no owner (the dialog stays usable), default caption, exclamation icon
 };
 
-// What the scan core sees of the window: the field operations by control
-// identifier and the result list. Every operation may be called from the
-// worker thread; the front end carries it out whole on the thread that owns
-// the controls and returns when it is done. Texts are UTF-8 (paths are the
-// file system's own bytes).
+// What the handlers see of a window: the field operations by control
+// identifier, and the result list as the view of one scan's findings. Every
+// operation may be called from a scan's worker thread; the window carries it
+// out whole on the thread that owns the controls and returns when it is done.
+// Texts are UTF-8 (paths are the file system's own bytes).
 class Dialog {
  public:
   virtual ~Dialog() = default;
@@ -29,16 +29,17 @@ class Dialog {
   virtual void ShowMessage(std::string_view text, MessageStyle style) = 0;
 
   // Runs `step` whole on the controls' thread, so that a sequence of field
-  // and list operations (adding a finding, taking the log's snapshot) cannot
-  // interleave with anything else that touches them.
+  // operations and changes to the shown findings cannot interleave with
+  // anything else that touches them.
   virtual void Exclusive(const std::function<void()>& step) = 0;
 
-  // The result list. Touch it only inside Exclusive() or on the controls' own
-  // thread.
-  virtual ResultList& List() = 0;
+  // Makes the result list show `session`'s findings (and follow them) from
+  // now on. Called inside Exclusive when a scan starts; the session outlives
+  // its being shown.
+  virtual void ShowFindings(ScanSession& session) = 0;
 
-  // The front end's pacing: the window pauses between entries and findings
-  // so that it stays responsive; a terminal scan need not.
+  // The window's pacing: it pauses between entries and findings so that it
+  // stays responsive.
   virtual void Pace(int milliseconds) = 0;
 };
 

@@ -51,6 +51,16 @@ void MemoryDialog::Exclusive(const std::function<void()>& step) {
   step();
 }
 
+void MemoryDialog::ShowFindings(ScanSession& session) {
+  std::lock_guard lock(mutex_);
+  shown_ = &session;
+}
+
+ScanSession* MemoryDialog::ShownSession() {
+  std::lock_guard lock(mutex_);
+  return shown_;
+}
+
 void MemoryDialog::SetPacing(bool on) {
   std::lock_guard lock(mutex_);
   pacing_ = on;

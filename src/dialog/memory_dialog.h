@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "dialog/dialog.h"
-#include "results/result_list.h"
 
 namespace drevlin {
 
-// A dialog held in memory: the fields as a map, the list as a ResultList.
+// A dialog held in memory: the fields as a map, and the scan whose findings
+// the list shows.
 // Used by the tests and as the base of the terminal front end. Every
 // operation takes one lock, so the worker and the caller's thread serialize.
 class MemoryDialog : public Dialog {
@@ -27,13 +27,15 @@ class MemoryDialog : public Dialog {
   void Enable(int id, bool on) override;
   void ShowMessage(std::string_view text, MessageStyle style) override;
   void Exclusive(const std::function<void()>& step) override;
-  ResultList& List() override { return list_; }
+  void ShowFindings(ScanSession& session) override;
   void Pace(int milliseconds) override;
 
   // Whether pauses really sleep (off by default: tests run at full speed).
   void SetPacing(bool on);
   bool IsEnabled(int id);
   std::vector<Message> Messages();
+  // The scan the list shows; null before the first.
+  ScanSession* ShownSession();
 
  protected:
   // Called under the lock after every SetText, for front ends that echo.
@@ -44,7 +46,7 @@ class MemoryDialog : public Dialog {
   std::map<int, std::string> texts_;
   std::map<int, bool> enabled_;
   std::vector<Message> messages_;
-  ResultList list_;
+  ScanSession* shown_ = nullptr;
   bool pacing_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/attributes.h"
 #include "platform/path_separator.h"
 #include "rating/pe_fields.h"
+#include "rating/rate_image.h"
 #include "rating/rule_texts.h"
 #include "rating/rules.h"
 
@@ -28,62 +29,67 @@ bool StartsWithExeIgnoringCase(std::string_view afterDot) {
 
 }  // namespace
 
-bool IsPe32Image(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
+std::optional<RatingOutcome> CheckIdentity(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
   const ImageReader image(bytes);
-  if (image.Read16(0) != pe::kMzSignature) return false;
+  if (image.Read16(0) != pe::kMzSignature) return RatingOutcome::kNoMzSignature;
   const std::uint64_t n = image.Read32(pe::kNtOffsetField);
-  if (n > fileSize) return false;  // N equal to the size passes
-  if (image.Read32(n + pe::kSignature) != pe::kPeSignature) return false;
-  return image.Read16(n + pe::kMagic) != pe::kMagicPe32Plus;  // 64-bit images are not rated
+  if (n > fileSize) return RatingOutcome::kNtOffsetPastEnd;  // N equal to the size passes
+  if (image.Read32(n + pe::kSignature) != pe::kPeSignature) return RatingOutcome::kNoPeSignature;
+  if (image.Read16(n + pe::kMagic) == pe::kMagicPe32Plus) return RatingOutcome::kPe32Plus;  // 64-bit: not rated
+  return std::nullopt;
 }
 
 namespace rules {
 
 std::optional<RatingOutcome> ApplyHeaderRules(const ImageReader& image, std::string_view path,
                                               std::uint32_t attributes, RatingState& state) {
-  if (!IsPe32Image(image.Bytes(), state.fileSize)) return RatingOutcome::kNotPe32;
+  if (const auto notAnImage = CheckIdentity(image.Bytes(), state.fileSize)) return notAnImage;
+  // Only images record hits, so other files allocate nothing.
+  state.hits.reserve(32);
   state.ntOffset = image.Read32(pe::kNtOffsetField);
   const std::uint64_t n = state.ntOffset;
   const std::uint64_t size = state.fileSize;
 
-  // H1: headers overlapping the MZ header; N read as signed.
-  if (static_cast<std::int32_t>(state.ntOffset) <= 16) state.points = 15;
+  // H1: headers overlapping the MZ header; N read as signed. The rule sets
+  // the points to 15; as the first rule it finds them at 0, so adding 15 is
+  // the same.
+  if (static_cast<std::int32_t>(state.ntOffset) <= 16) state.Fire(RuleId::kH1, 15);
 
   const std::uint32_t importSize = image.Read32(n + pe::kImportSize);
-  if (Between(importSize, 1, 40)) state.points += 5;  // H2
+  if (Between(importSize, 1, 40)) state.Fire(RuleId::kH2, 5);
 
   const std::uint32_t relocSize = image.Read32(n + pe::kRelocSize);
-  if (Between(relocSize, 1, 12)) state.points += 10;  // H3
-  if (relocSize > size) state.points += 5;            // H4
-  if (Between(image.Read32(n + pe::kRelocRva), 1, 72)) state.points += 5;  // H5
+  if (Between(relocSize, 1, 12)) state.Fire(RuleId::kH3, 10);
+  if (relocSize > size) state.Fire(RuleId::kH4, 5);
+  if (Between(image.Read32(n + pe::kRelocRva), 1, 72)) state.Fire(RuleId::kH5, 5);
 
   // H6: an "exe" extension (any case) with relocations. The last '.' of the
   // whole path, which may stand in a folder name.
   const std::size_t dot = path.rfind('.');
   if (dot != std::string_view::npos && StartsWithExeIgnoringCase(path.substr(dot + 1)) && relocSize != 0) {
-    state.points += 5;
+    state.Fire(RuleId::kH6, 5);
   }
 
-  if (Between(image.Read32(n + pe::kTlsRva), 1, 72)) state.points += 5;  // H7
+  if (Between(image.Read32(n + pe::kTlsRva), 1, 72)) state.Fire(RuleId::kH7, 5);
 
   const std::uint32_t boundSize = image.Read32(n + pe::kBoundImportSize);
-  if (Between(boundSize, 1, 32)) state.points += 5;              // H8
-  if (boundSize > size) state.points += 5;                       // H9
-  if (image.Read32(n + pe::kIatSize) > size) state.points += 5;  // H10
+  if (Between(boundSize, 1, 32)) state.Fire(RuleId::kH8, 5);
+  if (boundSize > size) state.Fire(RuleId::kH9, 5);
+  if (image.Read32(n + pe::kIatSize) > size) state.Fire(RuleId::kH10, 5);
 
   // Found through the count of data directories, not SizeOfOptionalHeader.
   state.sectionTable = n + pe::kDataDirectories + 8ull * image.Read32(n + pe::kNumberOfRvaAndSizes);
 
   if (image.Read16(n + pe::kSubsystem) == pe::kSubsystemNative) return RatingOutcome::kNative;
 
-  if (image.Read32(n + pe::kCheckSum) == 0) state.points += 5;  // H11
+  if (image.Read32(n + pe::kCheckSum) == 0) state.Fire(RuleId::kH11, 5);
   const std::uint16_t sections = image.Read16(n + pe::kNumberOfSections);
-  if (sections < 3) state.points += 2;  // H12
+  if (sections < 3) state.Fire(RuleId::kH12, 2);
 
-  if (attributes & kAttrHidden) state.points += 10;   // H13
-  if (attributes & kAttrReadOnly) state.points += 3;  // H14
+  if (attributes & kAttrHidden) state.Fire(RuleId::kH13, 10);
+  if (attributes & kAttrReadOnly) state.Fire(RuleId::kH14, 3);
 
-  if (image.Read32(n + pe::kBaseOfData) < 0x400) state.points += 5;  // H15
+  if (image.Read32(n + pe::kBaseOfData) < 0x400) state.Fire(RuleId::kH15, 5);
 
   if (sections == 1) return RatingOutcome::kOneSection;
 
@@ -91,13 +97,13 @@ std::optional<RatingOutcome> ApplyHeaderRules(const ImageReader& image, std::str
   // equal '/', '[' or '(', so byte searches are sound.
   const std::size_t slash = path.rfind(kPathSeparator);
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.find('[') != std::string_view::npos) state.points += 7;
-  if (name.find('(') != std::string_view::npos) state.points += 7;
+  if (name.find('[') != std::string_view::npos) state.Fire(RuleId::kH16, 7);
+  if (name.find('(') != std::string_view::npos) state.Fire(RuleId::kH17, 7);
 
   if (dot == std::string_view::npos) {
-    state.points += 10;  // H18: no '.' anywhere in the path
+    state.Fire(RuleId::kH18, 10);  // no '.' anywhere in the path
   } else if (rule_texts::kKnownExtensions.find(path.substr(dot + 1)) == std::string_view::npos) {
-    state.points += 7;   // H19: everything after the last '.', searched as a fragment
+    state.Fire(RuleId::kH19, 7);   // everything after the last '.', searched as a fragment
   }
   return std::nullopt;
 }

@@ -2,14 +2,16 @@
 
 #include <string>
 
+#include "rating/verdict.h"
+
 namespace drevlin {
 
-class Dialog;
 class WorkBuffer;
 
-// Rates one file and, when it reaches 5 % or more, reports it: the
-// suspicious count, and a row added to the dialog's result list in order.
+// Rates one file: opens it, keeps to the size window (1,024 bytes to 2 MiB),
+// reads it into `buffer`, checks that it is a 32-bit PE image and rates it.
+// Reports nothing; the caller decides what a listed verdict becomes.
 // `buffer` must be all zero on entry.
-void RateFile(const std::string& path, WorkBuffer& buffer, Dialog& dialog);
+Verdict RateFile(const std::string& path, WorkBuffer& buffer);
 
 }  // namespace drevlin

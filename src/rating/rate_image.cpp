@@ -1,5 +1,7 @@
 #include "rating/rate_image.h"
 
+#include <utility>
+
 #include "rating/rules.h"
 
 namespace drevlin {
@@ -13,21 +15,25 @@ Verdict RateImage(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, s
   Verdict verdict;
   auto stop = rules::ApplyHeaderRules(image, path, attributes, state);
   if (!stop) stop = rules::ApplySectionRules(image, state);
+  if (!stop) rules::ApplyClosingRules(image, state);
+
+  // An early stop keeps what had fired by then; divisor, percent and level
+  // stay 0 and kNone.
+  verdict.hits = std::move(state.hits);
+  verdict.omittedHits = state.omittedHits;
+  verdict.omittedPoints = state.omittedPoints;
+  verdict.points = state.points;
   if (stop) {
     verdict.outcome = *stop;
-    verdict.points = state.points;
+    verdict.stopSection = state.stopSection;
     return verdict;
   }
-  rules::ApplyClosingRules(image, state);
-
-  verdict.points = state.points;
   verdict.divisor = state.divisor;
   verdict.percent = state.percent;
   verdict.versionInfoRead = state.versionInfoRead;
   verdict.company = std::move(state.companyName);
-  verdict.listed = state.percent >= 5;
-  verdict.outcome = verdict.listed ? RatingOutcome::kListed : RatingOutcome::kBelowThreshold;
-  if (verdict.listed) verdict.level = LevelText(state.percent);
+  verdict.level = LevelOf(state.percent);
+  verdict.outcome = verdict.level != Level::kNone ? RatingOutcome::kListed : RatingOutcome::kBelowThreshold;
   return verdict;
 }
 

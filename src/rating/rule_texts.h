@@ -26,9 +26,4 @@ inline constexpr std::string_view kTextSection = ".text";
 inline constexpr std::string_view kDataSection = ".data";
 inline constexpr std::string_view kResourceSection = ".rsrc";
 
-// The level shown beside a percentage, each with its leading space.
-inline constexpr std::string_view kLevelLow = " 低";     // 5 to 15 %
-inline constexpr std::string_view kLevelMedium = " 中";  // 16 to 35 %
-inline constexpr std::string_view kLevelHigh = " 高";    // 36 % and above
-
 }  // namespace drevlin::rule_texts

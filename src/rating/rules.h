@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "rating/image_reader.h"
-#include "rating/rate_image.h"
 #include "rating/rating_state.h"
+#include "rating/verdict.h"
 
 // The three stages of a rating, in the order they run. Each returns the
-// outcome that ends the rating early, or nothing to go on.
+// outcome that ends the rating early, or nothing to go on. Every rule that
+// applies goes through RatingState::Fire, so it is recorded as a hit.
 namespace drevlin::rules {
 
 // Identity checks and H1-H19 (headers, attributes, file name, extension).

@@ -26,6 +26,7 @@ std::optional<RatingOutcome> ApplySectionRules(const ImageReader& image, RatingS
 
   std::uint64_t h = state.sectionTable;
   for (std::uint32_t i = 0; i < count; ++i, h += pe::kSectionHeaderSize) {
+    const auto section = static_cast<std::int32_t>(i);
     // The name runs to its first zero byte, at most 8 bytes.
     char nameBytes[pe::kSectionNameSize];
     std::size_t length = 0;
@@ -36,34 +37,42 @@ std::optional<RatingOutcome> ApplySectionRules(const ImageReader& image, RatingS
 
     // S1: excluded names end the rating. A substring search, so one-letter
     // names such as "A" or "2" are excluded too.
-    if (!name.empty() && Occurs(name, rule_texts::kExcludedSections)) return RatingOutcome::kExcluded;
+    if (!name.empty() && Occurs(name, rule_texts::kExcludedSections)) {
+      state.stopSection = section;
+      return RatingOutcome::kExcludedSection;
+    }
 
     // S2: unusual names; packer names cost less. An empty name always occurs.
     if (!Occurs(name, rule_texts::kStandardSections)) {
-      state.points += Occurs(name, rule_texts::kPackerSections) ? 2 : 5;
+      state.Fire(RuleId::kS2, Occurs(name, rule_texts::kPackerSections) ? 2 : 5, section);
     }
-    if (name.empty() || name.front() != '.') state.points += 2;  // S3
-    if (name.empty()) state.points += 5;                         // S4
+    if (name.empty() || name.front() != '.') state.Fire(RuleId::kS3, 2, section);
+    if (name.empty()) state.Fire(RuleId::kS4, 5, section);
 
     // S5: writable with at least one other flag (exactly 0x80000000 is not).
+    // One hit of 10, or 20 for a writable .text (which is no data name).
     if (image.Read32(h + pe::kSectionCharacteristics) > 0x80000000u) {
-      if (!IsDataName(name)) state.points += 10;
-      if (name == rule_texts::kTextSection) state.points += 10;
+      std::int32_t writable = 0;
+      if (!IsDataName(name)) writable += 10;
+      if (name == rule_texts::kTextSection) writable += 10;
+      if (writable != 0) state.Fire(RuleId::kS5, writable, section);
     }
 
     const std::uint32_t rawPointer = image.Read32(h + pe::kSectionPointerToRawData);
-    if (rawPointer == 0) state.points += 5;                                 // S6
-    if (image.Read32(h + pe::kSectionSizeOfRawData) == 0) state.points += 2;  // S7
+    if (rawPointer == 0) state.Fire(RuleId::kS6, 5, section);
+    if (image.Read32(h + pe::kSectionSizeOfRawData) == 0) state.Fire(RuleId::kS7, 2, section);
 
     // S8, S9 add their points only for the section the base names.
     const std::uint32_t va = image.Read32(h + pe::kSectionVirtualAddress);
     if (baseOfCode == va) {  // S8
       state.codeSectionSeen = true;
-      if (name != rule_texts::kTextSection && name != rule_texts::kResourceSection) state.points += 5;
+      if (name != rule_texts::kTextSection && name != rule_texts::kResourceSection) {
+        state.Fire(RuleId::kS8, 5, section);
+      }
     }
     if (baseOfData == va) {  // S9
       state.dataSectionSeen = true;
-      if (name != rule_texts::kDataSection && baseOfCode != baseOfData) state.points += 3;
+      if (name != rule_texts::kDataSection && baseOfCode != baseOfData) state.Fire(RuleId::kS9, 3, section);
     }
 
     // S10: an executable image stored in the resources.
@@ -74,14 +83,14 @@ std::optional<RatingOutcome> ApplySectionRules(const ImageReader& image, RatingS
         // The "MZ" test counts for every such section; the 'PE' test once per file.
         if (image.Read16(r + pe::kEmbeddedMz) == pe::kMzSignature) {
           state.embeddedImageSeen = true;
-          state.points += 50;
+          state.Fire(RuleId::kS10, 50, section);
         }
         const std::uint64_t e = image.Read32(r + pe::kEmbeddedNtOffset);
         const std::uint64_t signature = r + e + pe::kEmbeddedMz;
         if (e < state.fileSize && signature < state.fileSize && image.Read32(signature) == pe::kPeSignature &&
             !state.embeddedImageSeen) {
           state.embeddedImageSeen = true;
-          state.points += 50;
+          state.Fire(RuleId::kS10, 50, section);
         }
       }
     }

@@ -1,53 +1,47 @@
 #include "scan/scan_log.h"
 
-#include <cstdint>
 #include <span>
 
-#include "dialog/control_ids.h"
-#include "dialog/dialog.h"
 #include "platform/gbk_text.h"
 #include "platform/write_file.h"
-#include "results/columns.h"
-#include "results/result_list.h"
+#include "scan/scan_session.h"
 
 namespace drevlin {
 
-ScanLogSnapshot TakeScanLogSnapshot(Dialog& dialog) {
+ScanLogSnapshot TakeScanLogSnapshot(ScanSession& session) {
   ScanLogSnapshot snapshot;
-  dialog.Exclusive([&] {
-    const ResultList& list = dialog.List();
+  session.Exclusive([&] {
+    const FindingList& list = session.Findings();
     snapshot.rows.reserve(static_cast<std::size_t>(list.Count()));
-    for (int r = 0; r < list.Count(); ++r) {
-      snapshot.rows.push_back({list.RowText(r, kColumnPath), list.RowText(r, kColumnPercent),
-                               list.RowText(r, kColumnLevel), list.RowText(r, kColumnCompany)});
-    }
-    snapshot.scannedCount = dialog.GetText(IDC_SCANNED_COUNT);
-    snapshot.suspiciousCount = dialog.GetText(IDC_SUSPICIOUS_COUNT);
+    for (int r = 0; r < list.Count(); ++r) snapshot.rows.push_back({list.At(r).path, list.At(r).Percent()});
+    const ScanSummary summary = session.Summary();
+    snapshot.scanned = summary.scanned;
+    snapshot.suspicious = summary.suspicious;
   });
   return snapshot;
 }
 
 std::string FormatScanLog(const ScanLogSnapshot& snapshot) {
   std::string text;
-  for (const Finding& row : snapshot.rows) {
+  for (const auto& row : snapshot.rows) {
     text += row.path;
     text += "\t\t";
-    text += row.percentText;
-    text += "\r\n";
+    text += std::to_string(row.percent);
+    text += "%\r\n";
   }
   text += "\r\n扫描文件总数：";
-  text += snapshot.scannedCount;
+  text += std::to_string(snapshot.scanned);
   text += "\t 可疑文件总数：";
-  text += snapshot.suspiciousCount;
+  text += std::to_string(snapshot.suspicious);
   text += "\r\n";
   return EncodeGbk(text);
 }
 
-int WriteScanLog(std::string_view folderPath, Dialog& dialog) {
-  // The file is written off the dialog's thread; only the snapshot needs it.
-  const std::string bytes = FormatScanLog(TakeScanLogSnapshot(dialog));
+std::error_code WriteScanLog(std::string_view folderPath, ScanSession& session) {
+  // Only the snapshot holds the session; the file is written outside it.
+  const std::string bytes = FormatScanLog(TakeScanLogSnapshot(session));
   const auto data = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  return WriteFileReplacing(std::string(folderPath), kScanLogName, data) ? 1 : 0;
+  return WriteFileReplacing(std::string(folderPath), kScanLogName, data);
 }
 
 }  // namespace drevlin

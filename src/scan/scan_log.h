@@ -1,37 +1,39 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
-
-#include "results/finding.h"
 
 namespace drevlin {
 
-class Dialog;
+class ScanSession;
 
 inline constexpr std::string_view kScanLogName = "tolbrin.log";
 
-// What the log is made of, taken from the dialog in one piece.
+// What the log is made of, taken from a session in one piece.
 struct ScanLogSnapshot {
-  // Every row, in list order. The log writes the path and the percentage;
-  // the terminal scan prints all four columns from the same snapshot.
-  std::vector<Finding> rows;
-  std::string scannedCount;     // the text of IDC_SCANNED_COUNT
-  std::string suspiciousCount;  // the text of IDC_SUSPICIOUS_COUNT
+  struct Row {
+    std::string path;
+    std::int32_t percent = 0;
+  };
+  std::vector<Row> rows;  // the findings in list order
+  std::int32_t scanned = 0;
+  std::int32_t suspicious = 0;
 };
 
-// Takes the snapshot; runs as one Exclusive step of the dialog.
-ScanLogSnapshot TakeScanLogSnapshot(Dialog& dialog);
+// Takes the snapshot as one step of the session.
+ScanLogSnapshot TakeScanLogSnapshot(ScanSession& session);
 
-// The log's bytes: one line per row (path, two TABs, percentage, CR LF), an
-// empty line, then the totals line; GBK, no byte-order mark. Texts are held
-// whole, so nothing is cut short.
+// The log's bytes: one line per row (path, two TABs, the percentage as
+// "45%", CR LF), an empty line, then the totals line; GBK, no byte-order
+// mark. Texts are held whole, so nothing is cut short.
 std::string FormatScanLog(const ScanLogSnapshot& snapshot);
 
 // Writes tolbrin.log into `folderPath` (which ends with the separator) from
-// one snapshot of the result list's rows and the two count fields. Returns 1
-// when the log cannot be written, 0 otherwise.
-int WriteScanLog(std::string_view folderPath, Dialog& dialog);
+// one snapshot of the session's findings and counts. Returns why it could
+// not be written, or no error.
+std::error_code WriteScanLog(std::string_view folderPath, ScanSession& session);
 
 }  // namespace drevlin

@@ -18,8 +18,8 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "platform/pause.h"
-#include "results/columns.h"
-#include "results/quarantine.h"
+#include "dialog/columns.h"
+#include "dialog/quarantine_handler.h"
 #include "ui/app_icon.h"
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
@@ -71,6 +71,8 @@ CMainDlg::~CMainDlg() {
   // destroyed without being closed.
   StopAndWaitForWorker();
   m_list->setModel(nullptr);
+  // The sessions go with the scan control; the model lets go of their lists first.
+  model_.SetList(nullptr);
 }
 
 void CMainDlg::CreateControls() {
@@ -226,6 +228,10 @@ void CMainDlg::ShowMessage(std::string_view text, MessageStyle style) {
 
 void CMainDlg::Exclusive(const std::function<void()>& step) { OnWindowThread(step); }
 
+void CMainDlg::ShowFindings(ScanSession& session) {
+  OnWindowThread([&] { model_.SetList(&session.Findings()); });
+}
+
 void CMainDlg::Pace(int milliseconds) { Pause(milliseconds); }
 
 void CMainDlg::OnStartScan() { scan_.OnStartScan(); }
@@ -237,7 +243,7 @@ void CMainDlg::OnChooseFolder() {
   SetText(IDC_SCAN_PATH, picker_->ChosenPath());
 }
 
-void CMainDlg::OnQuarantine() { drevlin::OnQuarantine(*this); }
+void CMainDlg::OnQuarantine() { drevlin::OnQuarantine(*this, scan_.Session().get()); }
 
 void CMainDlg::OnHelp() {
   QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromBytes(kHelpText),

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "dialog/dialog.h"
-#include "results/result_list.h"
-#include "scan/scan_control.h"
+#include "dialog/scan_control.h"
 #include "ui/folder_picker.h"
 #include "ui/result_model.h"
 
@@ -33,7 +32,7 @@ class CMainDlg : public QDialog, public Dialog {
   void Enable(int id, bool on) override;
   void ShowMessage(std::string_view text, MessageStyle style) override;
   void Exclusive(const std::function<void()>& step) override;
-  ResultList& List() override { return results_; }
+  void ShowFindings(ScanSession& session) override;
   void Pace(int milliseconds) override;
 
   // Handlers of the buttons and of F1.
@@ -50,6 +49,8 @@ class CMainDlg : public QDialog, public Dialog {
   QWidget* Control(int id) const;
   // True while a scan worker has not finished (its log included).
   bool WorkerRunning() const;
+  // The scan the result list shows; null before the first.
+  std::shared_ptr<ScanSession> Session() const { return scan_.Session(); }
   // Controls that were made wider than the template so as not to clip
   // their text at this font.
   const std::vector<int>& WidenedControls() const { return widened_; }
@@ -67,8 +68,7 @@ class CMainDlg : public QDialog, public Dialog {
   // worker's calls into the window meanwhile.
   void StopAndWaitForWorker();
 
-  ResultList results_;
-  ResultModel model_{results_};
+  ResultModel model_;
   QTreeView* m_list = nullptr;
   QIcon m_hIcon;
   std::map<int, QWidget*> controls_;

@@ -1,6 +1,7 @@
 #include "ui/result_model.h"
 
-#include "results/columns.h"
+#include "dialog/columns.h"
+#include "dialog/finding_texts.h"
 
 namespace drevlin {
 
@@ -17,24 +18,37 @@ Qt::Alignment ColumnAlignment(int column) {
 
 }  // namespace
 
-ResultModel::ResultModel(ResultList& list, QObject* parent) : QAbstractTableModel(parent), list_(list) {
-  list_.SetObserver(this);
+ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+ResultModel::~ResultModel() {
+  if (list_) list_->SetObserver(nullptr);
 }
 
-ResultModel::~ResultModel() { list_.SetObserver(nullptr); }
+void ResultModel::SetList(FindingList* list) {
+  beginResetModel();
+  if (list_) list_->SetObserver(nullptr);
+  list_ = list;
+  if (list_) list_->SetObserver(this);
+  endResetModel();
+}
 
-int ResultModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : list_.Count(); }
+int ResultModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !list_ ? 0 : list_->Count();
+}
 
 int ResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 QVariant ResultModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= list_.Count()) return {};
+  if (!index.isValid() || !list_ || !list_->Valid(index.row())) return {};
+  const Finding& finding = list_->At(index.row());
   switch (role) {
     case Qt::DisplayRole:
-      return FromBytes(list_.RowText(index.row(), index.column()));
+      return FromBytes(ColumnText(finding, index.column()));
+    case Qt::ToolTipRole:
+      return FromBytes(RulesTooltip(finding));
     case Qt::CheckStateRole:
       if (index.column() != kColumnPath) return {};
-      return list_.IsTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
+      return list_->IsTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(ColumnAlignment(index.column()));
     default:
@@ -44,9 +58,9 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
 
 bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || index.column() != kColumnPath || role != Qt::CheckStateRole) return false;
-  if (index.row() >= list_.Count()) return false;
+  if (!list_ || !list_->Valid(index.row())) return false;
   // RowChanged tells the view.
-  list_.SetTicked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+  list_->SetTicked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
   return true;
 }
 
@@ -70,22 +84,6 @@ void ResultModel::BeginInsert(int row) { beginInsertRows({}, row, row); }
 void ResultModel::EndInsert() { endInsertRows(); }
 void ResultModel::BeginRemove(int row) { beginRemoveRows({}, row, row); }
 void ResultModel::EndRemove() { endRemoveRows(); }
-
-void ResultModel::BeginMove(int from, int to) {
-  moving_ = beginMoveRows({}, from, from, {}, to);
-  // Qt refuses a move that changes nothing; should the list move the row
-  // anyway, a reset keeps the view true to it.
-  if (!moving_) beginResetModel();
-}
-
-void ResultModel::EndMove() {
-  if (moving_) {
-    endMoveRows();
-  } else {
-    endResetModel();
-  }
-  moving_ = false;
-}
 
 void ResultModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, kColumnCount - 1)); }
 

@@ -2,18 +2,23 @@
 
 #include <QAbstractTableModel>
 
-#include "results/result_list.h"
+#include "scan/finding_list.h"
 
 namespace drevlin {
 
-// The result list as a Qt table: follows every change of the ResultList and
-// lets the user tick rows. The list itself stays the only store of findings;
-// the model keeps no copy. Paths are the file system's bytes: they are shown
-// as UTF-8 and never converted back.
-class ResultModel : public QAbstractTableModel, private ResultListObserver {
+// One scan's findings as a Qt table: follows every change of the list and
+// lets the user tick rows. The list stays the only store of findings; the
+// model keeps no copy and makes the display texts as it is asked for them.
+// Paths are the file system's bytes: they are shown as UTF-8 and never
+// converted back. Hovering a row shows the rules that fired.
+class ResultModel : public QAbstractTableModel, private FindingListObserver {
  public:
-  explicit ResultModel(ResultList& list, QObject* parent = nullptr);
+  explicit ResultModel(QObject* parent = nullptr);
   ~ResultModel() override;
+
+  // Shows and follows `list` from now on (null: nothing). The list must
+  // outlive its being shown, or be replaced first.
+  void SetList(FindingList* list);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -29,13 +34,9 @@ class ResultModel : public QAbstractTableModel, private ResultListObserver {
   void EndInsert() override;
   void BeginRemove(int row) override;
   void EndRemove() override;
-  void BeginMove(int from, int to) override;
-  void EndMove() override;
   void RowChanged(int row) override;
 
-  ResultList& list_;
-  // Whether the move under way was announced as a move (else as a reset).
-  bool moving_ = false;
+  FindingList* list_ = nullptr;
 };
 
 }  // namespace drevlin

@@ -1,23 +1,58 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "rating/rate_image.h"
+#include "rating/rule_table.h"
 #include "rating/work_buffer.h"
 #include "support/pe_image_builder.h"
 
 namespace drevlin::testing {
 
-// Rates a file as the work buffer holds it: at the start of a zero-filled
-// 2 MiB block.
-inline Verdict Rate(const std::vector<std::uint8_t>& file, std::string_view path = "/scan/x.exe",
-                    std::uint32_t attributes = 0) {
+// The recorded hits as one compact text in firing order, such as
+// "H11 S2@1(2) S9@1 C6 V2(-9)": '@' gives an S rule's section index, and the
+// points follow in parentheses only where they differ from the rule's usual
+// points in the rule table (S2's 2, S5's 20, V2's change).
+inline std::string HitsText(const Verdict& v) {
+  std::string text;
+  for (const RuleHit& hit : v.hits) {
+    if (!text.empty()) text += ' ';
+    text += RuleName(hit.rule);
+    if (hit.section >= 0) text += '@' + std::to_string(hit.section);
+    if (hit.points != RuleInfoOf(hit.rule).points) text += '(' + std::to_string(hit.points) + ')';
+  }
+  return text;
+}
+
+// The points of every hit, recorded or omitted.
+inline std::int64_t HitSum(const Verdict& v) {
+  std::int64_t sum = v.omittedPoints;
+  for (const RuleHit& hit : v.hits) sum += hit.points;
+  return sum;
+}
+
+// A file as the work buffer holds it: at the start of a zero-filled 2 MiB block.
+inline std::vector<std::uint8_t> InBuffer(const std::vector<std::uint8_t>& file) {
   std::vector<std::uint8_t> buffer(WorkBuffer::kSize, 0);
   std::copy_n(file.begin(), std::min(file.size(), buffer.size()), buffer.begin());
-  return RateImage(buffer, file.size(), path, attributes);
+  return buffer;
+}
+
+// Rates a file as RateFile would after reading it. Every rating made here
+// also checks that its hits add up to its points, so each test case of the
+// rules checks that too.
+inline Verdict Rate(const std::vector<std::uint8_t>& file, std::string_view path = "/scan/x.exe",
+                    std::uint32_t attributes = 0) {
+  Verdict v = RateImage(InBuffer(file), file.size(), path, attributes);
+  EXPECT_EQ(HitSum(v), v.points) << "hits " << HitsText(v) << " on " << path;
+  EXPECT_LE(v.hits.size(), Verdict::kMaxRecordedHits);
+  return v;
 }
 
 inline Verdict Rate(const PeImageBuilder& builder, std::string_view path = "/scan/x.exe",
@@ -25,19 +60,22 @@ inline Verdict Rate(const PeImageBuilder& builder, std::string_view path = "/sca
   return Rate(builder.Build(), path, attributes);
 }
 
-// One row of a rule table: a change to the typical 13-point image, the path
-// and attributes it is rated under, and the points it must end with.
+// One row of a rule table: a change to the typical image (13 points: "H11
+// S9@1 C6 V1"), the path and attributes it is rated under, and the points
+// and hits it must end with.
 struct RuleCase {
   const char* rule;
   PeImageBuilder image;
   std::string_view path;
   std::uint32_t attributes;
   std::int32_t points;
+  std::string_view hits;
 };
 
-inline void ExpectPoints(const std::vector<RuleCase>& cases) {
+inline void ExpectRules(const std::vector<RuleCase>& cases) {
   for (const RuleCase& c : cases) {
     const Verdict v = Rate(c.image, c.path, c.attributes);
+    EXPECT_EQ(HitsText(v), c.hits) << c.rule << " on " << c.path;
     EXPECT_EQ(v.points, c.points) << c.rule << " on " << c.path;
   }
 }

@@ -20,53 +20,78 @@ PeImageBuilder Characteristics(std::size_t section, std::uint32_t value) {
   return b;
 }
 
+// The hits of the sections before the excluded one stay; the verdict names
+// the section that ended it.
 TEST(SectionRules, ExcludedNamesEndTheRating) {
-  for (const char* name : {".petite", "A", "2", "H26xColo", "LIST1B_T", "/"}) {
-    const Verdict v = Rate(Renamed(name).DataDirectory(5, 1, 1), "/scan/x[1].scr", 0xFFFFFFFF);
-    EXPECT_EQ(v.outcome, RatingOutcome::kExcluded) << name;
+  const struct {
+    const char* name;
+    std::size_t section;
+    std::string_view hits;
+  } cases[] = {
+      {".petite", 1, "H3 H5 H11 H13 H14 H16 H19"},
+      {"A", 1, "H3 H5 H11 H13 H14 H16 H19"},
+      {"2", 1, "H3 H5 H11 H13 H14 H16 H19"},
+      {"H26xColo", 1, "H3 H5 H11 H13 H14 H16 H19"},
+      {"LIST1B_T", 1, "H3 H5 H11 H13 H14 H16 H19"},
+      {"/", 1, "H3 H5 H11 H13 H14 H16 H19"},
+      {".petite", 0, "H3 H5 H11 H13 H14 H16 H19"},
+      {".petite", 3, "H3 H5 H11 H13 H14 H16 H19 S9@1"},
+  };
+  for (const auto& c : cases) {
+    PeImageBuilder b = T().DataDirectory(5, 1, 1);
+    b.Section(c.section).name = c.name;
+    const Verdict v = Rate(b, "/scan/x[1].scr", 0xFFFFFFFF);
+    EXPECT_EQ(v.outcome, RatingOutcome::kExcludedSection) << c.name;
+    EXPECT_EQ(v.stopSection, static_cast<std::int32_t>(c.section)) << c.name;
+    EXPECT_EQ(HitsText(v), c.hits) << c.name << " at " << c.section;
+    EXPECT_EQ(v.percent, 0) << c.name;
+    EXPECT_FALSE(v.Listed()) << c.name;
   }
-  EXPECT_NE(Rate(Renamed("Z")).outcome, RatingOutcome::kExcluded);
+  EXPECT_EQ(Rate(Renamed("Z")).outcome, RatingOutcome::kListed);
 }
 
 TEST(SectionRules, NamesAndFlags) {
   const std::string_view exe = "/scan/x.exe";
-  ExpectPoints({
-      {"S1-S4 silent on standard names", T(), exe, 0, 13},
-      {"S2 packer UPX0 + S3", Renamed("UPX0"), exe, 0, 17},
-      {"S2 packer CODE + S3", Renamed("CODE"), exe, 0, 17},
-      {"S2 .textbss", Renamed(".textbss"), exe, 0, 18},
-      {"S2 fragment .tex", Renamed(".tex"), exe, 0, 13},
-      {"S3+S4 empty name", Renamed(""), exe, 0, 20},
+  ExpectRules({
+      {"S1-S4 silent on standard names", T(), exe, 0, 13, "H11 S9@1 C6 V1"},
+      {"S2 packer UPX0 + S3", Renamed("UPX0"), exe, 0, 17, "H11 S2@1(2) S3@1 S9@1 C6 V1"},
+      {"S2 packer CODE + S3", Renamed("CODE"), exe, 0, 17, "H11 S2@1(2) S3@1 S9@1 C6 V1"},
+      {"S2 .textbss", Renamed(".textbss"), exe, 0, 18, "H11 S2@1 S9@1 C6 V1"},
+      {"S2 fragment .tex", Renamed(".tex"), exe, 0, 13, "H11 S9@1 C6 V1"},
+      {"S3+S4 empty name", Renamed(""), exe, 0, 20, "H11 S3@1 S4@1 S9@1 C6 V1"},
       // Eight bytes, no terminator: the name stops before VirtualSize.
-      {"S2+S3 full 8 bytes", Renamed("abcdefgh"), exe, 0, 20},
-      {"S5 writable .text", Characteristics(0, 0xE0000020), exe, 0, 33},
-      {"S5 writable .rdata", Characteristics(1, 0xC0000040), exe, 0, 23},
-      {"S5 writable .data", Characteristics(2, 0xC0000040), exe, 0, 13},
-      {"S5 exactly 0x80000000", Characteristics(1, 0x80000000), exe, 0, 13},
+      {"S2+S3 full 8 bytes", Renamed("abcdefgh"), exe, 0, 20, "H11 S2@1 S3@1 S9@1 C6 V1"},
+      {"S5 writable .text", Characteristics(0, 0xE0000020), exe, 0, 33, "H11 S5@0(20) S9@1 C6 V1"},
+      {"S5 writable .rdata", Characteristics(1, 0xC0000040), exe, 0, 23, "H11 S5@1 S9@1 C6 V1"},
+      {"S5 writable .data", Characteristics(2, 0xC0000040), exe, 0, 13, "H11 S9@1 C6 V1"},
+      {"S5 exactly 0x80000000", Characteristics(1, 0x80000000), exe, 0, 13, "H11 S9@1 C6 V1"},
       {"S5 writable UPX1", [] {
          PeImageBuilder b = Renamed("UPX1");
          b.Section(1).characteristics = 0xC0000040;
          return b;
-       }(), exe, 0, 27},
-      {"S6 no raw pointer", [] { PeImageBuilder b = T(); b.Section(2).pointerToRawData = 0; return b; }(), exe, 0, 18},
-      {"S7 no raw size", [] { PeImageBuilder b = T(); b.Section(2).sizeOfRawData = 0; return b; }(), exe, 0, 15},
+       }(), exe, 0, 27, "H11 S2@1(2) S3@1 S5@1 S9@1 C6 V1"},
+      {"S6 no raw pointer", [] { PeImageBuilder b = T(); b.Section(2).pointerToRawData = 0; return b; }(), exe, 0, 18,
+       "H11 S9@1 S6@2 C6 V1"},
+      {"S7 no raw size", [] { PeImageBuilder b = T(); b.Section(2).sizeOfRawData = 0; return b; }(), exe, 0, 15,
+       "H11 S9@1 S7@2 C6 V1"},
   });
 }
 
 // S8 and S9 count only the section at the base; C3/C4 follow BaseOfCode.
 TEST(SectionRules, CodeAndDataBases) {
   const std::string_view exe = "/scan/x.exe";
-  ExpectPoints({
-      {"S8 code base at .data (+C4)", T().BaseOfCode(0x3000), exe, 0, 20},
-      {"S8 code base at .rsrc (+C4)", T().BaseOfCode(0x4000), exe, 0, 15},
-      {"S8 code base nowhere (C3+C4)", T().BaseOfCode(0x5000), exe, 0, 20},
-      {"S9 data base at .data", T().BaseOfData(0x3000), exe, 0, 10},
-      {"S9 both bases at .text", T().BaseOfData(0x1000), exe, 0, 10},
+  ExpectRules({
+      {"S8 code base at .data", T().BaseOfCode(0x3000), exe, 0, 20, "H11 S9@1 S8@2 C4 C6 V1"},
+      {"S8 code base at .rsrc", T().BaseOfCode(0x4000), exe, 0, 15, "H11 S9@1 C4 C6 V1"},
+      {"S8 code base nowhere", T().BaseOfCode(0x5000), exe, 0, 20, "H11 S9@1 C3 C4 C6 V1"},
+      {"S9 data base at .data", T().BaseOfData(0x3000), exe, 0, 10, "H11 C6 V1"},
+      {"S9 both bases at .text", T().BaseOfData(0x1000), exe, 0, 10, "H11 C6 V1"},
   });
   // 10 points is 4 %: one point short of being listed.
   const Verdict v = Rate(T().BaseOfData(0x3000));
   EXPECT_EQ(v.percent, 4);
-  EXPECT_FALSE(v.listed);
+  EXPECT_EQ(v.outcome, RatingOutcome::kBelowThreshold);
+  EXPECT_EQ(v.level, Level::kNone);
 }
 
 TEST(SectionRules, EmbeddedImageInResources) {
@@ -76,19 +101,26 @@ TEST(SectionRules, EmbeddedImageInResources) {
   };
   PeImageBuilder twoResources = PeImageBuilder::Dropper();
   twoResources.AddSection({".rsrc", 0x5000, 0x200, 0x200, r, 0x40000040});
-  ExpectPoints({
-      {"MZ at R+0x60", PeImageBuilder::Dropper(), "/scan/x.exe", 0, 63},
-      {"PE at R+E+0x60", withPe(T(), 0x100), "/scan/x.exe", 0, 63},
-      {"MZ and PE count once", withPe(PeImageBuilder::Dropper(), 0x100), "/scan/x.exe", 0, 63},
-      {"PE test needs E below the size", withPe(T(), 4097), "/scan/x.exe", 0, 13},
-      {"MZ counts per .rsrc section", twoResources, "/scan/x.exe", 0, 113},
+  // The 'PE' test in the first .rsrc, the "MZ" test (which ignores what
+  // came before) in the second.
+  PeImageBuilder peThenMz = withPe(T(), 0x100);
+  peThenMz.AddSection({".rsrc", 0x5000, 0x200, 0x200, 0xC00, 0x40000040});
+  peThenMz.Put16(0xC00 + 0x60, 0x5A4D);
+  ExpectRules({
+      {"MZ at R+0x60", PeImageBuilder::Dropper(), "/scan/x.exe", 0, 63, "H11 S9@1 S10@3 C6 V1"},
+      {"PE at R+E+0x60", withPe(T(), 0x100), "/scan/x.exe", 0, 63, "H11 S9@1 S10@3 C6 V1"},
+      {"MZ and PE count once", withPe(PeImageBuilder::Dropper(), 0x100), "/scan/x.exe", 0, 63,
+       "H11 S9@1 S10@3 C6 V1"},
+      {"PE test needs E below the size", withPe(T(), 4097), "/scan/x.exe", 0, 13, "H11 S9@1 C6 V1"},
+      {"MZ counts per .rsrc section", twoResources, "/scan/x.exe", 0, 113, "H11 S9@1 S10@3 S10@4 C6 V1"},
+      {"PE, then MZ in a later .rsrc", peThenMz, "/scan/x.exe", 0, 113, "H11 S9@1 S10@3 S10@4 C6 V1"},
   });
   // Raw data past the file's end: the section still counts as a resource
   // section, but nothing is looked for.
   PeImageBuilder past = PeImageBuilder::Dropper();
   past.Section(3).pointerToRawData = 4096;
   const Verdict v = Rate(past);
-  EXPECT_EQ(v.points, 13);
+  EXPECT_EQ(HitsText(v), "H11 S9@1 C6 V1");
   EXPECT_EQ(v.divisor, 45);
 }
 
@@ -96,7 +128,8 @@ TEST(SectionRules, EmbeddedImageInResources) {
 // smaller divisor, and no version weighting even with version information.
 TEST(SectionRules, BaseOfCodeZeroIgnoresTheResourceSection) {
   const Verdict v = Rate(PeImageBuilder::Dropper().BaseOfCode(0).VersionInfo(0x409, 0x4b0, u"Acme"));
-  EXPECT_EQ(v.points, 20);  // 13 + C3 5 + C4 2
+  EXPECT_EQ(HitsText(v), "H11 S9@1 C3 C4 C6 V1");
+  EXPECT_EQ(v.points, 20);
   EXPECT_EQ(v.divisor, 30);
   EXPECT_FALSE(v.versionInfoRead);
   EXPECT_EQ(v.company, "");
@@ -104,18 +137,28 @@ TEST(SectionRules, BaseOfCodeZeroIgnoresTheResourceSection) {
 }
 
 // 65,535 section headers, nearly all past the buffer: every one is visited
-// (reading zero) and the sums stay exact.
-TEST(SectionRules, MaximalSectionCountStaysInBounds) {
+// (reading zero) and the sums stay exact. Only the first hits are kept; the
+// rest, the closing rules among them, are counted.
+TEST(SectionRules, MaximalSectionCountStaysInBoundsAndCapsTheHits) {
   PeImageBuilder b = T();
   b.FileSize(WorkBuffer::kSize).NumberOfSections(0xFFFF).NtOffset(WorkBuffer::kSize - 0x200);
   b.ClearSections();
   const Verdict v = Rate(b);
-  // Each zero header: S3 2 + S4 5 + S6 5 + S7 2.
+  // Each zero header: S3 2 + S4 5 + S6 5 + S7 2; then C2, C3, C6, V1.
   const std::int64_t points = 5 + 14 * 65535 + 5 + 5 + 2 + 3;
   const std::int64_t divisor = 5 * 65535 + 10;
   EXPECT_EQ(v.points, points);
   EXPECT_EQ(v.divisor, divisor);
   EXPECT_EQ(v.percent, points * 100 / (5 * divisor));
+
+  const std::int64_t hits = 1 + 4 * 65535 + 4;
+  ASSERT_EQ(v.hits.size(), Verdict::kMaxRecordedHits);
+  EXPECT_EQ(v.omittedHits, hits - 256);
+  // H11, then four hits for each of sections 0 to 62, then three of section 63.
+  EXPECT_EQ(v.omittedPoints, points - (5 + 63 * 14 + 2 + 5 + 5));
+  EXPECT_EQ(v.hits.front(), (RuleHit{RuleId::kH11, 5}));
+  EXPECT_EQ(v.hits[252], (RuleHit{RuleId::kS7, 2, 62}));
+  EXPECT_EQ(v.hits.back(), (RuleHit{RuleId::kS6, 5, 63}));
 }
 
 }  // namespace

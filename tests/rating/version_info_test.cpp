@@ -26,7 +26,9 @@ struct Read {
 
 Read Query(const PeImageBuilder& image) {
   const Verdict v = Rate(image);
-  // Whether the block was read shows in the points as well: 10 / 6 or 10 + 3.
+  // Whether the block was read shows in the last hit as well: the division
+  // (10 / 6) or the 3 points for its absence.
+  EXPECT_EQ(HitsText(v), v.versionInfoRead ? "H11 S9@1 C6 V2(-9)" : "H11 S9@1 C6 V1");
   EXPECT_EQ(v.points, v.versionInfoRead ? 1 : 13);
   return {v.versionInfoRead, v.company};
 }
@@ -196,6 +198,7 @@ TEST(VersionInfo, RandomDamageStaysInBounds) {
     // A buffer of exactly the file's size, so any stray read is caught.
     const Verdict v = RateImage(file, file.size(), "/scan/x.exe", 0);
     EXPECT_GE(v.points, 0);
+    EXPECT_EQ(HitSum(v), v.points) << HitsText(v);
   }
 }
 

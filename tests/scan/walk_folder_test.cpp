@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "rating/work_buffer.h"
-#include "scan/recording_dialog.h"
-#include "scan/scan_state.h"
+#include "scan/recording_observer.h"
+#include "scan/scan_session.h"
 #include "support/as_ordinary_user.h"
 #include "support/temp_folder.h"
 
@@ -23,22 +23,31 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ExpectAsOrdinaryUser;
-using testing::RecordingDialog;
+using testing::RecordingObserver;
 using testing::TempFolder;
 
 struct WalkResult {
-  std::vector<std::string> shown;  // sorted
-  std::string scannedField;
+  std::vector<std::string> shown;  // the files started, sorted
+  int lastRated;                   // the last number reported rated; 0 when none
   int counterAfter;
 };
 
-WalkResult Walk(const std::string& folder, RecordingDialog& dialog) {
-  g_scanning = 1;
-  g_scannedCounter = 1;
-  g_suspiciousCount = 0;
+// Walks `folder` in a session of its own. `stopAfter` files started, the
+// session is asked to stop.
+WalkResult Walk(const std::string& folder, std::size_t stopAfter = 0) {
+  ScanSession session;
+  RecordingObserver observer;
+  if (stopAfter > 0) {
+    observer.onFileStarted = [&](std::size_t files) {
+      if (files == stopAfter) session.RequestStop();
+    };
+  }
   auto buffer = WorkBuffer::Allocate();
-  EXPECT_EQ(WalkFolder(folder, *buffer, dialog), 0);
-  WalkResult result{dialog.Shown(), dialog.GetText(IDC_SCANNED_COUNT), g_scannedCounter.load()};
+  EXPECT_EQ(WalkFolder(folder, *buffer, session, observer), 0);
+  WalkResult result{observer.started, observer.rated.empty() ? 0 : observer.rated.back(), session.ScannedCounter()};
+  // Every file is reported rated once, numbered in turn.
+  for (std::size_t i = 0; i < observer.rated.size(); ++i) EXPECT_EQ(observer.rated[i], static_cast<int>(i + 1));
+  EXPECT_EQ(observer.rated.size(), observer.started.size());
   std::sort(result.shown.begin(), result.shown.end());
   return result;
 }
@@ -56,27 +65,23 @@ TEST(WalkFolderTest, VisitsEveryFileOfNestedFoldersAndCountsThem) {
   }
   fs::create_directory(tmp.Path() / "empty");
 
-  RecordingDialog dialog;
-  const auto result = Walk(root, dialog);
+  const auto result = Walk(root);
   EXPECT_EQ(result.shown, Sorted({root + "top.exe", root + "a/one.dll", root + "a/b/c/deep.txt", root + "..x/dots",
                                   root + ".hidden/secret", root + ".hidden/..y/z"}));
-  EXPECT_EQ(result.scannedField, "6");
+  EXPECT_EQ(result.lastRated, 6);
   EXPECT_EQ(result.counterAfter, 7);
 }
 
-TEST(WalkFolderTest, FolderWithoutFilesLeavesTheFieldsAlone) {
+TEST(WalkFolderTest, FolderWithoutFilesReportsNoFile) {
   TempFolder tmp;
   fs::create_directories(tmp.Path() / "a/b");
-  RecordingDialog dialog;
-  dialog.SetText(IDC_SCANNED_COUNT, "0");
-  dialog.SetText(IDC_CURRENT_FILE, "before");
-  const auto result = Walk(tmp.Slash(), dialog);
-  EXPECT_EQ(result.shown, std::vector<std::string>{"before"});
-  EXPECT_EQ(result.scannedField, "0");
+  const auto result = Walk(tmp.Slash());
+  EXPECT_TRUE(result.shown.empty());
+  EXPECT_EQ(result.lastRated, 0);
   EXPECT_EQ(result.counterAfter, 1);
 
   // A folder that does not exist contributes nothing either.
-  EXPECT_EQ(Walk(tmp.Slash() + "missing/", dialog).counterAfter, 1);
+  EXPECT_EQ(Walk(tmp.Slash() + "missing/").counterAfter, 1);
 }
 
 TEST(WalkFolderTest, FollowsLinksToFoldersButNotRoundALoop) {
@@ -88,9 +93,8 @@ TEST(WalkFolderTest, FollowsLinksToFoldersButNotRoundALoop) {
   fs::create_directory_symlink(tmp.Path() / "a", tmp.Path() / "a/self");  // to itself
   fs::create_directory_symlink(outside.Path(), tmp.Path() / "a/out");    // elsewhere: walked
 
-  RecordingDialog dialog;
   const std::string root = tmp.Slash();
-  const auto result = Walk(root, dialog);
+  const auto result = Walk(root);
   EXPECT_EQ(result.shown, Sorted({root + "a/f", root + "a/out/g"}));
 }
 
@@ -98,8 +102,7 @@ TEST(WalkFolderTest, CountsAFifoWithoutWaitingOnIt) {
   TempFolder tmp;
   tmp.Write("file", "x");
   ASSERT_EQ(::mkfifo((tmp.Path() / "pipe").c_str(), 0644), 0);
-  RecordingDialog dialog;
-  const auto result = Walk(tmp.Slash(), dialog);
+  const auto result = Walk(tmp.Slash());
   EXPECT_EQ(result.shown, Sorted({tmp.Slash() + "file", tmp.Slash() + "pipe"}));
   EXPECT_EQ(result.counterAfter, 3);
 }
@@ -121,8 +124,7 @@ TEST(WalkFolderTest, SkipsPathsLongerThanTheLimitWhole) {
   tmp.Write("short", "x");
   ASSERT_EQ(fits.size(), kMaxWalkPath);
 
-  RecordingDialog dialog;
-  const auto result = Walk(tmp.Slash(), dialog);
+  const auto result = Walk(tmp.Slash());
   EXPECT_EQ(result.shown, Sorted({fits, tmp.Slash() + "short"}));
   EXPECT_EQ(result.counterAfter, 3);
 }
@@ -134,19 +136,11 @@ TEST(WalkFolderTest, StopsAfterTheEntryInHandAtEveryDepth) {
     tmp.Write("sub/g" + std::to_string(i), "x");
     tmp.Write("sub/deeper/h" + std::to_string(i), "x");
   }
-  // Stops once the third file is shown, wherever it lies.
-  class StoppingDialog : public RecordingDialog {
-    void OnTextSet(int id, std::string_view text) override {
-      RecordingDialog::OnTextSet(id, text);
-      if (id == IDC_CURRENT_FILE && ++files_ == 3) g_scanning = 0;
-    }
-    int files_ = 0;
-  } dialog;
-  const auto result = Walk(tmp.Slash(), dialog);
+  // Stops once the third file is started, wherever it lies.
+  const auto result = Walk(tmp.Slash(), 3);
   EXPECT_EQ(result.shown.size(), 3u);
-  EXPECT_EQ(result.scannedField, "3");
+  EXPECT_EQ(result.lastRated, 3);
   EXPECT_EQ(result.counterAfter, 4);
-  g_scanning = 1;
 }
 
 TEST(WalkFolderTest, SkipsAFolderThatCannotBeListed) {
@@ -162,8 +156,7 @@ TEST(WalkFolderTest, SkipsAFolderThatCannotBeListed) {
   fs::permissions(tmp.Path() / "locked", fs::perms::none);
 
   const auto walkAndCheck = [&] {
-    RecordingDialog dialog;
-    const auto result = Walk(root, dialog);
+    const auto result = Walk(root);
     return result.shown == Sorted({root + "before/a", root + "after/b"}) && result.counterAfter == 3;
   };
   ExpectAsOrdinaryUser(walkAndCheck);

@@ -3,19 +3,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "scan/scan_session.h"
+
 namespace drevlin {
 
 class Dialog;
 
-struct ScanOptions {
-  // The window always writes tolbrin.log after a scan; the terminal scan only
-  // when asked to.
-  bool writeLog = true;
-};
-
-// Starts and stops scans for one dialog; shared by the window and the
-// terminal scan. The handlers run on the dialog's own thread; each start runs
-// one worker thread, and only one worker runs at a time.
+// Starts and stops scans for one dialog: the Start and Stop buttons'
+// handlers, shared by every window. The handlers run on the dialog's own
+// thread; each start makes a new scan session, shows it in the dialog and
+// runs it on one worker thread; only one worker runs at a time.
 class ScanControl {
  public:
   explicit ScanControl(Dialog& dialog, ScanOptions options = {});
@@ -36,6 +33,9 @@ class ScanControl {
   bool WorkerRunning() const;
   // Waits for the worker; same caution as the destructor.
   void WaitForWorker();
+
+  // The scan the dialog shows (running or ended); null before the first.
+  std::shared_ptr<ScanSession> Session() const;
 
  private:
   struct State;

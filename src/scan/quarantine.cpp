@@ -1,16 +1,12 @@
-#include "results/quarantine.h"
+#include "scan/quarantine.h"
 
 #include <cstdio>
 
-#include "dialog/control_ids.h"
-#include "dialog/dialog.h"
-#include "dialog/dialog_texts.h"
 #include "platform/create_folder.h"
 #include "platform/home_folder.h"
 #include "platform/move_file.h"
 #include "platform/path_separator.h"
-#include "results/columns.h"
-#include "results/result_list.h"
+#include "scan/scan_session.h"
 
 namespace drevlin {
 
@@ -69,19 +65,25 @@ std::optional<std::string> QuarantineFolder() {
   return folder;
 }
 
-std::vector<QuarantineMove> OnQuarantine(Dialog& dialog) {
+int FailedMoves(const std::vector<QuarantineMove>& moves) {
+  int failed = 0;
+  for (const auto& move : moves) failed += move.moved ? 0 : 1;
+  return failed;
+}
+
+std::optional<std::vector<QuarantineMove>> QuarantineTicked(ScanSession& session) {
   const auto folder = QuarantineFolder();
-  if (!folder) return {};
+  if (!folder) return std::nullopt;
   // A folder that cannot be made shows up as files that could not be moved.
   CreateFolder(*folder, 0700);
 
   std::vector<QuarantineMove> moves;
-  int failed = 0;
-  dialog.Exclusive([&] {
-    ResultList& list = dialog.List();
-    // Each moved row is deleted and the search starts again from the top.
+  session.Exclusive([&] {
+    FindingList& list = session.Findings();
+    // Each moved row is removed and the search starts again from the top.
     // The ticked rows above the current one are exactly the files that could
     // not be moved; they keep their rows and are passed over, not retried.
+    int failed = 0;
     int r = 0;
     int failedAbove = 0;
     while (r < list.Count()) {
@@ -94,9 +96,9 @@ std::vector<QuarantineMove> OnQuarantine(Dialog& dialog) {
         ++r;
         continue;
       }
-      QuarantineMove move = MoveIntoQuarantine(list.RowText(r, kColumnPath), *folder);
+      QuarantineMove move = MoveIntoQuarantine(list.At(r).path, *folder);
       if (move.moved) {
-        list.DeleteRow(r);
+        list.Remove(r);
         r = 0;
         failedAbove = 0;
       } else {
@@ -106,13 +108,6 @@ std::vector<QuarantineMove> OnQuarantine(Dialog& dialog) {
       }
       moves.push_back(std::move(move));
     }
-    std::string status(kTextQuarantineDone);
-    if (failed > 0) {
-      status += ' ';
-      status += std::to_string(failed);
-      status += " 个文件未能隔离";
-    }
-    dialog.SetText(IDC_CURRENT_FILE, status);
   });
   return moves;
 }

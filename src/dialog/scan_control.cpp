@@ -1,4 +1,4 @@
-#include "scan/scan_control.h"
+#include "dialog/scan_control.h"
 
 #include <atomic>
 #include <mutex>
@@ -8,9 +8,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog.h"
 #include "dialog/dialog_texts.h"
-#include "results/result_list.h"
-#include "scan/scan_state.h"
-#include "scan/scan_worker.h"
+#include "dialog/scan_worker.h"
 
 namespace drevlin {
 
@@ -35,11 +33,24 @@ struct ScanControl::State {
   // Whether the latest thread has passed its last touch of the dialog.
   std::shared_ptr<std::atomic<bool>> workerDone;
 
-  void ResetForScan() {
-    dialog.List().Clear();
-    g_scanning = 1;
-    g_scannedCounter = 1;
-    g_suspiciousCount = 0;
+  // The scan shown in the dialog. Replaced only once its worker has ended;
+  // the lock is never held while calling out.
+  mutable std::mutex sessionMutex;
+  std::shared_ptr<ScanSession> session;
+
+  std::shared_ptr<ScanSession> Current() const {
+    std::lock_guard lock(sessionMutex);
+    return session;
+  }
+
+  // A new scan with an empty list and fresh counts, shown from now on.
+  // Runs inside an Exclusive step.
+  std::shared_ptr<ScanSession> NewSession() {
+    auto next = std::make_shared<ScanSession>(options);
+    dialog.ShowFindings(*next);
+    std::lock_guard lock(sessionMutex);
+    session = next;
+    return next;
   }
 
   std::thread TakeWorker() {
@@ -53,7 +64,7 @@ ScanControl::ScanControl(Dialog& dialog, ScanOptions options)
     : state_(std::make_unique<State>(dialog, options)) {}
 
 ScanControl::~ScanControl() {
-  g_scanning = 0;
+  if (auto session = state_->Current()) session->RequestStop();
   ++state_->generation;
   WaitForWorker();
 }
@@ -76,8 +87,9 @@ void ScanControl::OnStartScan() {
   if (previous.joinable() && s.workerDone && s.workerDone->load()) previous.join();
   const bool mustWait = previous.joinable();
 
+  std::shared_ptr<ScanSession> session;
   if (!mustWait) {
-    s.dialog.Exclusive([&] { s.ResetForScan(); });
+    s.dialog.Exclusive([&] { session = s.NewSession(); });
   }
 
   auto done = std::make_shared<std::atomic<bool>>(false);
@@ -86,22 +98,20 @@ void ScanControl::OnStartScan() {
   auto waitFor = std::make_shared<std::thread>(std::move(previous));
   ++s.active;
   try {
-    s.worker = std::thread([&s, generation, done, waitFor] {
-      bool proceed = true;
+    s.worker = std::thread([&s, generation, done, waitFor, session]() mutable {
       if (waitFor->joinable()) {
         // The earlier worker winds down first (its log included); only then
-        // is the list cleared and the counters reset, and only if no Stop or
-        // newer Start came meanwhile.
+        // does the new scan replace it in the dialog, and only if no Stop
+        // or newer Start came meanwhile.
         waitFor->join();
         s.dialog.Exclusive([&] {
-          proceed = s.generation.load() == generation;
-          if (!proceed) return;
-          s.ResetForScan();
+          if (s.generation.load() != generation) return;
+          session = s.NewSession();
           ShowScanningButtons(s.dialog);
         });
       }
-      if (proceed) {
-        ScanWorkerProc(s.dialog, s.options, [&s, generation] { return s.latestStart.load() == generation; });
+      if (session) {
+        ScanWorkerProc(s.dialog, *session, [&s, generation] { return s.latestStart.load() == generation; });
       }
       done->store(true);
       --s.active;
@@ -116,7 +126,7 @@ void ScanControl::OnStartScan() {
 }
 
 void ScanControl::OnStopScan() {
-  g_scanning = 0;
+  if (auto session = state_->Current()) session->RequestStop();
   ++state_->generation;
   ShowIdleButtons(state_->dialog);
 }
@@ -128,5 +138,7 @@ void ScanControl::WaitForWorker() {
   std::thread worker = state_->TakeWorker();
   if (worker.joinable()) worker.join();
 }
+
+std::shared_ptr<ScanSession> ScanControl::Session() const { return state_->Current(); }
 
 }  // namespace drevlin

@@ -2,11 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace drevlin {
 
-class Dialog;
+class ScanSession;
 
 inline constexpr std::string_view kQuarantineFolderName = "Virus-Quarantine";
 
@@ -21,9 +22,13 @@ struct QuarantineMove {
 // The quarantine folder: Virus-Quarantine in the user's home folder.
 std::optional<std::string> QuarantineFolder();
 
-// The Quarantine button's handler: moves the file of every ticked row into
-// the quarantine folder, removes the rows of the files moved, and shows the
-// status. Returns what happened to each ticked row.
-std::vector<QuarantineMove> OnQuarantine(Dialog& dialog);
+// Moves the file of every ticked finding of `session` into the quarantine
+// folder (made when missing) and removes the findings moved; a file that
+// cannot be moved keeps its ticked row. Returns what happened to each ticked
+// row in turn, or nothing when there is no quarantine folder (no home).
+std::optional<std::vector<QuarantineMove>> QuarantineTicked(ScanSession& session);
+
+// How many of `moves` failed.
+int FailedMoves(const std::vector<QuarantineMove>& moves);
 
 }  // namespace drevlin

@@ -1,4 +1,4 @@
-#include "scan/scan_control.h"
+#include "dialog/scan_control.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,10 @@
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
-#include "scan/log_bytes.h"
-#include "scan/recording_dialog.h"
-#include "scan/scan_state.h"
+#include "dialog/recording_dialog.h"
+#include "scan/scan_session.h"
+#include "support/log_bytes.h"
+#include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -20,15 +21,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::LogOf;
+using testing::PeImageBuilder;
 using testing::ReadBytes;
 using testing::RecordingDialog;
 using testing::TempFolder;
 using testing::Totals;
 
-// A flat folder of `count` files that the recording dialog lists as findings.
+// A flat folder of `count` images, each listed at 5 %.
 void FillWithExes(const TempFolder& folder, int count) {
-  for (int i = 0; i < count; ++i) folder.Write("f" + std::to_string(i) + ".exe", "x");
+  const auto image = PeImageBuilder::Typical().Build();
+  for (int i = 0; i < count; ++i) folder.Write("f" + std::to_string(i) + ".exe", image);
 }
+
+int RowCount(RecordingDialog& dialog) { return dialog.ShownSession()->Findings().Count(); }
 
 struct Buttons {
   bool start, stop, quarantine;
@@ -52,10 +57,9 @@ std::vector<std::string> FilesShownUnder(RecordingDialog& dialog, const TempFold
 TEST(ScanControlTest, ScansTheFieldsFolderAndLogsTheFindings) {
   TempFolder tmp;
   tmp.Write("notes.txt", "x");
-  tmp.Write("sub/tool.exe", "x");
-  tmp.Write("sub/deeper/run.exe", "x");
+  tmp.Write("sub/tool.exe", PeImageBuilder::Typical().Build());
+  tmp.Write("sub/deeper/run.exe", PeImageBuilder::Typical().Build());
   RecordingDialog dialog;
-  dialog.ListExeFiles("45%");
   dialog.SetText(IDC_SCAN_PATH, tmp.Path().string());  // no trailing separator
   ScanControl control(dialog);
 
@@ -67,18 +71,18 @@ TEST(ScanControlTest, ScansTheFieldsFolderAndLogsTheFindings) {
   EXPECT_EQ(ButtonsOf(dialog), kIdle);
   EXPECT_EQ(dialog.GetText(IDC_SCANNED_COUNT), "3");
   EXPECT_EQ(dialog.GetText(IDC_SUSPICIOUS_COUNT), "2");
-  EXPECT_EQ(g_scanning.load(), 1);
+  EXPECT_EQ(control.Session()->Scanning(), 1) << "a walk that ends by itself is no stop";
 
   const std::string log = LogOf(tmp);
   EXPECT_TRUE(log.ends_with(Totals(3, 2))) << log;
   for (const char* f : {"sub/tool.exe", "sub/deeper/run.exe"}) {
-    EXPECT_NE(log.find(tmp.Slash() + f + "\t\t45%\r\n"), std::string::npos) << f;
+    EXPECT_NE(log.find(tmp.Slash() + f + "\t\t5%\r\n"), std::string::npos) << f;
   }
 
   // Scanning again clears the list, counts the log itself and replaces it.
   control.OnStartScan();
   control.WaitForWorker();
-  EXPECT_EQ(dialog.List().Count(), 2);
+  EXPECT_EQ(RowCount(dialog), 2);
   EXPECT_TRUE(LogOf(tmp).ends_with(Totals(4, 2)));
 }
 
@@ -100,7 +104,6 @@ TEST(ScanControlTest, StopEndsTheWalkAndLogsTheFindingsSoFar) {
   TempFolder tmp;
   FillWithExes(tmp, 5);
   RecordingDialog dialog;
-  dialog.ListExeFiles("60%");
   dialog.SetText(IDC_SCAN_PATH, tmp.Slash());
   ScanControl control(dialog);
 
@@ -118,7 +121,7 @@ TEST(ScanControlTest, StopEndsTheWalkAndLogsTheFindingsSoFar) {
   control.WaitForWorker();
   EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
   EXPECT_EQ(ButtonsOf(dialog), kIdle);
-  EXPECT_EQ(LogOf(tmp), firstFile[0] + "\t\t60%\r\n" + Totals(1, 1));
+  EXPECT_EQ(LogOf(tmp), firstFile[0] + "\t\t5%\r\n" + Totals(1, 1));
 }
 
 TEST(ScanControlTest, StartWhileTheLastScanWindsDownWaitsForIt) {
@@ -126,7 +129,6 @@ TEST(ScanControlTest, StartWhileTheLastScanWindsDownWaitsForIt) {
   FillWithExes(first, 5);
   FillWithExes(second, 3);
   RecordingDialog dialog;
-  dialog.ListExeFiles("30%");
   dialog.SetText(IDC_SCAN_PATH, first.Slash());
   ScanControl control(dialog);
 
@@ -160,8 +162,8 @@ TEST(ScanControlTest, StartWhileTheLastScanWindsDownWaitsForIt) {
 
   EXPECT_TRUE(LogOf(first).ends_with(Totals(1, 1)));
   EXPECT_TRUE(LogOf(second).ends_with(Totals(3, 3)));
-  EXPECT_EQ(dialog.List().Count(), 3);
-  EXPECT_EQ(g_scannedCounter.load(), 4);
+  EXPECT_EQ(RowCount(dialog), 3);
+  EXPECT_EQ(control.Session()->ScannedCounter(), 4);
   EXPECT_EQ(ButtonsOf(dialog), kIdle);
 }
 
@@ -205,9 +207,41 @@ TEST(ScanControlTest, DestroyingTheControlStopsTheScanAndLetsItFinish) {
     release = std::thread([&] { dialog.Release(); });
   }
   release.join();
-  EXPECT_EQ(g_scanning.load(), 0);
+  // Stopped after the file in hand.
   EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
-  EXPECT_TRUE(LogOf(tmp).ends_with(Totals(1, 0)));
+  EXPECT_TRUE(LogOf(tmp).ends_with(Totals(1, 1)));
+}
+
+// Each window runs its own scan: stopping one leaves the other running with
+// its own counts and findings.
+TEST(ScanControlTest, TwoDialogsScanSideBySide) {
+  TempFolder first, second;
+  FillWithExes(first, 5);
+  FillWithExes(second, 3);
+  RecordingDialog one, two;
+  one.SetText(IDC_SCAN_PATH, first.Slash());
+  two.SetText(IDC_SCAN_PATH, second.Slash());
+  ScanControl controlOne(one), controlTwo(two);
+
+  one.Hold();
+  two.Hold();
+  controlOne.OnStartScan();
+  controlTwo.OnStartScan();
+  one.WaitUntilHeld();
+  two.WaitUntilHeld();
+  controlOne.OnStopScan();
+  one.Release();
+  controlOne.WaitForWorker();
+  EXPECT_TRUE(controlTwo.WorkerRunning());
+  EXPECT_EQ(ButtonsOf(two), kScanning);
+  EXPECT_EQ(LogOf(first), FilesShownUnder(one, first)[0] + "\t\t5%\r\n" + Totals(1, 1));
+
+  two.Release();
+  controlTwo.WaitForWorker();
+  EXPECT_TRUE(LogOf(second).ends_with(Totals(3, 3)));
+  EXPECT_EQ(RowCount(two), 3);
+  EXPECT_EQ(RowCount(one), 1);
+  EXPECT_EQ(two.GetText(IDC_SCANNED_COUNT), "3");
 }
 
 TEST(ScanControlTest, TheTerminalScanCanLeaveTheLogOut) {

@@ -1,4 +1,4 @@
-#include "results/quarantine.h"
+#include "scan/quarantine.h"
 
 #include <sys/stat.h>
 
@@ -11,11 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog/control_ids.h"
-#include "dialog/dialog_texts.h"
-#include "dialog/memory_dialog.h"
-#include "results/columns.h"
-#include "results/result_list.h"
+#include "scan/scan_session.h"
+#include "support/findings.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -39,24 +36,32 @@ class QuarantineTest : public ::testing::Test {
     if (savedHome_) ::setenv("HOME", savedHome_->c_str(), 1); else ::unsetenv("HOME");
   }
 
-  fs::path Quarantine() const { return home_.Path() / "Virus-Quarantine"; }
+  fs::path Vault() const { return home_.Path() / "Virus-Quarantine"; }
 
+  // Rows at one percentage keep the order they are added in.
   void AddRow(const std::string& path, bool ticked) {
-    ResultList& list = dialog_.List();
-    const int row = list.Insert(list.Count(), path);
-    list.SetColumnText(row, kColumnPercent, "50%");
-    list.SetTicked(row, ticked);
+    testing::AddFinding(session_, path, 50);
+    FindingList& list = session_.Findings();
+    list.SetTicked(list.Count() - 1, ticked);
   }
 
   std::vector<std::string> RowPaths() {
     std::vector<std::string> out;
-    for (int r = 0; r < dialog_.List().Count(); ++r) out.push_back(dialog_.List().RowText(r, kColumnPath));
+    for (int r = 0; r < List().Count(); ++r) out.push_back(List().At(r).path);
     return out;
+  }
+
+  FindingList& List() { return session_.Findings(); }
+
+  std::vector<QuarantineMove> Quarantine(bool expectFolder = true) {
+    auto moves = QuarantineTicked(session_);
+    EXPECT_EQ(moves.has_value(), expectFolder);
+    return moves.value_or(std::vector<QuarantineMove>{});
   }
 
   TempFolder home_;
   TempFolder files_;
-  MemoryDialog dialog_;
+  ScanSession session_;
 
  private:
   std::optional<std::string> savedHome_;
@@ -70,42 +75,41 @@ TEST_F(QuarantineTest, MovesTickedFilesAndRemovesTheirRows) {
   AddRow(keep, false);
   AddRow(b, true);
 
-  const auto moves = OnQuarantine(dialog_);
+  const auto moves = Quarantine();
   ASSERT_EQ(moves.size(), 2u);
   EXPECT_TRUE(moves[0].moved && moves[1].moved);
-  EXPECT_EQ(moves[0].destination, (Quarantine() / "virus.exe").string());
-  EXPECT_EQ(ReadBytes(Quarantine() / "virus.exe"), Bytes("A"));
-  EXPECT_EQ(ReadBytes(Quarantine() / "other.dll"), Bytes("B"));
+  EXPECT_EQ(moves[0].destination, (Vault() / "virus.exe").string());
+  EXPECT_EQ(ReadBytes(Vault() / "virus.exe"), Bytes("A"));
+  EXPECT_EQ(ReadBytes(Vault() / "other.dll"), Bytes("B"));
   EXPECT_FALSE(fs::exists(a));
   EXPECT_FALSE(fs::exists(b));
   EXPECT_TRUE(fs::exists(keep));
   EXPECT_EQ(RowPaths(), std::vector<std::string>{keep.string()});
-  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineDone);
 
   struct stat st {};
-  ASSERT_EQ(::stat(Quarantine().c_str(), &st), 0);
+  ASSERT_EQ(::stat(Vault().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(QuarantineTest, ATakenNameGetsAFreeNumberedOne) {
-  fs::create_directory(Quarantine());
-  const auto earlier = Quarantine() / "same.exe";
+  fs::create_directory(Vault());
+  const auto earlier = Vault() / "same.exe";
   WriteText(earlier, "earlier");
-  WriteText(Quarantine() / "same.exe.002", "taken too");
+  WriteText(Vault() / "same.exe.002", "taken too");
   const auto one = files_.Write("x/same.exe", "one");
   const auto two = files_.Write("y/same.exe", "two");
   AddRow(one, true);
   AddRow(two, true);
 
-  const auto moves = OnQuarantine(dialog_);
+  const auto moves = Quarantine();
   ASSERT_EQ(moves.size(), 2u);
-  EXPECT_EQ(moves[0].destination, (Quarantine() / "same.exe.001").string());
-  EXPECT_EQ(moves[1].destination, (Quarantine() / "same.exe.003").string());
+  EXPECT_EQ(moves[0].destination, (Vault() / "same.exe.001").string());
+  EXPECT_EQ(moves[1].destination, (Vault() / "same.exe.003").string());
   EXPECT_EQ(ReadBytes(earlier), Bytes("earlier"));
-  EXPECT_EQ(ReadBytes(Quarantine() / "same.exe.001"), Bytes("one"));
-  EXPECT_EQ(ReadBytes(Quarantine() / "same.exe.002"), Bytes("taken too"));
-  EXPECT_EQ(ReadBytes(Quarantine() / "same.exe.003"), Bytes("two"));
-  EXPECT_EQ(dialog_.List().Count(), 0);
+  EXPECT_EQ(ReadBytes(Vault() / "same.exe.001"), Bytes("one"));
+  EXPECT_EQ(ReadBytes(Vault() / "same.exe.002"), Bytes("taken too"));
+  EXPECT_EQ(ReadBytes(Vault() / "same.exe.003"), Bytes("two"));
+  EXPECT_EQ(List().Count(), 0);
 }
 
 TEST_F(QuarantineTest, FilesThatCannotBeMovedKeepTheirTickedRows) {
@@ -119,7 +123,7 @@ TEST_F(QuarantineTest, FilesThatCannotBeMovedKeepTheirTickedRows) {
   AddRow(plain, false);
   AddRow(files_.Write("ok2.exe", "2"), true);
 
-  const auto moves = OnQuarantine(dialog_);
+  const auto moves = Quarantine();
   ASSERT_EQ(moves.size(), 4u);
   const bool moved[] = {false, true, false, true};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -128,17 +132,16 @@ TEST_F(QuarantineTest, FilesThatCannotBeMovedKeepTheirTickedRows) {
     EXPECT_EQ(moves[i].error.empty(), moved[i]);
   }
   EXPECT_EQ(RowPaths(), (std::vector<std::string>{gone1.string(), gone2.string(), plain.string()}));
-  EXPECT_TRUE(dialog_.List().IsTicked(0) && dialog_.List().IsTicked(1));
-  EXPECT_TRUE(fs::exists(Quarantine() / "ok1.exe") && fs::exists(Quarantine() / "ok2.exe"));
-  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone) + " 2 个文件未能隔离");
+  EXPECT_TRUE(List().IsTicked(0) && List().IsTicked(1));
+  EXPECT_TRUE(fs::exists(Vault() / "ok1.exe") && fs::exists(Vault() / "ok2.exe"));
+  EXPECT_EQ(FailedMoves(moves), 2);
 }
 
 TEST_F(QuarantineTest, NoTickedRowStillMakesTheFolderAndReports) {
   AddRow(files_.Write("a.exe", "a"), false);
-  EXPECT_TRUE(OnQuarantine(dialog_).empty());
-  EXPECT_TRUE(fs::is_directory(Quarantine()));
-  EXPECT_EQ(dialog_.List().Count(), 1);
-  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineDone);
+  EXPECT_TRUE(Quarantine().empty());
+  EXPECT_TRUE(fs::is_directory(Vault()));
+  EXPECT_EQ(List().Count(), 1);
 }
 
 }  // namespace

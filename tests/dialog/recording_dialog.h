@@ -9,15 +9,11 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/memory_dialog.h"
-#include "results/columns.h"
-#include "results/result_list.h"
-#include "scan/scan_state.h"
 
 namespace drevlin::testing {
 
-// A memory dialog that records the files the walk shows, can stand in for
-// the rating by listing every file whose name ends in ".exe" as a finding,
-// and can hold the worker at its next pause until released.
+// A memory dialog that records the files the walk shows and can hold the
+// worker at its next pause until released.
 class RecordingDialog : public MemoryDialog {
  public:
   // Every text shown in IDC_CURRENT_FILE, in order.
@@ -34,12 +30,10 @@ class RecordingDialog : public MemoryDialog {
     return out;
   }
 
-  void ListExeFiles(std::string_view percent) {
-    Exclusive([&] { findingPercent_ = std::string(percent); });
-  }
-
-  // While held, a worker that reaches a pause waits there until the next
-  // Release(), even if the dialog is held again straight after.
+  // While held, a worker that reaches the pause after an entry (a file rated
+  // or a folder walked) waits there until the next Release(), even if the
+  // dialog is held again straight after. The shorter pause after a finding
+  // passes, so each entry is held once.
   void Hold() {
     std::lock_guard lock(gateMutex_);
     held_ = true;
@@ -60,7 +54,7 @@ class RecordingDialog : public MemoryDialog {
   void Pace(int milliseconds) override {
     {
       std::unique_lock lock(gateMutex_);
-      if (held_) {
+      if (held_ && milliseconds == kEntryPauseMs) {
         const int ticket = releases_;
         waiting_ = true;
         gateChanged_.notify_all();
@@ -76,21 +70,13 @@ class RecordingDialog : public MemoryDialog {
     if (id != IDC_CURRENT_FILE) return;
     shown_.emplace_back(text);
     if (text == kTextScanDone) startEnabledAtDone_.push_back(IsEnabled(IDC_BTN_START));
-    if (findingPercent_.empty() || !text.ends_with(".exe")) return;
-    // Reported the way the rating reports a finding.
-    const std::int32_t number = ++g_suspiciousCount;
-    SetText(IDC_SUSPICIOUS_COUNT, std::to_string(number));
-    ResultList& list = List();
-    const int row = list.Insert(list.Count(), text);
-    list.SetColumnText(row, kColumnPercent, findingPercent_);
-    list.SetParam(row, number);
-    list.Sort(CompareByPercent);
   }
 
  private:
+  static constexpr int kEntryPauseMs = 10;
+
   std::vector<std::string> shown_;
   std::vector<bool> startEnabledAtDone_;
-  std::string findingPercent_;
 
   std::mutex gateMutex_;
   std::condition_variable gateChanged_;

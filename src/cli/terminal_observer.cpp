@@ -1,0 +1,53 @@
+#include "cli/terminal_observer.h"
+
+#include <cstdio>
+
+#include "platform/pause.h"
+
+namespace drevlin::cli {
+
+namespace {
+
+// The window's pauses, for --pace.
+constexpr int kEntryPauseMs = 10;
+constexpr int kFindingPauseMs = 1;
+
+}  // namespace
+
+TerminalObserver::TerminalObserver(bool showProgress, bool pace) : showProgress_(showProgress), pace_(pace) {}
+
+void TerminalObserver::OnFileStarted(std::string_view path) {
+  if (showProgress_) currentPath_ = std::string(path);
+}
+
+void TerminalObserver::OnFindingAdded(const Finding&, int, std::int32_t) {
+  if (pace_) Pause(kFindingPauseMs);
+}
+
+void TerminalObserver::OnFileRated(std::int32_t number) {
+  if (showProgress_) {
+    // Redrawing for every file would cost more than the rating itself.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastShown_ >= std::chrono::milliseconds(100)) {
+      lastShown_ = now;
+      std::string shown = currentPath_;
+      constexpr std::size_t kMaxShown = 60;
+      if (shown.size() > kMaxShown) shown = "..." + shown.substr(shown.size() - kMaxShown);
+      std::fprintf(stderr, "\r\033[K%d files scanned  %s", static_cast<int>(number), shown.c_str());
+      std::fflush(stderr);
+      progressShown_ = true;
+    }
+  }
+  if (pace_) Pause(kEntryPauseMs);
+}
+
+void TerminalObserver::OnFolderWalked() {
+  if (pace_) Pause(kEntryPauseMs);
+}
+
+void TerminalObserver::FinishProgress() {
+  if (progressShown_) std::fputs("\r\033[K", stderr);
+  progressShown_ = false;
+}
+
+}  // namespace drevlin::cli

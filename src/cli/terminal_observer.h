@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "scan/scan_observer.h"
+
+namespace drevlin::cli {
+
+// Follows a terminal scan: progress on standard error (one line, rewritten
+// in place, a few times a second) and, when asked, the window's pauses.
+class TerminalObserver : public ScanObserver {
+ public:
+  TerminalObserver(bool showProgress, bool pace);
+  // Ends the progress line so later output starts on a fresh one.
+  void FinishProgress();
+
+  void OnFileStarted(std::string_view path) override;
+  void OnFindingAdded(const Finding& finding, int row, std::int32_t suspiciousCount) override;
+  void OnFileRated(std::int32_t number) override;
+  void OnFolderWalked() override;
+
+ private:
+  bool showProgress_;
+  bool pace_;
+  bool progressShown_ = false;
+  std::string currentPath_;
+  std::chrono::steady_clock::time_point lastShown_{};
+};
+
+}  // namespace drevlin::cli

@@ -1,0 +1,50 @@
+#include "dialog/finding_texts.h"
+
+#include "dialog/columns.h"
+
+namespace drevlin {
+
+std::string PercentText(std::int32_t percent) { return std::to_string(percent) + "%"; }
+
+std::string_view LevelText(Level level) {
+  switch (level) {
+    case Level::kLow: return " 低";
+    case Level::kMedium: return " 中";
+    case Level::kHigh: return " 高";
+    case Level::kNone: break;
+  }
+  return {};
+}
+
+std::string ColumnText(const Finding& finding, int column) {
+  switch (column) {
+    case kColumnPath: return finding.path;
+    case kColumnPercent: return PercentText(finding.Percent());
+    case kColumnLevel: return std::string(LevelText(finding.verdict.level));
+    case kColumnCompany: return finding.verdict.company;
+    default: return {};
+  }
+}
+
+std::string RulesTooltip(const Finding& finding) {
+  const Verdict& v = finding.verdict;
+  std::string text = "触发的规则:";
+  for (const RuleHit& hit : v.hits) {
+    const RuleInfo& rule = RuleInfoOf(hit.rule);
+    text += '\n';
+    text += rule.name;
+    if (hit.section >= 0) text += " [节 " + std::to_string(hit.section) + "]";
+    text += hit.points >= 0 ? "  +" : "  ";
+    text += std::to_string(hit.points);
+    text += "  ";
+    text += rule.description;
+  }
+  if (v.omittedHits > 0) {
+    text += "\n… 另有 " + std::to_string(v.omittedHits) + " 次 (" + std::to_string(v.omittedPoints) + " 分)";
+  }
+  text += "\n" + std::to_string(v.points) + " 分 × 100 / (5 × " + std::to_string(v.divisor) + ") = " +
+          PercentText(v.percent);
+  return text;
+}
+
+}  // namespace drevlin

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace drevlin {
+
+struct Finding;
+struct ScanSummary;
+
+// How a front end follows one scan. The session and the walk call these on
+// the scan's worker thread, in this order per file: OnFileStarted, then
+// OnFindingAdded when the file is listed, then OnFileRated. A front end
+// shows, paces or records what it likes; it holds no scan logic.
+class ScanObserver {
+ public:
+  virtual ~ScanObserver() = default;
+
+  // Runs `step`, which changes the session's findings, where the front end's
+  // own reading of them cannot interleave: a window runs it on its own
+  // thread and waits; by default it runs in place.
+  virtual void Exclusive(const std::function<void()>& step) { step(); }
+
+  // The walk is about to rate this file.
+  virtual void OnFileStarted(std::string_view /*path*/) {}
+  // A finding took its place at `row`; `suspiciousCount` is the scan's
+  // count of findings with it. The finding is a copy the observer may keep.
+  virtual void OnFindingAdded(const Finding& /*finding*/, int /*row*/, std::int32_t /*suspiciousCount*/) {}
+  // The file is rated; `number` is its number in the scan (1, 2, ...), the
+  // scanned count to show.
+  virtual void OnFileRated(std::int32_t /*number*/) {}
+  // A subfolder has been walked.
+  virtual void OnFolderWalked() {}
+
+  // The walk is over, finished or stopped; the log is not yet written.
+  virtual void OnWalkEnded(const ScanSummary& /*summary*/) {}
+  // Everything is over, the log included.
+  virtual void OnScanEnded(const ScanSummary& /*summary*/) {}
+};
+
+}  // namespace drevlin

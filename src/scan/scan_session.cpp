@@ -1,0 +1,59 @@
+#include "scan/scan_session.h"
+
+#include "scan/scan_log.h"
+#include "scan/scan_observer.h"
+#include "scan/walk_folder.h"
+
+namespace drevlin {
+
+ScanSession::ScanSession(ScanOptions options) : options_(options) {}
+
+void ScanSession::Exclusive(const std::function<void()>& step) {
+  std::lock_guard lock(mutex_);
+  step();
+}
+
+ScanSummary ScanSession::Summary() const {
+  std::lock_guard lock(mutex_);
+  ScanSummary summary = summary_;
+  summary.scanned = scannedCounter_.load() - 1;
+  summary.suspicious = suspiciousCount_.load();
+  return summary;
+}
+
+void ScanSession::AddFinding(const std::string& path, Verdict verdict, ScanObserver& observer) {
+  Finding finding{path, 0, std::move(verdict)};
+  int row = 0;
+  std::int32_t count = 0;
+  // The count and the row change together, where no reader can see one
+  // without the other.
+  observer.Exclusive([&] {
+    Exclusive([&] {
+      count = ++suspiciousCount_;
+      finding.discovery = count - 1;
+      row = findings_.Add(finding);
+    });
+  });
+  observer.OnFindingAdded(finding, row, count);
+}
+
+void ScanSession::Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& observer) {
+  Exclusive([&] {
+    summary_.folder = folderPath;
+    summary_.end = ScanEnd::kRunning;
+  });
+  WalkFolder(folderPath, buffer, *this, observer);
+  Exclusive([&] { summary_.end = Scanning() == 1 ? ScanEnd::kFinished : ScanEnd::kStopped; });
+  observer.OnWalkEnded(Summary());
+
+  if (options_.writeLog) {
+    const std::error_code error = WriteScanLog(folderPath, *this);
+    Exclusive([&] {
+      summary_.logWritten = !error;
+      summary_.logError = error ? error.message() : std::string();
+    });
+  }
+  observer.OnScanEnded(Summary());
+}
+
+}  // namespace drevlin

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "rating/verdict.h"
+#include "scan/finding_list.h"
+
+namespace drevlin {
+
+class ScanObserver;
+class WorkBuffer;
+
+struct ScanOptions {
+  // The window writes tolbrin.log after every scan; the terminal scan only
+  // when asked to.
+  bool writeLog = true;
+};
+
+enum class ScanEnd : std::uint8_t { kNotRun, kRunning, kFinished, kStopped };
+
+// How a scan stands or ended.
+struct ScanSummary {
+  std::string folder;            // as walked: it ends with the separator
+  ScanEnd end = ScanEnd::kNotRun;
+  std::int32_t scanned = 0;      // files rated: the number the scanned count ends at
+  std::int32_t suspicious = 0;   // findings made
+  bool logWritten = false;
+  std::string logError;          // why the log could not be written; empty otherwise
+};
+
+// One scan: its stop request, its counts, its ordered findings and how it
+// ended. Nothing about it is global, so any number of scans can run side by
+// side in one process without touching each other.
+class ScanSession {
+ public:
+  explicit ScanSession(ScanOptions options = {});
+  ScanSession(const ScanSession&) = delete;
+  ScanSession& operator=(const ScanSession&) = delete;
+
+  // Walks `folderPath` (which ends with the separator) with `buffer`, then
+  // writes the log when the options ask for it. Runs on the scan's worker
+  // thread and reports to `observer`; call it once.
+  void Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& observer);
+
+  // Asks the walk to stop after the entry in hand. Any thread; a single
+  // lock-free store, so a signal handler may call it too.
+  void RequestStop() { scanning_.store(0); }
+  // 1 while the walk may go on, 0 once a stop was requested. It stays 1 when
+  // the walk ends by itself.
+  std::uint8_t Scanning() const { return scanning_.load(); }
+
+  // The number the next file rated gets: 1 at the start.
+  std::int32_t ScannedCounter() const { return scannedCounter_.load(); }
+  std::int32_t SuspiciousCount() const { return suspiciousCount_.load(); }
+
+  // Runs `step` under the session's lock, so it cannot interleave with the
+  // worker's adding a finding or the log's snapshot. Read and change
+  // Findings() only inside it (or, for a window that runs every change on
+  // its own thread, on that thread).
+  void Exclusive(const std::function<void()>& step);
+  FindingList& Findings() { return findings_; }
+  const FindingList& Findings() const { return findings_; }
+
+  // A copy of how the scan stands, taken under the lock.
+  ScanSummary Summary() const;
+
+  // ---- for the walk ----
+  // Lists a rated file: counts it and puts it in order, as one step.
+  void AddFinding(const std::string& path, Verdict verdict, ScanObserver& observer);
+  // Counts one file rated; returns its number.
+  std::int32_t CountFileRated() { return scannedCounter_.fetch_add(1); }
+
+ private:
+  const ScanOptions options_;
+  // The scan's three counters: the stop flag, the number of the next file,
+  // and the findings made. Atomic: the stop comes from another thread, and
+  // a front end reads the counts while the worker runs.
+  std::atomic<std::uint8_t> scanning_{1};
+  std::atomic<std::int32_t> scannedCounter_{1};
+  std::atomic<std::int32_t> suspiciousCount_{0};
+
+  mutable std::recursive_mutex mutex_;
+  FindingList findings_;
+  ScanSummary summary_;  // folder, end and the log's outcome
+};
+
+}  // namespace drevlin

@@ -1,0 +1,40 @@
+#include "dialog/finding_texts.h"
+
+#include <gtest/gtest.h>
+
+#include "dialog/columns.h"
+#include "support/findings.h"
+
+namespace drevlin {
+namespace {
+
+TEST(FindingTextsTest, ColumnsShowPercentLevelAndCompanyAsTheListShowsThem) {
+  const std::pair<std::int32_t, std::string_view> levels[] = {
+      {5, " 低"}, {15, " 低"}, {16, " 中"}, {35, " 中"}, {36, " 高"}, {250, " 高"}};
+  for (const auto& [percent, level] : levels) {
+    const Finding finding{"/scan/病毒.exe", 0, testing::ListedVerdict(percent, "Acme")};
+    EXPECT_EQ(ColumnText(finding, kColumnPath), "/scan/病毒.exe");
+    EXPECT_EQ(ColumnText(finding, kColumnPercent), std::to_string(percent) + "%");
+    EXPECT_EQ(ColumnText(finding, kColumnLevel), level) << percent;
+    EXPECT_EQ(ColumnText(finding, kColumnCompany), "Acme");
+  }
+  EXPECT_EQ(LevelText(Level::kNone), "");
+}
+
+TEST(FindingTextsTest, TooltipNamesEveryRuleThatFiredAndTheArithmetic) {
+  Verdict verdict = testing::ListedVerdict(5);
+  verdict.hits = {{RuleId::kH11, 5}, {RuleId::kS9, 3, 1}, {RuleId::kC6, 2}, {RuleId::kV1, 3}};
+  verdict.points = 13;
+  verdict.divisor = 45;
+  const std::string tip = RulesTooltip({"/scan/x.exe", 0, verdict});
+  for (const RuleHit& hit : verdict.hits) {
+    EXPECT_NE(tip.find(std::string(RuleName(hit.rule)) + (hit.section >= 0 ? " [节 1]" : "") + "  +" +
+                       std::to_string(hit.points) + "  " + std::string(RuleInfoOf(hit.rule).description)),
+              std::string::npos)
+        << tip;
+  }
+  EXPECT_NE(tip.find("13 分 × 100 / (5 × 45) = 5%"), std::string::npos) << tip;
+}
+
+}  // namespace
+}  // namespace drevlin
