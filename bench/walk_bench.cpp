@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "dialog/memory_dialog.h"
 #include "rating/work_buffer.h"
-#include "scan/scan_state.h"
+#include "scan/scan_observer.h"
+#include "scan/scan_session.h"
 #include "scan/walk_folder.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
@@ -40,12 +40,10 @@ void BM_WalkGeneratedTree(benchmark::State& state) {
   FillTree(tree, folders, perFolder);
   auto buffer = WorkBuffer::Allocate();
   for (auto _ : state) {
-    MemoryDialog dialog;
-    g_scanning = 1;
-    g_scannedCounter = 1;
-    g_suspiciousCount = 0;
-    WalkFolder(tree.Slash(), *buffer, dialog);
-    benchmark::DoNotOptimize(g_scannedCounter.load());
+    ScanSession session;
+    ScanObserver quiet;
+    WalkFolder(tree.Slash(), *buffer, session, quiet);
+    benchmark::DoNotOptimize(session.ScannedCounter());
   }
   state.SetItemsProcessed(state.iterations() * folders * perFolder);
 }

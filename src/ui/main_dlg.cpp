@@ -15,11 +15,12 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "dialog/columns.h"
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
-#include "platform/pause.h"
-#include "dialog/columns.h"
 #include "dialog/quarantine_handler.h"
+#include "platform/pause.h"
+#include "scan/scan_session.h"
 #include "ui/app_icon.h"
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"

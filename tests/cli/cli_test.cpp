@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@
 #include "cli/scan_report.h"
 #include "dialog/control_ids.h"
 #include "dialog/memory_dialog.h"
-#include "scan/scan_control.h"
+#include "dialog/scan_control.h"
+#include "rating/verdict.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
 
@@ -196,6 +198,142 @@ TEST(DrevlinScanTest, PathThatIsNotUtf8CarriesItsExactBytes) {
   for (const json& b : finding["path_bytes"]) exact.push_back(static_cast<char>(b.get<int>()));
   EXPECT_EQ(exact, root.Path().string() + "/" + name);
   EXPECT_EQ(finding["path"], root.Path().string() + "/bad\xEF\xBF\xBD\xEF\xBF\xBD.exe");
+}
+
+// The points of a finding's "rules", which must add up to the total that
+// gives its percentage.
+int RulePoints(const json& finding) {
+  int sum = 0;
+  for (const json& hit : finding["rules"]) sum += hit["points"].get<int>();
+  return sum;
+}
+
+TEST(DrevlinScanTest, JsonNamesTheRulesThatFiredInOrderWithTheDivisor) {
+  TempFolder root, home;
+  root.Write("low.exe", PeImageBuilder::Typical().Build());
+  root.Write("drop.exe", PeImageBuilder::Dropper().Build());
+  // Hidden and read-only keep it listed with version information, so V2's
+  // division shows up among the hits.
+  const fs::path named =
+      root.Write(".named.exe", PeImageBuilder::Dropper().VersionInfo(0x0409, 0x04B0, u"Contoso Ltd").Build());
+  fs::permissions(named, fs::perms::owner_read | fs::perms::group_read);
+  const CommandResult run = RunScan({"--json", "-q", root.Path().string()}, home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const json findings = json::parse(run.out)["findings"];
+  ASSERT_EQ(findings.size(), 3u) << run.out;
+
+  const json& low = findings[2];
+  ASSERT_EQ(low["path"], root.Path().string() + "/low.exe");
+  EXPECT_EQ(low["rules"], json::parse(R"([{"rule": "H11", "points": 5},
+                                           {"rule": "S9", "section": 1, "points": 3},
+                                           {"rule": "C6", "points": 2},
+                                           {"rule": "V1", "points": 3}])"));
+  EXPECT_EQ(low["divisor"], 45);
+  EXPECT_EQ(RulePoints(low), 13);
+
+  for (const json& finding : findings) {
+    SCOPED_TRACE(finding.dump());
+    EXPECT_EQ(RulePoints(finding) * 100 / (5 * finding["divisor"].get<int>()), finding["percent"].get<int>());
+    EXPECT_FALSE(finding.contains("rules_omitted"));
+  }
+  const json& withVersion = findings[0]["company"] == "Contoso Ltd" ? findings[0] : findings[1];
+  ASSERT_EQ(withVersion["company"], "Contoso Ltd");
+  EXPECT_EQ(withVersion["rules"].back()["rule"], "V2");
+  EXPECT_LT(withVersion["rules"].back()["points"].get<int>(), 0);
+}
+
+TEST(DrevlinScanTest, ExplainShowsEachFilesOutcomeAndRules) {
+  TempFolder folder, home;
+  const std::string listed = folder.Write("low.exe", PeImageBuilder::Typical().Build()).string();
+  const std::string text = folder.Write("notes.txt", std::string(2048, 'x')).string();
+  const std::string below =
+      folder.Write("signed.exe", PeImageBuilder::Typical().VersionInfo(0x0409, 0x04B0, std::nullopt).Build())
+          .string();
+  const std::string missing = (folder.Path() / "gone.exe").string();
+
+  struct Case {
+    std::vector<std::string> files;
+    int status;
+    std::vector<std::string> out;  // in this order
+    std::string err;               // empty: nothing on standard error
+  };
+  const Case cases[] = {
+      {{listed},
+       1,
+       {listed, "outcome: listed, low", "H11  +5", "S9   +3     section 1", "C6   +2", "V1   +3",
+        "total: 13 points; divisor 45; percent 13 x 100 / (5 x 45) = 5 %"},
+       ""},
+      {{text}, 0, {text, "outcome: not listed: " + std::string(OutcomeDescription(RatingOutcome::kNoMzSignature))}, ""},
+      {{below}, 0, {below, "outcome: not listed: below 5 %", "V2", "total: "}, ""},
+      {{missing}, 2, {missing, std::string(OutcomeDescription(RatingOutcome::kCannotOpen))}, "'" + missing + "'"},
+      {{folder.Path().string()}, 2, {}, "'" + folder.Path().string() + "'"},
+      // An error outranks a listed file; every file is still explained, in order.
+      {{missing, listed}, 2, {missing, listed, "listed, low"}, "'" + missing + "'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front());
+    std::vector<std::string> args{"--explain"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const CommandResult run = RunScan(args, home.Path());
+    EXPECT_EQ(run.status, c.status) << run.err;
+    std::size_t at = 0;
+    for (const std::string& part : c.out) {
+      at = run.out.find(part, at);
+      ASSERT_NE(at, std::string::npos) << "'" << part << "' missing or out of order in:\n" << run.out;
+    }
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST(DrevlinScanTest, ListRulesNamesEveryRuleOnce) {
+  TempFolder home;
+  const CommandResult run = RunScan({"--list-rules"}, home.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::map<std::string, int> named;
+  std::size_t start = 0;
+  while (start < run.out.size()) {
+    const std::size_t end = run.out.find('\n', start);
+    const std::string line = run.out.substr(start, end - start);
+    named[line.substr(0, line.find(' '))]++;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 19; ++i) expected.push_back("H" + std::to_string(i));
+  for (int i = 1; i <= 10; ++i) expected.push_back("S" + std::to_string(i));
+  for (int i = 1; i <= 6; ++i) expected.push_back("C" + std::to_string(i));
+  expected.insert(expected.end(), {"V1", "V2"});
+  for (const std::string& rule : expected) EXPECT_EQ(named[rule], 1) << rule << " in:\n" << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(DrevlinScanTest, MisusedModesExitTwoWithoutRunning) {
+  TempFolder folder, home;
+  const std::string file = folder.Write("low.exe", PeImageBuilder::Typical().Build()).string();
+  const std::string dir = folder.Path().string();
+  const std::vector<std::string> cases[] = {
+      {dir, dir},                       // a scan takes one folder
+      {"--explain"},                    // and --explain at least one file
+      {"--list-rules", dir},            // --list-rules takes none
+      {"--list-rules", "--explain", file},
+      {"--explain", "--json", file},    // scan options do not mix with the other modes
+      {"--list-rules", "--log"},
+      {"--explain", "--quarantine", file},
+  };
+  for (const auto& args : cases) {
+    const CommandResult run = RunScan(args, home.Path());
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    EXPECT_EQ(run.status, 2) << line;
+    EXPECT_EQ(run.out, "") << line;
+    EXPECT_NE(run.err, "") << line;
+  }
+  EXPECT_TRUE(fs::exists(file)) << "nothing was quarantined";
+  EXPECT_FALSE(fs::exists(home.Path() / "Virus-Quarantine"));
 }
 
 }  // namespace

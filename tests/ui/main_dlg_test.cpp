@@ -5,19 +5,21 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 #include <filesystem>
 #include <memory>
 #include <thread>
 
+#include "dialog/columns.h"
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
+#include "dialog/finding_texts.h"
 #include "qtest_main.h"
-#include "results/columns.h"
-#include "results/result_list.h"
 #include "scan/scan_log.h"
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
@@ -43,6 +45,9 @@ QString ButtonStates(CMainDlg& dialog) {
   states += IsEnabled(dialog, IDC_BTN_QUARANTINE) ? 'Q' : 'x';
   return states;
 }
+
+// The path of a row of the shown scan's findings.
+std::string PathAt(CMainDlg& dialog, int row) { return dialog.Session()->Findings().At(row).path; }
 
 }  // namespace
 
@@ -261,13 +266,49 @@ class MainDlgTest : public QObject {
     const QStringList percents = {"28%", "28%", "5%", "5%"};
     for (int row = 0; row < 4; ++row) {
       QCOMPARE(model->index(row, kColumnPercent).data().toString(), percents[row]);
-      QCOMPARE(model->index(row, kColumnPath).data().toString().toStdString(),
-               dialog.List().RowText(row, kColumnPath));
+      QCOMPARE(model->index(row, kColumnPath).data().toString().toStdString(), PathAt(dialog, row));
     }
     QCOMPARE(model->index(0, kColumnLevel).data().toString(), QStringLiteral(" 中"));
 
     // The log is in the scanned folder.
     QVERIFY(fs::exists(tree.folder.Path() / std::string(kScanLogName)));
+  }
+
+  // Hovering a row shows the rules that fired for that row's file.
+  void rowTooltipNamesTheRules() {
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    CMainDlg dialog;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    Click(dialog, IDC_BTN_CHOOSE);
+    Click(dialog, IDC_BTN_START);
+    QVERIFY(WaitForWorker(dialog));
+
+    auto* view = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST));
+    const auto hover = [&](int row) {
+      const QPoint at = view->visualRect(view->model()->index(row, kColumnPercent)).center();
+      QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(view->viewport(), &event);
+    };
+    const FindingList& list = dialog.Session()->Findings();
+    const Finding& dropper = list.At(0);
+    const Finding& typical = list.At(2);
+    QCOMPARE(dropper.Percent(), 28);
+    QCOMPARE(typical.Percent(), 5);
+
+    hover(0);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), Q(RulesTooltip(dropper)));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("H11")));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("S10 [节 3]")));
+    // Each row tells its own file's rules.
+    hover(2);
+    QTRY_COMPARE(QToolTip::text(), Q(RulesTooltip(typical)));
+    QVERIFY(QToolTip::text().contains(QStringLiteral("S9 [节 1]")));
+    QVERIFY(!QToolTip::text().contains(QStringLiteral("S10")));
   }
 
   void stopMidScanThenStartAgain() {
@@ -301,7 +342,8 @@ class MainDlgTest : public QObject {
     // The first scan's log is one more file to rate now.
     QCOMPARE(QString::fromStdString(dialog.GetText(IDC_SCANNED_COUNT)), QString::number(tree.fileCount + 1));
     QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
-    QCOMPARE(dialog.List().Count(), 4);
+    QCOMPARE(dialog.Session()->Findings().Count(), 4);
+    QCOMPARE(static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model()->rowCount(), 4);
   }
 
   void quarantineTickedRows() {
@@ -322,16 +364,17 @@ class MainDlgTest : public QObject {
     QVERIFY(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
     QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
     QVERIFY(model->setData(model->index(3, 0), Qt::Checked, Qt::CheckStateRole));
-    QVERIFY(dialog.List().IsTicked(0) && dialog.List().IsTicked(3));
-    const std::string first = dialog.List().RowText(0, kColumnPath);
-    const std::string last = dialog.List().RowText(3, kColumnPath);
-    const std::string kept1 = dialog.List().RowText(1, kColumnPath);
-    const std::string kept2 = dialog.List().RowText(2, kColumnPath);
+    const FindingList& list = dialog.Session()->Findings();
+    QVERIFY(list.IsTicked(0) && list.IsTicked(3));
+    const std::string first = PathAt(dialog, 0);
+    const std::string last = PathAt(dialog, 3);
+    const std::string kept1 = PathAt(dialog, 1);
+    const std::string kept2 = PathAt(dialog, 2);
 
     Click(dialog, IDC_BTN_QUARANTINE);
     QCOMPARE(model->rowCount(), 2);
-    QCOMPARE(dialog.List().RowText(0, kColumnPath), kept1);
-    QCOMPARE(dialog.List().RowText(1, kColumnPath), kept2);
+    QCOMPARE(PathAt(dialog, 0), kept1);
+    QCOMPARE(PathAt(dialog, 1), kept2);
     const fs::path quarantine = home_->Path() / "Virus-Quarantine";
     for (const std::string& moved : {first, last}) {
       QVERIFY(!fs::exists(moved));

@@ -1,11 +1,11 @@
-// The Qt model over the result list: it must follow every change the list
+// The Qt model over a scan's findings: it must follow every change the list
 // makes, as Qt's own model checker sees it.
 #include <QAbstractItemModelTester>
 #include <QTest>
 
+#include "dialog/columns.h"
 #include "qtest_main.h"
-#include "results/columns.h"
-#include "results/result_list.h"
+#include "scan/finding_list.h"
 #include "ui/result_model.h"
 
 namespace drevlin::testing {
@@ -13,12 +13,15 @@ namespace drevlin::testing {
 class ResultModelTest : public QObject {
   Q_OBJECT
 
-  static void AddFinding(ResultList& list, const char* path, const char* percent) {
-    const int row = list.Insert(list.Count(), path);
-    list.SetColumnText(row, kColumnPercent, percent);
-    list.SetColumnText(row, kColumnLevel, " 低");
-    list.SetParam(row, row);
-    list.Sort(CompareByPercent);
+  // A listed finding as the walk would add it: discovery numbers count up.
+  static void AddFinding(FindingList& list, const char* path, int percent) {
+    Finding finding;
+    finding.path = path;
+    finding.discovery = list.Count();
+    finding.verdict.outcome = RatingOutcome::kListed;
+    finding.verdict.percent = percent;
+    finding.verdict.level = LevelOf(percent);
+    list.Add(std::move(finding));
   }
 
   static QStringList Column(const QAbstractItemModel& model, int column) {
@@ -29,19 +32,21 @@ class ResultModelTest : public QObject {
 
  private slots:
   void followsInsertSortDeleteAndClear() {
-    ResultList list;
-    ResultModel model(list);
+    FindingList list;  // before the model, so the model lets go of it first
+    ResultModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.SetList(&list);
 
-    AddFinding(list, "/a/twelve.exe", "12%");
-    AddFinding(list, "/a/forty-five.exe", "45%");
-    AddFinding(list, "/a/seven.exe", "7%");
-    AddFinding(list, "/a/hundred.exe", "100%");
+    AddFinding(list, "/a/twelve.exe", 12);
+    AddFinding(list, "/a/forty-five.exe", 45);
+    AddFinding(list, "/a/seven.exe", 7);
+    AddFinding(list, "/a/hundred.exe", 100);
     QCOMPARE(Column(model, kColumnPercent), QStringList({"100%", "45%", "12%", "7%"}));
+    QCOMPARE(Column(model, kColumnLevel), QStringList({" 高", " 高", " 低", " 低"}));
 
     // A persistent index follows its row through a later move.
     const QPersistentModelIndex seven = model.index(3, 0);
-    AddFinding(list, "/a/thirty.exe", "30%");
+    AddFinding(list, "/a/thirty.exe", 30);
     QCOMPARE(seven.row(), 4);
     QCOMPARE(seven.data().toString(), QStringLiteral("/a/seven.exe"));
 
@@ -52,19 +57,47 @@ class ResultModelTest : public QObject {
     QVERIFY(!model.setData(model.index(1, kColumnPercent), Qt::Checked, Qt::CheckStateRole));
     QVERIFY(!(model.flags(model.index(1, kColumnPercent)) & Qt::ItemIsUserCheckable));
 
-    list.DeleteRow(1);
+    list.Remove(1);
     QCOMPARE(Column(model, kColumnPercent), QStringList({"100%", "30%", "12%", "7%"}));
-    AddFinding(list, "/a/twenty.exe", "20%");
+    AddFinding(list, "/a/twenty.exe", 20);
     QCOMPARE(Column(model, kColumnPercent), QStringList({"100%", "30%", "20%", "12%", "7%"}));
 
     list.Clear();
     QCOMPARE(model.rowCount(), 0);
   }
 
+  // Each scan brings its own list: the model shows the new one, and the old
+  // one's changes no longer reach it.
+  void switchesToAnotherList() {
+    FindingList first, second;
+    ResultModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+
+    model.SetList(&first);
+    AddFinding(first, "/a/old.exe", 9);
+    QCOMPARE(model.rowCount(), 1);
+
+    AddFinding(second, "/b/new.exe", 40);
+    AddFinding(second, "/b/newer.exe", 50);
+    model.SetList(&second);
+    QCOMPARE(Column(model, kColumnPath), QStringList({"/b/newer.exe", "/b/new.exe"}));
+    AddFinding(first, "/a/late.exe", 99);
+    first.Remove(0);
+    QCOMPARE(model.rowCount(), 2);
+
+    model.SetList(nullptr);
+    QCOMPARE(model.rowCount(), 0);
+    AddFinding(second, "/b/after.exe", 60);
+    QCOMPARE(model.rowCount(), 0);
+  }
+
   void alignmentAndPathBytes() {
-    ResultList list;
-    ResultModel model(list);
-    AddFinding(list, "/tmp/\xe6\x9b\xb4\xe6\x96\xb0.exe", "28%");  // 更新.exe
+    FindingList list;
+    ResultModel model;
+    model.SetList(&list);
+    AddFinding(list, "/tmp/\xe6\x9b\xb4\xe6\x96\xb0.exe", 28);  // 更新.exe
     QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("/tmp/更新.exe"));
     QCOMPARE(model.index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignLeft | Qt::AlignVCenter);
     QCOMPARE(model.index(0, kColumnPercent).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),

@@ -2,7 +2,10 @@
 // PNG named by the first argument. Run under an X server by
 // scripts/screenshot.sh.
 #include <QApplication>
+#include <QHelpEvent>
+#include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 #include <cstdio>
 #include <filesystem>
@@ -41,10 +44,21 @@ int main(int argc, char** argv) {
   auto* view = static_cast<QTreeView*>(dialog.Control(drevlin::IDC_RESULT_LIST));
   view->model()->setData(view->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
   view->setCurrentIndex(view->model()->index(1, 0));
+  // Hover the selected row: its tooltip names the rules that fired.
+  const QPoint at = view->visualRect(view->model()->index(1, 1)).center();
+  QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view->viewport(), &hover);
   QTest::qWait(300);
 
   for (int id : dialog.WidenedControls()) std::printf("widened: control %d\n", id);
-  if (!dialog.grab().save(QString::fromLocal8Bit(argv[1]))) return 1;
+  // The tooltip is a window of its own, so the picture is taken from the
+  // screen: the dialog and, where it shows, the tooltip.
+  QRect area = dialog.frameGeometry();
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top != &dialog && top->isVisible() && top->inherits("QTipLabel")) area = area.united(top->geometry());
+  }
+  const QPixmap shot = dialog.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  if (!QToolTip::isVisible() || !shot.save(QString::fromLocal8Bit(argv[1]))) return 1;
   std::printf("font: %s, window %dx%d\n", qPrintable(QFontInfo(dialog.font()).family()), dialog.width(),
               dialog.height());
   return 0;
