@@ -2,10 +2,10 @@
 // PNG named by the first argument. Run under an X server by
 // scripts/screenshot.sh.
 #include <QApplication>
+#include <QCursor>
 #include <QHelpEvent>
-#include <QScreen>
+#include <QPainter>
 #include <QTest>
-#include <QToolTip>
 #include <QTreeView>
 #include <cstdio>
 #include <filesystem>
@@ -45,20 +45,34 @@ int main(int argc, char** argv) {
   view->model()->setData(view->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
   view->setCurrentIndex(view->model()->index(1, 0));
   // Hover the selected row: its tooltip names the rules that fired.
+  // The pointer goes there first, or the tooltip hides again as soon as it
+  // notices the pointer is elsewhere.
   const QPoint at = view->visualRect(view->model()->index(1, 1)).center();
-  QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(view->viewport(), &hover);
-  QTest::qWait(300);
+  const QPoint globalAt = view->viewport()->mapToGlobal(at);
+  QCursor::setPos(globalAt);
+  QWidget* tip = nullptr;
+  for (int attempt = 0; attempt < 20 && !tip; ++attempt) {
+    QHelpEvent hover(QEvent::ToolTip, at, globalAt);
+    QApplication::sendEvent(view->viewport(), &hover);
+    QTest::qWait(100);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top != &dialog && top->isVisible() && top->inherits("QTipLabel")) tip = top;
+    }
+  }
 
   for (int id : dialog.WidenedControls()) std::printf("widened: control %d\n", id);
-  // The tooltip is a window of its own, so the picture is taken from the
-  // screen: the dialog and, where it shows, the tooltip.
-  QRect area = dialog.frameGeometry();
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (top != &dialog && top->isVisible() && top->inherits("QTipLabel")) area = area.united(top->geometry());
+  // The tooltip is a window of its own: the picture sets it beside the
+  // dialog where the screen shows it, on a transparent ground.
+  QRect area = dialog.geometry();
+  if (tip) area = area.united(tip->geometry());
+  QPixmap shot(area.size());
+  shot.fill(Qt::transparent);
+  {
+    QPainter painter(&shot);
+    painter.drawPixmap(dialog.geometry().topLeft() - area.topLeft(), dialog.grab());
+    if (tip) painter.drawPixmap(tip->geometry().topLeft() - area.topLeft(), tip->grab());
   }
-  const QPixmap shot = dialog.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-  if (!QToolTip::isVisible() || !shot.save(QString::fromLocal8Bit(argv[1]))) return 1;
+  if (!tip || !shot.save(QString::fromLocal8Bit(argv[1]))) return 1;
   std::printf("font: %s, window %dx%d\n", qPrintable(QFontInfo(dialog.font()).family()), dialog.width(),
               dialog.height());
   return 0;
