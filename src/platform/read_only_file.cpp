@@ -18,17 +18,18 @@ std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
     ::close(fd);
     return std::nullopt;
   }
-  return ReadOnlyFile(fd, static_cast<std::uint64_t>(st.st_size));
+  return ReadOnlyFile(fd, FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                                       static_cast<std::uint64_t>(st.st_size)});
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)), identity_(other.identity_) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
-    size_ = other.size_;
+    identity_ = other.identity_;
   }
   return *this;
 }

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "platform/file_identity.h"
+
 namespace drevlin {
 
 // A regular file opened for reading. Closed when the object goes away.
@@ -21,16 +23,18 @@ class ReadOnlyFile {
   ~ReadOnlyFile();
 
   // The whole size in bytes, never just its low 32 bits.
-  std::uint64_t Size() const { return size_; }
+  std::uint64_t Size() const { return identity_.size; }
+  // The file that was opened, and its size at the time.
+  const FileIdentity& Identity() const { return identity_; }
 
   // Reads up to out.size() bytes from the start; returns how many were read.
   // Bytes not read keep whatever `out` held.
   std::size_t ReadFromStart(std::span<std::uint8_t> out);
 
  private:
-  ReadOnlyFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ReadOnlyFile(int fd, const FileIdentity& identity) : fd_(fd), identity_(identity) {}
   int fd_ = -1;
-  std::uint64_t size_ = 0;
+  FileIdentity identity_;
 };
 
 }  // namespace drevlin

@@ -22,11 +22,12 @@ Verdict Stopped(RatingOutcome outcome) {
 
 }  // namespace
 
-Verdict RateFile(const std::string& path, WorkBuffer& buffer) {
+Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* opened) {
   std::uint64_t size = 0;
   {
     auto file = ReadOnlyFile::Open(path);
     if (!file) return Stopped(RatingOutcome::kCannotOpen);
+    if (opened) *opened = file->Identity();
     size = file->Size();  // the whole 64-bit size: a 4 GiB + 2,000-byte file is not small
     if (size < kSmallestRated) return Stopped(RatingOutcome::kTooSmall);
     if (size > kLargestRated) return Stopped(RatingOutcome::kTooLarge);

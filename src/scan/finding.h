@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_identity.h"
 #include "rating/verdict.h"
 
 namespace drevlin {
@@ -13,6 +14,7 @@ struct Finding {
   std::string path;            // the file system's exact bytes, as the walk built the path
   std::int32_t discovery = 0;  // 0, 1, 2, ... in the order this scan found its findings
   Verdict verdict;             // percent, level, company, and the rules that fired
+  FileIdentity file;           // the file that was rated: device, inode and size when it was read
 
   std::int32_t Percent() const { return verdict.percent; }
 };

@@ -5,7 +5,10 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "platform/file_identity.h"
+#include "platform/folder_listing.h"
 #include "rating/verdict.h"
 #include "scan/finding_list.h"
 
@@ -18,6 +21,9 @@ struct ScanOptions {
   // The window writes tolbrin.log after every scan; the terminal scan only
   // when asked to.
   bool writeLog = true;
+  // Folders the walk never enters, by identity, wherever they sit in the
+  // tree (the quarantine folder).
+  std::vector<FolderId> skipFolders;
 };
 
 enum class ScanEnd : std::uint8_t { kNotRun, kRunning, kFinished, kStopped };
@@ -70,7 +76,9 @@ class ScanSession {
 
   // ---- for the walk ----
   // Lists a rated file: counts it and puts it in order, as one step.
-  void AddFinding(const std::string& path, Verdict verdict, ScanObserver& observer);
+  void AddFinding(const std::string& path, Verdict verdict, ScanObserver& observer,
+                  const FileIdentity& file = {});
+  const ScanOptions& Options() const { return options_; }
   // Counts one file rated; returns its number.
   std::int32_t CountFileRated() { return scannedCounter_.fetch_add(1); }
 

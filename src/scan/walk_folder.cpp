@@ -37,9 +37,11 @@ struct Walker {
           std::string subfolder = folderPath + entry.name + kPathSeparator;
           const bool tooLong = subfolder.size() > kMaxWalkPath;
           const bool onWalkPath = std::find(ancestors.begin(), ancestors.end(), entry.folder) != ancestors.end();
+          const auto& skip = session.Options().skipFolders;
+          const bool skipped = std::find(skip.begin(), skip.end(), entry.folder) != skip.end();
           // A path that does not fit is skipped whole rather than cut short,
           // which would walk some other folder.
-          if (!tooLong && !onWalkPath) {
+          if (!tooLong && !onWalkPath && !skipped) {
             ancestors.push_back(entry.folder);
             Walk(subfolder);
             ancestors.pop_back();
@@ -50,8 +52,9 @@ struct Walker {
         const std::string filePath = folderPath + entry.name;
         if (filePath.size() <= kMaxWalkPath) {
           observer.OnFileStarted(filePath);
-          Verdict verdict = RateFile(filePath, buffer);
-          if (verdict.Listed()) session.AddFinding(filePath, std::move(verdict), observer);
+          FileIdentity file;
+          Verdict verdict = RateFile(filePath, buffer, &file);
+          if (verdict.Listed()) session.AddFinding(filePath, std::move(verdict), observer, file);
           // Shown first, then advanced: the count ends at the number of files rated.
           observer.OnFileRated(session.CountFileRated());
         }

@@ -60,6 +60,12 @@ TEST(ScanSessionTest, ListsTheImagesInOrderReportsEachStepAndLogsThem) {
   EXPECT_EQ(Paths(session), (std::vector<std::string>{drop, low}));
   EXPECT_EQ(session.Findings().At(0).Percent(), 28);
   EXPECT_EQ(session.Findings().At(0).verdict.level, Level::kMedium);
+  // Each finding remembers which file was rated.
+  struct stat st {};
+  ASSERT_EQ(::stat(drop.c_str(), &st), 0);
+  EXPECT_EQ(session.Findings().At(0).file,
+            (FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                          static_cast<std::uint64_t>(st.st_size)}));
   EXPECT_EQ(observer.started.size(), 5u);
   EXPECT_EQ(observer.rated.back(), 5);
   EXPECT_EQ(observer.foldersWalked, 2);

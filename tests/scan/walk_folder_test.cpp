@@ -34,8 +34,8 @@ struct WalkResult {
 
 // Walks `folder` in a session of its own. `stopAfter` files started, the
 // session is asked to stop.
-WalkResult Walk(const std::string& folder, std::size_t stopAfter = 0) {
-  ScanSession session;
+WalkResult Walk(const std::string& folder, std::size_t stopAfter = 0, ScanOptions options = {}) {
+  ScanSession session(std::move(options));
   RecordingObserver observer;
   if (stopAfter > 0) {
     observer.onFileStarted = [&](std::size_t files) {
@@ -96,6 +96,17 @@ TEST(WalkFolderTest, FollowsLinksToFoldersButNotRoundALoop) {
   const std::string root = tmp.Slash();
   const auto result = Walk(root);
   EXPECT_EQ(result.shown, Sorted({root + "a/f", root + "a/out/g"}));
+}
+
+TEST(WalkFolderTest, NeverEntersASkippedFolderWhereverItSits) {
+  TempFolder tmp;
+  tmp.Write("keep/a", "x");
+  tmp.Write("vault/held.exe", "x");
+  fs::create_directory_symlink(tmp.Path() / "vault", tmp.Path() / "keep/link");
+  const auto vault = IdentifyFolder((tmp.Path() / "vault").string());
+  ASSERT_TRUE(vault);
+  const auto result = Walk(tmp.Slash(), 0, ScanOptions{.skipFolders = {*vault}});
+  EXPECT_EQ(result.shown, std::vector<std::string>{tmp.Slash() + "keep/a"});
 }
 
 TEST(WalkFolderTest, CountsAFifoWithoutWaitingOnIt) {
