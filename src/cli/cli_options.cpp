@@ -20,7 +20,15 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "Exit status: 0 when nothing is listed, 1 when something is, 2 on an error\n"
     "(a folder that does not exist or cannot be listed, a file to explain that\n"
-    "cannot be opened, a log or a quarantine move that failed).\n"
+    "cannot be opened, a log or a quarantine move that failed), 130 when Ctrl-C\n"
+    "stopped the scan: what was found so far is still printed, marked as\n"
+    "interrupted (\"interrupted\": true with --json).\n"
+    "\n"
+    "A FOLDER whose name starts with '-' goes after --: drevlin-scan -- -folder\n"
+    "\n"
+    "Names in the table, the progress line and --explain are shown with control\n"
+    "characters and bytes that are not UTF-8 escaped (\\r, \\033, \\377, and \\\\ for\n"
+    "a backslash), so no file name can steer the terminal; --json gives them exactly.\n"
     "\n"
     "Paths: a finding's path is FOLDER exactly as given, with '/' appended when it\n"
     "is missing, followed by the names below it. With --json, a path that is not\n"
@@ -74,6 +82,18 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
+    if (code != 0) {
+      // A folder named like an option is taken for one; say how to pass it.
+      for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") break;
+        if (arg.size() > 1 && arg[0] == '-' && app.get_option_no_throw(arg.substr(0, arg.find('='))) == nullptr) {
+          std::fprintf(stderr, "If %s is a FOLDER or FILE, put it after --: drevlin-scan -- %s\n", arg.c_str(),
+                       arg.c_str());
+          break;
+        }
+      }
+    }
     return {std::nullopt, code == 0 ? kExitNothingListed : kExitError};
   }
 

@@ -1,6 +1,7 @@
 #include "cli/explain.h"
 
 #include "cli/scan_report.h"
+#include "cli/terminal_text.h"
 #include "rating/rule_table.h"
 
 namespace drevlin::cli {
@@ -34,7 +35,7 @@ std::string FormatRuleTable() {
 }
 
 std::string FormatExplanation(std::string_view path, const Verdict& verdict) {
-  std::string out(path);
+  std::string out = EscapeForTerminal(path);
   out += "\n  outcome: ";
   switch (verdict.outcome) {
     case RatingOutcome::kListed:
@@ -74,7 +75,7 @@ std::string FormatExplanation(std::string_view path, const Verdict& verdict) {
   out += "  total: " + std::to_string(verdict.points) + " points; divisor " + std::to_string(verdict.divisor) +
          "; percent " + std::to_string(verdict.points) + " x 100 / (5 x " + std::to_string(verdict.divisor) +
          ") = " + std::to_string(verdict.percent) + " %\n";
-  if (!verdict.company.empty()) out += "  company: " + verdict.company + "\n";
+  if (!verdict.company.empty()) out += "  company: " + EscapeForTerminal(verdict.company) + "\n";
   return out;
 }
 

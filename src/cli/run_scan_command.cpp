@@ -13,6 +13,7 @@
 #include "cli/explain.h"
 #include "cli/scan_report.h"
 #include "cli/terminal_observer.h"
+#include "cli/terminal_text.h"
 #include "platform/path_separator.h"
 #include "platform/terminal.h"
 #include "rating/rate_file.h"
@@ -63,7 +64,7 @@ int Explain(const CliOptions& options) {
     first = false;
     Print(FormatExplanation(file, verdict));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
-      Error("cannot open '" + file + "' as a file");
+      Error("cannot open '" + EscapeForTerminal(file) + "' as a file");
       status = kExitError;
     } else if (verdict.Listed() && status == kExitNothingListed) {
       status = kExitFindingsListed;
@@ -81,7 +82,7 @@ int Scan(const CliOptions& options) {
   std::error_code ec;
   std::filesystem::directory_iterator probe(options.folder, ec);
   if (ec) {
-    Error("cannot list folder '" + options.folder + "': " + ec.message());
+    Error("cannot list folder '" + EscapeForTerminal(options.folder) + "': " + ec.message());
     return kExitError;
   }
   const auto buffer = WorkBuffer::Allocate();
@@ -103,11 +104,12 @@ int Scan(const CliOptions& options) {
   int status = kExitNothingListed;
   const ScanSummary summary = session.Summary();
   if (options.log && !summary.logWritten) {
-    Error("cannot write the log " + scanPath + std::string(kScanLogName) + ": " + summary.logError);
+    Error("cannot write the log " + EscapeForTerminal(scanPath + std::string(kScanLogName)) + ": " + summary.logError);
     status = kExitError;
   }
 
   ScanReport report = TakeReport(session, options.folder);
+  report.interrupted = summary.end == ScanEnd::kStopped;
   if (options.quarantine) {
     session.Exclusive([&] {
       FindingList& list = session.Findings();
@@ -128,6 +130,7 @@ int Scan(const CliOptions& options) {
 
   Print(options.json ? FormatJson(report) : FormatTable(report));
 
+  if (report.interrupted) return kExitInterrupted;
   if (status == kExitError) return status;
   return report.findings.empty() ? kExitNothingListed : kExitFindingsListed;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "cli/terminal_text.h"
 #include "platform/utf8.h"
 #include "rating/rule_table.h"
 #include "scan/scan_session.h"
@@ -22,19 +23,6 @@ void PutPath(json& object, const char* key, std::string_view path) {
     for (const char c : path) bytes.push_back(static_cast<unsigned char>(c));
     object[std::string(key) + "_bytes"] = std::move(bytes);
   }
-}
-
-// Display width in terminal columns, close enough for alignment: one per
-// code point, two for the wide East Asian ranges.
-std::size_t DisplayWidth(std::string_view text) {
-  std::size_t width = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    width += length >= 3 ? 2 : 1;
-    i += length;
-  }
-  return width;
 }
 
 std::string PadRight(std::string_view text, std::size_t width) {
@@ -92,6 +80,7 @@ std::string FormatJson(const ScanReport& report) {
   PutPath(document, "folder", report.folder);
   document["scanned"] = report.scanned;
   document["suspicious"] = report.suspicious;
+  document["interrupted"] = report.interrupted;
   json findings = json::array();
   for (const Finding& f : report.findings) {
     json item = json::object();
@@ -123,9 +112,13 @@ std::string FormatJson(const ScanReport& report) {
 }
 
 std::string FormatTable(const ScanReport& report) {
+  // Names come from the scanned files: escaped, so none can steer the terminal.
+  constexpr std::size_t kMaxCompanyWidth = 40;
   std::size_t companyWidth = DisplayWidth("COMPANY");
-  for (const Finding& f : report.findings) companyWidth = std::max(companyWidth, DisplayWidth(f.verdict.company));
-  companyWidth = std::min<std::size_t>(companyWidth, 40);
+  for (const Finding& f : report.findings) {
+    companyWidth = std::max(companyWidth, DisplayWidth(EscapeForTerminal(f.verdict.company)));
+  }
+  companyWidth = std::min(companyWidth, kMaxCompanyWidth);
 
   std::string out;
   if (!report.findings.empty()) {
@@ -133,17 +126,19 @@ std::string FormatTable(const ScanReport& report) {
     for (const Finding& f : report.findings) {
       std::string percent = std::to_string(f.Percent()) + "%";
       if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
-      out += percent + "  " + PadRight(LevelWord(f.verdict.level), 8) + PadRight(f.verdict.company, companyWidth + 2) +
-             f.path + "\n";
+      const std::string company = FitToWidth(EscapeForTerminal(f.verdict.company), companyWidth);
+      out += percent + "  " + PadRight(LevelWord(f.verdict.level), 8) + PadRight(company, companyWidth + 2) +
+             EscapeForTerminal(f.path) + "\n";
     }
     out += "\n";
   }
   out += "Scanned " + std::to_string(report.scanned) + " files; " + std::to_string(report.suspicious) +
          " suspicious.\n";
+  if (report.interrupted) out += "Interrupted: the scan was stopped before it covered the whole folder.\n";
   if (report.quarantine) {
     for (const QuarantineMove& m : *report.quarantine) {
-      out += m.moved ? "quarantined: " + m.source + " -> " + m.destination + "\n"
-                     : "NOT quarantined: " + m.source + " (" + m.error + ")\n";
+      out += m.moved ? "quarantined: " + EscapeForTerminal(m.source) + " -> " + EscapeForTerminal(m.destination) + "\n"
+                     : "NOT quarantined: " + EscapeForTerminal(m.source) + " (" + m.error + ")\n";
     }
   }
   return out;

@@ -21,6 +21,7 @@ struct ScanReport {
   std::string folder;
   std::int64_t scanned = 0;     // the totals the log writes
   std::int64_t suspicious = 0;
+  bool interrupted = false;       // stopped by Ctrl-C before the walk was done
   std::vector<Finding> findings;  // in list order
   std::optional<std::vector<QuarantineMove>> quarantine;
 };

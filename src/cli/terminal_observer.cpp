@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/terminal_text.h"
 #include "platform/pause.h"
 
 namespace drevlin::cli {
@@ -30,9 +31,15 @@ void TerminalObserver::OnFileRated(std::int32_t number) {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastShown_ >= std::chrono::milliseconds(100)) {
       lastShown_ = now;
-      std::string shown = currentPath_;
+      // The end of the path, which names the file; escaped, so a name cannot
+      // steer the terminal.
+      std::string shown = EscapeForTerminal(currentPath_);
       constexpr std::size_t kMaxShown = 60;
-      if (shown.size() > kMaxShown) shown = "..." + shown.substr(shown.size() - kMaxShown);
+      if (shown.size() > kMaxShown) {
+        std::size_t cut = shown.size() - kMaxShown;
+        while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) ++cut;  // whole characters
+        shown = "..." + shown.substr(cut);
+      }
       std::fprintf(stderr, "\r\033[K%d files scanned  %s", static_cast<int>(number), shown.c_str());
       std::fflush(stderr);
       progressShown_ = true;

@@ -21,10 +21,24 @@ ScanLogSnapshot TakeScanLogSnapshot(ScanSession& session) {
   return snapshot;
 }
 
+namespace {
+
+// A path as the log writes it: each control character becomes '?', so a
+// name holding TAB, CR or LF cannot forge rows or a totals line. Control
+// bytes never occur inside a multi-byte character, so the rest stays exact.
+void AppendLoggedPath(std::string& text, std::string_view path) {
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += byte < 0x20 || byte == 0x7F ? '?' : c;
+  }
+}
+
+}  // namespace
+
 std::string FormatScanLog(const ScanLogSnapshot& snapshot) {
   std::string text;
   for (const auto& row : snapshot.rows) {
-    text += row.path;
+    AppendLoggedPath(text, row.path);
     text += "\t\t";
     text += std::to_string(row.percent);
     text += "%\r\n";

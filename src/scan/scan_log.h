@@ -28,7 +28,8 @@ ScanLogSnapshot TakeScanLogSnapshot(ScanSession& session);
 
 // The log's bytes: one line per row (path, two TABs, the percentage as
 // "45%", CR LF), an empty line, then the totals line; GBK, no byte-order
-// mark. Texts are held whole, so nothing is cut short.
+// mark. Texts are held whole, so nothing is cut short; control characters
+// of a path (0x00-0x1F, 0x7F) are written as '?'.
 std::string FormatScanLog(const ScanLogSnapshot& snapshot);
 
 // Writes tolbrin.log into `folderPath` (which ends with the separator) from

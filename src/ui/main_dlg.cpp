@@ -1,9 +1,7 @@
 #include "ui/main_dlg.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
@@ -19,6 +17,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/quarantine_handler.h"
+#include "platform/home_folder.h"
 #include "platform/pause.h"
 #include "scan/scan_session.h"
 #include "ui/app_icon.h"
@@ -97,6 +96,10 @@ void CMainDlg::CreateControls() {
       case ControlKind::kButton:
       case ControlKind::kDefaultButton: {
         auto* button = new QPushButton(text, this);
+        // Only the template's default button answers Enter. A button that
+        // became the default by taking the focus (Qt's autoDefault) would let
+        // Enter press 退出 or 选择 once Start is disabled mid-scan.
+        button->setAutoDefault(false);
         button->setDefault(control.kind == ControlKind::kDefaultButton);
         widget = button;
         texts_[control.id] = std::string(control.initialText);
@@ -125,8 +128,9 @@ void CMainDlg::CreateControls() {
     }
   }
 
-  const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
-  SetText(IDC_SCAN_PATH, home);
+  // The same home as the quarantine's: $HOME, else the password entry. With
+  // neither the field stays empty, and Start asks for a folder.
+  SetText(IDC_SCAN_PATH, HomeFolder().value_or(std::string()));
 
   connect(static_cast<QPushButton*>(Control(IDC_BTN_START)), &QPushButton::clicked, this, &CMainDlg::OnStartScan);
   connect(static_cast<QPushButton*>(Control(IDC_BTN_STOP)), &QPushButton::clicked, this, &CMainDlg::OnStopScan);
@@ -203,7 +207,12 @@ std::string CMainDlg::GetText(int id) {
 
 void CMainDlg::Enable(int id, bool on) {
   OnWindowThread([&] {
-    if (QWidget* widget = Control(id)) widget->setEnabled(on);
+    QWidget* widget = Control(id);
+    if (!widget) return;
+    // A button disabled while it has the focus would pass it to the next tab
+    // stop, 退出 or 选择, where Space would press it; the list takes it instead.
+    if (!on && widget->hasFocus()) m_list->setFocus(Qt::OtherFocusReason);
+    widget->setEnabled(on);
   });
 }
 

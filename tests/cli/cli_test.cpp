@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -13,6 +17,7 @@
 #include <vector>
 
 #include "cli/scan_report.h"
+#include "cli/terminal_text.h"
 #include "dialog/control_ids.h"
 #include "dialog/memory_dialog.h"
 #include "dialog/scan_control.h"
@@ -40,8 +45,18 @@ std::string Slurp(const fs::path& path) {
   return {bytes.begin(), bytes.end()};
 }
 
+// Whether process `pid` has a handler for SIGINT yet.
+bool CatchesInterrupt(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1;
+  }
+  return false;
+}
+
 // Runs drevlin-scan with `args`, HOME set to `home`, and captures its output.
-CommandResult RunScan(const std::vector<std::string>& args, const fs::path& home) {
+// With `interrupt`, sends Ctrl-C's signal once the program handles it.
+CommandResult RunScan(const std::vector<std::string>& args, const fs::path& home, bool interrupt = false) {
   TempFolder capture;
   const fs::path outPath = capture.Path() / "out";
   const fs::path errPath = capture.Path() / "err";
@@ -57,6 +72,11 @@ CommandResult RunScan(const std::vector<std::string>& args, const fs::path& home
     argv.push_back(nullptr);
     ::execv(DREVLIN_SCAN_BINARY, argv.data());
     ::_exit(127);
+  }
+  if (interrupt) {
+    while (!CatchesInterrupt(pid)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(pid, SIGINT);
   }
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
@@ -334,6 +354,77 @@ TEST(DrevlinScanTest, MisusedModesExitTwoWithoutRunning) {
   }
   EXPECT_TRUE(fs::exists(file)) << "nothing was quarantined";
   EXPECT_FALSE(fs::exists(home.Path() / "Virus-Quarantine"));
+}
+
+TEST(TerminalTextTest, EscapesWhatCouldSteerATerminalAndCutsByColumns) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain 病毒.exe", "plain 病毒.exe"},
+      {"evil.exe\r\x1b[2K", "evil.exe\\r\\033[2K"},
+      {"tab\tnew\nline\x7f", "tab\\tnew\\nline\\177"},
+      {"back\\slash", "back\\\\slash"},
+      {"raw\xff\xfe", "raw\\377\\376"},
+      {"c1\xc2\x9b[2J", "c1\\302\\233[2J"},  // U+009B, the 8-bit CSI
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(EscapeForTerminal(text), shown) << shown;
+
+  EXPECT_EQ(FitToWidth("short", 10), "short");
+  EXPECT_EQ(FitToWidth("abcdefghij", 5), "abcd…");
+  EXPECT_EQ(FitToWidth("病毒病毒病毒", 5), "病毒…");
+  EXPECT_EQ(DisplayWidth(FitToWidth("病毒病毒病毒", 5)), 5u);
+}
+
+// A file and a company named to steer the terminal are shown escaped, and a
+// company wider than its column is cut, keeping the gap before the path.
+TEST(DrevlinScanTest, TableEscapesNamesAndCutsLongCompanies) {
+  TempFolder root, home;
+  const std::string name = "evil[1](2).scr\r\x1b[2K";
+  root.Write(name, PeImageBuilder::Dropper()
+                       .VersionInfo(0x409, 0x4b0, u"\x1b[2JA Company Name Far Wider Than Its Column Of Forty")
+                       .Build());
+  const CommandResult run = RunScan({"-q", root.Path().string()}, home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\r'), std::string::npos) << run.out;
+  const std::string company = FitToWidth("\\033[2JA Company Name Far Wider Than Its Column Of Forty", 40);
+  EXPECT_NE(run.out.find(company + "  " + root.Path().string() + "/evil[1](2).scr\\r\\033[2K\n"), std::string::npos)
+      << run.out;
+
+  // JSON keeps the exact bytes.
+  const json doc = json::parse(RunScan({"--json", "-q", root.Path().string()}, home.Path()).out);
+  EXPECT_EQ(doc["findings"][0]["path"], root.Path().string() + "/" + name);
+}
+
+// Ctrl-C stops the walk; what was found is printed, marked, with status 130.
+TEST(DrevlinScanTest, InterruptedScanIsMarkedAndExits130) {
+  TempFolder root, home;
+  const auto image = PeImageBuilder::Typical().Build();
+  for (int i = 0; i < 400; ++i) root.Write("f" + std::to_string(i) + ".exe", image);
+
+  const CommandResult table = RunScan({"-q", "--pace", root.Path().string()}, home.Path(), true);
+  EXPECT_EQ(table.status, 130) << table.err;
+  EXPECT_NE(table.out.find("Interrupted"), std::string::npos) << table.out;
+
+  const CommandResult run = RunScan({"--json", "-q", "--pace", root.Path().string()}, home.Path(), true);
+  EXPECT_EQ(run.status, 130) << run.err;
+  const json doc = json::parse(run.out);
+  EXPECT_EQ(doc["interrupted"], true);
+  EXPECT_LT(doc["scanned"].get<int>(), 400);
+  EXPECT_EQ(doc["findings"].size(), doc["suspicious"].get<std::size_t>());
+
+  const json whole = json::parse(RunScan({"--json", "-q", root.Path().string()}, home.Path()).out);
+  EXPECT_EQ(whole["interrupted"], false);
+}
+
+TEST(DrevlinScanTest, AFolderNamedLikeAnOptionGoesAfterTheSeparator) {
+  TempFolder root, home;
+  root.Write("-x/a.txt", std::string_view("plain"));
+  const CommandResult wrong = RunScan({"-x"}, home.Path());
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.err.find("drevlin-scan -- -x"), std::string::npos) << wrong.err;
+  // Relative to the working folder: run from inside `root`.
+  const CommandResult right = RunScan({"--", (root.Path() / "-x").string()}, home.Path());
+  EXPECT_EQ(right.status, 0) << right.err;
+  EXPECT_EQ(right.out, "Scanned 1 files; 0 suspicious.\n");
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // Drives the real dialog: layout, handlers, scans, quarantine and closing.
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -127,6 +130,64 @@ class MainDlgTest : public QObject {
     QCOMPARE(dialog.GetText(IDC_SCAN_PATH), home_->Path().string());
     QCOMPARE(ShownText(dialog, IDC_SCAN_PATH), QString::fromStdString(home_->Path().string()));
     QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string());
+  }
+
+  // Without HOME the folder comes from the password entry, as the
+  // quarantine's does, never "/".
+  void homeFromThePasswordEntryWhenHomeIsUnset() {
+    const QByteArray saved = qgetenv("HOME");
+    for (const char* value : std::initializer_list<const char*>{"", nullptr}) {
+      if (value) qputenv("HOME", value); else qunsetenv("HOME");
+      CMainDlg dialog;
+      const struct passwd* entry = ::getpwuid(::getuid());
+      QVERIFY(entry && entry->pw_dir);
+      QCOMPARE(dialog.GetText(IDC_SCAN_PATH), std::string(entry->pw_dir));
+    }
+    qputenv("HOME", saved);
+  }
+
+  // Enter starts a scan while 开始扫描 is enabled and does nothing otherwise;
+  // neither Enter nor Space ever reaches 退出 or 选择 by the focus moving.
+  void enterAndSpaceDuringAndAfterAScan() {
+    ScanTree tree;
+    BuildScanTree(tree, 60);
+    CMainDlg dialog;
+    MessageCatcher catcher;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.OnChooseFolder();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    QVERIFY(dialog.WorkerRunning());
+    // Start is disabled now; the focus must not have moved to 退出.
+    QVERIFY(QApplication::focusWidget() != dialog.Control(IDC_BTN_EXIT));
+    QVERIFY(QApplication::focusWidget() != dialog.Control(IDC_BTN_CHOOSE));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+    }
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.WorkerRunning());
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("xTx"));
+    QCOMPARE(picker.calls, 1);
+
+    // After Stop, Enter does not open the picker: it starts the next scan.
+    Click(dialog, IDC_BTN_STOP);
+    QVERIFY(WaitForWorker(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(dialog.WorkerRunning());
+    QCOMPARE(picker.calls, 1);
+    QVERIFY(WaitForWorker(dialog, 60000));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+    QCOMPARE(QString::fromStdString(dialog.GetText(IDC_SCANNED_COUNT)), QString::number(tree.fileCount + 1));
+
+    // After a scan that ended by itself, Enter starts a new one.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(dialog.WorkerRunning());
+    QVERIFY(WaitForWorker(dialog, 60000));
+    QVERIFY(catcher.Messages().empty());
   }
 
   void fieldsKeepBytesAndShowPlainText() {
