@@ -28,7 +28,10 @@ std::string ColumnText(const Finding& finding, int column) {
 
 std::string RulesTooltip(const Finding& finding) {
   const Verdict& v = finding.verdict;
-  std::string text = "触发的规则:";
+  // The whole path first: the list's column may leave out its middle.
+  std::string text = finding.path;
+  if (!v.company.empty()) text += "\n公司名称: " + v.company;
+  text += "\n触发的规则:";
   for (const RuleHit& hit : v.hits) {
     const RuleInfo& rule = RuleInfoOf(hit.rule);
     text += '\n';

@@ -19,8 +19,8 @@ std::string_view LevelText(Level level);
 // The text of one column (kColumnPath ... kColumnCompany) of a finding.
 std::string ColumnText(const Finding& finding, int column);
 
-// The rules that fired, one per line, with the arithmetic of the
-// percentage: what hovering a row shows.
+// What hovering a row shows: the whole path, the company, the rules that
+// fired (one per line) and the arithmetic of the percentage.
 std::string RulesTooltip(const Finding& finding);
 
 }  // namespace drevlin

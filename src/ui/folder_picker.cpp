@@ -7,7 +7,8 @@
 namespace drevlin {
 
 bool CFolderPicker::Browse(QWidget* owner, const QString& title) {
-  QFileDialog dialog(owner, title, QDir::homePath());
+  const QString start = startFolder_.empty() ? QDir::homePath() : QFile::decodeName(QByteArray::fromStdString(startFolder_));
+  QFileDialog dialog(owner, title, start);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

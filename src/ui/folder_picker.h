@@ -25,8 +25,13 @@ class CFolderPicker {
   // The file system's bytes of the confirmed folder.
   const std::string& ChosenPath() const { return chosenPath_; }
 
+  // Where the next Browse opens: the folder now chosen for scanning.
+  void SetStartFolder(std::string folder) { startFolder_ = std::move(folder); }
+  const std::string& StartFolder() const { return startFolder_; }
+
  protected:
   std::string chosenPath_;
+  std::string startFolder_;
 };
 
 }  // namespace drevlin

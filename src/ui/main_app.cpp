@@ -2,6 +2,7 @@
 
 #include "ui/dialog_layout.h"
 #include "ui/main_dlg.h"
+#include "ui/qt_translations.h"
 
 namespace drevlin {
 
@@ -10,6 +11,9 @@ namespace drevlin {
 CMainApp::CMainApp(int& argc, char** argv) : app_(argc, argv) {
   // Message boxes and the folder dialog share the window's font.
   QApplication::setFont(DialogFont());
+  // The window is Chinese; so are Qt's own dialogs and buttons.
+  qtTexts_ = LoadQtChineseTranslations();
+  if (qtTexts_) QApplication::installTranslator(qtTexts_.get());
 }
 
 bool CMainApp::InitInstance() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
+#include <memory>
 
 namespace drevlin {
 
@@ -16,6 +18,7 @@ class CMainApp {
 
  private:
   QApplication app_;
+  std::unique_ptr<QTranslator> qtTexts_;
 };
 
 }  // namespace drevlin

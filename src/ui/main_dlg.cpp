@@ -1,10 +1,17 @@
 #include "ui/main_dlg.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -12,17 +19,21 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QUrl>
+#include <algorithm>
 
 #include "dialog/columns.h"
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/quarantine_handler.h"
 #include "platform/home_folder.h"
+#include "platform/path_separator.h"
 #include "platform/pause.h"
 #include "scan/scan_session.h"
 #include "ui/app_icon.h"
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
+#include "ui/eliding_label.h"
 
 namespace drevlin {
 
@@ -83,7 +94,9 @@ void CMainDlg::CreateControls() {
     const QString text = FromBytes(control.initialText);
     switch (control.kind) {
       case ControlKind::kStatic: {
-        auto* label = new QLabel(text, this);
+        // The two fields that show paths leave out the middle of a long one.
+        const bool showsPaths = control.id == IDC_CURRENT_FILE || control.id == IDC_SCAN_PATH;
+        auto* label = showsPaths ? new ElidingLabel(text, this) : new QLabel(text, this);
         // Paths are shown as they are: a file named "<b>x" must not turn
         // into markup.
         label->setTextFormat(Qt::PlainText);
@@ -154,13 +167,19 @@ void CMainDlg::OnInitDialog() {
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A long path keeps its start and its file name; the tooltip has it whole.
+  m_list->setTextElideMode(Qt::ElideMiddle);
+  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_list, &QWidget::customContextMenuRequested, this, &CMainDlg::OnListContextMenu);
+  m_list->installEventFilter(this);
   // The rows keep the list's own order, highest percentage first; a heading
   // click does not re-sort them.
   m_list->setSortingEnabled(false);
   QHeaderView* header = m_list->header();
   header->setSectionsClickable(false);
   header->setSectionsMovable(false);
-  header->setStretchLastSection(false);
+  // The four widths are where the columns start; the last fills the rest.
+  header->setStretchLastSection(true);
   header->setDefaultAlignment(Qt::AlignCenter);
   for (int column = 0; column < kColumnCount; ++column) {
     header->resizeSection(column, kResultColumns[column].widthPixels);
@@ -249,6 +268,7 @@ void CMainDlg::OnStartScan() { scan_.OnStartScan(); }
 void CMainDlg::OnStopScan() { scan_.OnStopScan(); }
 
 void CMainDlg::OnChooseFolder() {
+  picker_->SetStartFolder(GetText(IDC_SCAN_PATH));
   if (!picker_->Browse(this, FromBytes(kTextPickerTitle))) return;
   SetText(IDC_SCAN_PATH, picker_->ChosenPath());
 }
@@ -265,6 +285,93 @@ void CMainDlg::OnHelp() {
 
 void CMainDlg::SetFolderPicker(std::unique_ptr<CFolderPicker> picker) {
   if (picker) picker_ = std::move(picker);
+}
+
+void CMainDlg::SetFolderOpener(std::function<void(const std::string& folder)> opener) {
+  openFolder_ = std::move(opener);
+}
+
+std::vector<int> CMainDlg::SelectedRows() const {
+  std::vector<int> rows;
+  for (const QModelIndex& index : m_list->selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void CMainDlg::SetTicked(const std::vector<int>& rows, bool ticked) {
+  for (const int row : rows) model_.setData(model_.index(row, kColumnPath), ticked ? Qt::Checked : Qt::Unchecked,
+                                            Qt::CheckStateRole);
+}
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_list && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+    const std::vector<int> rows = SelectedRows();
+    if (rows.size() > 1) {
+      // One state for them all: the opposite of the current row's.
+      const QModelIndex current = m_list->currentIndex();
+      const int lead = current.isValid() ? current.row() : rows.front();
+      const bool tick = model_.index(lead, kColumnPath).data(Qt::CheckStateRole).value<Qt::CheckState>() != Qt::Checked;
+      SetTicked(rows, tick);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
+  auto* menu = new QMenu(this);
+  std::vector<int> rows = SelectedRows();
+  if (rowUnderPointer >= 0 && std::find(rows.begin(), rows.end(), rowUnderPointer) == rows.end()) {
+    rows = {rowUnderPointer};
+  }
+  std::vector<std::string> paths;
+  if (const auto session = scan_.Session()) {
+    for (const int row : rows) {
+      if (session->Findings().Valid(row)) paths.push_back(session->Findings().At(row).path);
+    }
+  }
+
+  QAction* open = menu->addAction(QStringLiteral("打开所在文件夹"));
+  QAction* copy = menu->addAction(QStringLiteral("复制路径"));
+  open->setEnabled(!paths.empty());
+  copy->setEnabled(!paths.empty());
+  connect(open, &QAction::triggered, this, [this, paths] {
+    const std::string& path = paths.front();
+    const auto slash = path.find_last_of(kPathSeparator);
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    if (openFolder_) {
+      openFolder_(folder);
+    } else {
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder))));
+    }
+  });
+  connect(copy, &QAction::triggered, this, [paths] {
+    QString text;
+    for (const std::string& path : paths) {
+      if (!text.isEmpty()) text += QLatin1Char('\n');
+      text += QFile::decodeName(QByteArray::fromStdString(path));
+    }
+    QGuiApplication::clipboard()->setText(text);
+  });
+  menu->addSeparator();
+  const int count = model_.rowCount();
+  std::vector<int> all(static_cast<std::size_t>(count));
+  for (int row = 0; row < count; ++row) all[static_cast<std::size_t>(row)] = row;
+  QAction* tickAll = menu->addAction(QStringLiteral("全部勾选"));
+  QAction* tickNone = menu->addAction(QStringLiteral("全部取消"));
+  tickAll->setEnabled(count > 0);
+  tickNone->setEnabled(count > 0);
+  connect(tickAll, &QAction::triggered, this, [this, all] { SetTicked(all, true); });
+  connect(tickNone, &QAction::triggered, this, [this, all] { SetTicked(all, false); });
+  return menu;
+}
+
+void CMainDlg::OnListContextMenu(const QPoint& at) {
+  const QModelIndex index = m_list->indexAt(at);
+  QMenu* menu = ListContextMenu(index.isValid() ? index.row() : -1);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(m_list->viewport()->mapToGlobal(at));
 }
 
 bool CMainDlg::WorkerRunning() const { return scan_.WorkerRunning(); }

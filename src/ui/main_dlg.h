@@ -13,6 +13,7 @@
 #include "ui/folder_picker.h"
 #include "ui/result_model.h"
 
+class QMenu;
 class QTreeView;
 
 namespace drevlin {
@@ -44,6 +45,13 @@ class CMainDlg : public QDialog, public Dialog {
 
   // Puts another folder picker in place of the system's folder dialog.
   void SetFolderPicker(std::unique_ptr<CFolderPicker> picker);
+  // Puts another way of showing a folder in place of the desktop's file
+  // manager (tests record the folder instead).
+  void SetFolderOpener(std::function<void(const std::string& folder)> opener);
+
+  // The list's context menu for the rows selected (and the row under the
+  // pointer): 打开所在文件夹, 复制路径, 全部勾选, 全部取消. The caller owns it.
+  QMenu* ListContextMenu(int rowUnderPointer);
 
   // The control with identifier `id`, or nullptr.
   QWidget* Control(int id) const;
@@ -58,9 +66,15 @@ class CMainDlg : public QDialog, public Dialog {
  protected:
   // Every way of ending the dialog (Exit, Esc, the close box) comes here.
   void done(int result) override;
+  // Space on the list ticks or unticks every selected row at once.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnInitDialog();
+  void OnListContextMenu(const QPoint& at);
+  // The selected rows, top to bottom.
+  std::vector<int> SelectedRows() const;
+  void SetTicked(const std::vector<int>& rows, bool ticked);
   void CreateControls();
   // Runs `step` on the window's thread and waits for it.
   void OnWindowThread(const std::function<void()>& step);
@@ -77,6 +91,7 @@ class CMainDlg : public QDialog, public Dialog {
   std::map<int, std::string> texts_;
   std::vector<int> widened_;
   std::unique_ptr<CFolderPicker> picker_ = std::make_unique<CFolderPicker>();
+  std::function<void(const std::string&)> openFolder_;
   bool closing_ = false;
   // Last, so it goes first: by then the worker has finished.
   ScanControl scan_{*this};

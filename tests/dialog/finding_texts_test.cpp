@@ -21,12 +21,16 @@ TEST(FindingTextsTest, ColumnsShowPercentLevelAndCompanyAsTheListShowsThem) {
   EXPECT_EQ(LevelText(Level::kNone), "");
 }
 
-TEST(FindingTextsTest, TooltipNamesEveryRuleThatFiredAndTheArithmetic) {
+TEST(FindingTextsTest, TooltipHasTheWholePathTheCompanyEveryRuleAndTheArithmetic) {
   Verdict verdict = testing::ListedVerdict(5);
   verdict.hits = {{RuleId::kH11, 5}, {RuleId::kS9, 3, 1}, {RuleId::kC6, 2}, {RuleId::kV1, 3}};
   verdict.points = 13;
   verdict.divisor = 45;
-  const std::string tip = RulesTooltip({"/scan/x.exe", 0, verdict});
+  verdict.company = "Acme";
+  const std::string path = "/scan/" + std::string(300, 'd') + "/x.exe";
+  const std::string tip = RulesTooltip({path, 0, verdict});
+  // The whole path first, since the list may leave out its middle.
+  EXPECT_TRUE(tip.starts_with(path + "\n公司名称: Acme\n")) << tip;
   for (const RuleHit& hit : verdict.hits) {
     EXPECT_NE(tip.find(std::string(RuleName(hit.rule)) + (hit.section >= 0 ? " [节 1]" : "") + "  +" +
                        std::to_string(hit.points) + "  " + std::string(RuleInfoOf(hit.rule).description)),

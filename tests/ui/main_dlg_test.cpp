@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QMessageBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -26,6 +30,8 @@
 #include "scan/scan_log.h"
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
+#include "ui/eliding_label.h"
+#include "ui/qt_translations.h"
 #include "ui/main_dlg.h"
 #include "window_fixture.h"
 
@@ -113,7 +119,13 @@ class MainDlgTest : public QObject {
     QCOMPARE(view->model()->columnCount(), kColumnCount);
     for (int column = 0; column < kColumnCount; ++column) {
       QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), Q(kResultColumns[column].heading));
-      QCOMPARE(view->header()->sectionSize(column), kResultColumns[column].widthPixels);
+      // The last column starts at its width and fills what is left.
+      if (column + 1 < kColumnCount) {
+        QCOMPARE(view->header()->sectionSize(column), kResultColumns[column].widthPixels);
+      } else {
+        QVERIFY(view->header()->sectionSize(column) >= kResultColumns[column].widthPixels);
+        QVERIFY(view->header()->stretchLastSection());
+      }
     }
     QVERIFY(!view->isSortingEnabled());
     QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -273,6 +285,85 @@ class MainDlgTest : public QObject {
     QCOMPARE(picker.calls, 4);
     QCOMPARE(picker.owner, &dialog);
     QCOMPARE(picker.title, Q(kTextPickerTitle));
+    // The chooser opens at the folder the field names.
+    QCOMPARE(picker.startFolders, (std::vector<std::string>{home, home, "/srv/data", "/srv/data"}));
+  }
+
+  // Qt's own texts are Chinese too: a message box's button reads 确定.
+  void qtTextsInChinese() {
+    const auto translator = LoadQtChineseTranslations();
+    QVERIFY2(translator, "qt6-translations-l10n is installed by scripts/setup.sh");
+    QApplication::installTranslator(translator.get());
+    QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("x"), QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QApplication::removeTranslator(translator.get());
+  }
+
+  // Long paths keep their start and their file name: the middle is left out
+  // in the list and the status line, and the tooltip has them whole.
+  void longPathsAreElidedInTheMiddle() {
+    CMainDlg dialog;
+    dialog.show();
+    const std::string path = "/srv/" + std::string(300, 'd') + "/x86-unicode/Banner.dll";
+    dialog.SetText(IDC_CURRENT_FILE, path);
+    auto* status = static_cast<ElidingLabel*>(dialog.Control(IDC_CURRENT_FILE));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), path);
+    const QString shown = status->ShownText();
+    QVERIFY2(shown.startsWith(QStringLiteral("/srv/")) && shown.endsWith(QStringLiteral("Banner.dll")) &&
+                 shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QCOMPARE(static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->textElideMode(), Qt::ElideMiddle);
+  }
+
+  // Space with several rows selected ticks (or unticks) them all; the
+  // context menu copies paths, opens the folder and ticks all or none.
+  void workingWithManyRows() {
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    CMainDlg dialog;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    std::vector<std::string> opened;
+    dialog.SetFolderOpener([&](const std::string& folder) { opened.push_back(folder); });
+    dialog.show();
+    Click(dialog, IDC_BTN_CHOOSE);
+    Click(dialog, IDC_BTN_START);
+    QVERIFY(WaitForWorker(dialog));
+
+    auto* view = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST));
+    const FindingList& list = dialog.Session()->Findings();
+    QCOMPARE(list.Count(), 4);
+    view->setFocus();
+    view->selectionModel()->select(view->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->setCurrentIndex(view->model()->index(2, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(view, Qt::Key_Space);
+    QVERIFY(!list.IsTicked(0) && list.IsTicked(1) && list.IsTicked(2) && !list.IsTicked(3));
+    QTest::keyClick(view, Qt::Key_Space);
+    QVERIFY(!list.IsTicked(1) && !list.IsTicked(2));
+
+    const auto trigger = [&](int row, const QString& text) {
+      std::unique_ptr<QMenu> menu(dialog.ListContextMenu(row));
+      for (QAction* action : menu->actions()) {
+        if (action->text() == text) {
+          action->trigger();
+          return;
+        }
+      }
+      QFAIL(qPrintable(QStringLiteral("no action ") + text));
+    };
+    trigger(1, QStringLiteral("复制路径"));  // the selected rows, one per line
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString::fromStdString(PathAt(dialog, 1) + "\n" + PathAt(dialog, 2)));
+    trigger(3, QStringLiteral("复制路径"));  // a row outside the selection: that row
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(PathAt(dialog, 3)));
+    trigger(3, QStringLiteral("打开所在文件夹"));
+    QCOMPARE(opened, std::vector<std::string>{fs::path(PathAt(dialog, 3)).parent_path().string() + "/"});
+    trigger(-1, QStringLiteral("全部勾选"));
+    for (int row = 0; row < 4; ++row) QVERIFY(list.IsTicked(row));
+    trigger(-1, QStringLiteral("全部取消"));
+    for (int row = 0; row < 4; ++row) QVERIFY(!list.IsTicked(row));
   }
 
   void startWithEmptyField() {

@@ -15,6 +15,7 @@ bool FakePicker::Browse(QWidget* owner, const QString& title) {
   ++shared_.calls;
   shared_.owner = owner;
   shared_.title = title;
+  shared_.startFolders.push_back(StartFolder());
   if (!shared_.answer) return false;
   chosenPath_ = *shared_.answer;
   return true;

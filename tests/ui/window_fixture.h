@@ -31,6 +31,7 @@ class FakePicker : public CFolderPicker {
     int calls = 0;
     QWidget* owner = nullptr;
     QString title;
+    std::vector<std::string> startFolders;  // where each Browse was to open
   };
 
   explicit FakePicker(Shared& shared) : shared_(shared) {}
