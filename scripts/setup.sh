@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   fonts-wqy-microhei
   xvfb xauth
+  desktop-file-utils man-db
 )
 
 missing=()

@@ -6,9 +6,7 @@
 
 namespace drevlin {
 
-namespace {
-
-QPixmap DrawIcon(int size) {
+QPixmap AppIconPixmap(int size) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
@@ -34,12 +32,10 @@ QPixmap DrawIcon(int size) {
   return pixmap;
 }
 
-}  // namespace
-
 QIcon AppIcon() {
   QIcon icon;
-  icon.addPixmap(DrawIcon(32));
-  icon.addPixmap(DrawIcon(16));
+  icon.addPixmap(AppIconPixmap(32));
+  icon.addPixmap(AppIconPixmap(16));
   return icon;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 namespace drevlin {
 
 // The program's icon (the counterpart of IDR_MAINFRAME): a shield with a
 // magnifying glass, drawn at start-up in 32 x 32 and 16 x 16.
 QIcon AppIcon();
+
+// The same drawing at any size, for the desktop's icon theme.
+QPixmap AppIconPixmap(int size);
 
 }  // namespace drevlin

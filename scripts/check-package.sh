@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the package from dist/ as a user would (apt resolves its declared
+# dependencies), checks that the programs run, the desktop entry validates
+# and the manual page is found, then removes it again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+deb=$(ls dist/drevlin_*.deb)
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+"${sudo_cmd[@]}" apt-get install -y -qq "./$deb" >/dev/null
+trap '"${sudo_cmd[@]}" apt-get remove -y -qq drevlin >/dev/null' EXIT
+
+/usr/bin/drevlin-scan --version
+desktop-file-validate /usr/share/applications/drevlin.desktop
+test -s /usr/share/icons/hicolor/32x32/apps/drevlin.png
+man -w drevlin-scan >/dev/null
+tree=$(mktemp -d)
+printf 'plain text\n' >"$tree/a.txt"
+/usr/bin/drevlin-scan -q "$tree" | grep -q 'Scanned 1 files; 0 suspicious.'
+rm -rf "$tree"
+# The window starts and stays up until it is closed.
+QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/drevlin && exit 1 || test $? -eq 124
+echo "package: $deb installs and runs"
