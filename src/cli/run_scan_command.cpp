@@ -104,7 +104,7 @@ int Scan(const CliOptions& options) {
   int status = kExitNothingListed;
   const ScanSummary summary = session.Summary();
   if (options.log && !summary.logWritten) {
-    Error("cannot write the log " + EscapeForTerminal(scanPath + std::string(kScanLogName)) + ": " + summary.logError);
+    Error("cannot write the log " + EscapeForTerminal(scanPath + std::string(kScanLogName)) + ": " + summary.logError.message());
     status = kExitError;
   }
 

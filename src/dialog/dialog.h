@@ -11,7 +11,9 @@ class ScanSession;
 // How a message box is shown.
 enum class MessageStyle {
   kOwned,              // owned by the dialog, OK button, no icon, the program's name as caption
-  kUnownedExclamation  // no owner (the dialog stays usable), default caption, exclamation icon
+  kUnownedExclamation, // no owner (the dialog stays usable), default caption, exclamation icon
+  kOwnedWarning        // owned by the dialog, warning icon, the program's name as caption; the
+                       // caller does not wait for it to be closed
 };
 
 // What the handlers see of a window: the field operations by control

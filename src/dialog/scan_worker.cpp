@@ -6,9 +6,11 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog.h"
 #include "dialog/dialog_texts.h"
+#include "dialog/failure_texts.h"
 #include "platform/path_separator.h"
 #include "platform/system_directory.h"
 #include "rating/work_buffer.h"
+#include "scan/scan_log.h"
 #include "scan/scan_observer.h"
 #include "scan/scan_session.h"
 
@@ -63,6 +65,15 @@ class DialogScanObserver : public ScanObserver {
   void OnWalkEnded(const ScanSummary&) override {
     RestoreButtons(dialog_, restoreButtons_);
     dialog_.SetText(IDC_CURRENT_FILE, kTextScanDone);
+  }
+
+  // A log that could not be written is said out loud; the status line keeps
+  // its specified text.
+  void OnScanEnded(const ScanSummary& summary) override {
+    if (summary.logError) {
+      dialog_.ShowMessage(LogFailedText(summary.folder + std::string(kScanLogName), summary.logError),
+                          MessageStyle::kOwnedWarning);
+    }
   }
 
  private:

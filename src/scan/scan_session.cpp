@@ -51,7 +51,7 @@ void ScanSession::Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& 
     const std::error_code error = WriteScanLog(folderPath, *this);
     Exclusive([&] {
       summary_.logWritten = !error;
-      summary_.logError = error ? error.message() : std::string();
+      summary_.logError = error;
     });
   }
   observer.OnScanEnded(Summary());

@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/file_identity.h"
@@ -35,7 +36,7 @@ struct ScanSummary {
   std::int32_t scanned = 0;      // files rated: the number the scanned count ends at
   std::int32_t suspicious = 0;   // findings made
   bool logWritten = false;
-  std::string logError;          // why the log could not be written; empty otherwise
+  std::error_code logError;      // why the log could not be written; no error otherwise
 };
 
 // One scan: its stop request, its counts, its ordered findings and how it

@@ -245,6 +245,15 @@ void CMainDlg::ShowMessage(std::string_view text, MessageStyle style) {
       box.exec();
       return;
     }
+    if (style == MessageStyle::kOwnedWarning) {
+      // Modal to the window, but the worker that reports it does not wait.
+      auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), FromBytes(text),
+                                  QMessageBox::Ok, this);
+      box->setTextFormat(Qt::PlainText);
+      box->setAttribute(Qt::WA_DeleteOnClose);
+      box->open();
+      return;
+    }
     // No owner: the window stays usable and the caller does not wait.
     auto* box = new QMessageBox(QMessageBox::Warning, QString(), FromBytes(text), QMessageBox::Ok);
     box->setTextFormat(Qt::PlainText);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog/columns.h"
+#include "dialog/failure_texts.h"
 #include "support/findings.h"
 
 namespace drevlin {
@@ -38,6 +39,28 @@ TEST(FindingTextsTest, TooltipHasTheWholePathTheCompanyEveryRuleAndTheArithmetic
         << tip;
   }
   EXPECT_NE(tip.find("13 分 × 100 / (5 × 45) = 5%"), std::string::npos) << tip;
+}
+
+}  // namespace
+}  // namespace drevlin
+
+namespace drevlin {
+namespace {
+
+TEST(FailureTextsTest, ReasonsUsersMeetAreSaidInChineseWithTheSystemsWords) {
+  const std::pair<std::errc, std::string_view> cases[] = {
+      {std::errc::permission_denied, "没有权限"},
+      {std::errc::read_only_file_system, "只读的文件系统"},
+      {std::errc::no_space_on_device, "磁盘空间不足"},
+      {std::errc::is_a_directory, "已有同名的目录"},
+  };
+  for (const auto& [code, chinese] : cases) {
+    const std::error_code error = std::make_error_code(code);
+    EXPECT_EQ(ReasonText(error), std::string(chinese) + " (" + error.message() + ")");
+  }
+  const std::error_code other = std::make_error_code(std::errc::io_error);
+  EXPECT_EQ(ReasonText(other), other.message());
+  EXPECT_EQ(LogFailedText("/scan/tolbrin.log", other), "无法写入扫描日志:\n/scan/tolbrin.log\n\n原因: " + other.message());
 }
 
 }  // namespace

@@ -244,6 +244,25 @@ TEST(ScanControlTest, TwoDialogsScanSideBySide) {
   EXPECT_EQ(two.GetText(IDC_SCANNED_COUNT), "3");
 }
 
+// A log that cannot be written is said out loud once the scan is done, with
+// the log's path and why; the status keeps its text.
+TEST(ScanControlTest, ALogThatCannotBeWrittenIsReportedWithItsReason) {
+  TempFolder tmp;
+  FillWithExes(tmp, 1);
+  fs::create_directory(tmp.Path() / "tolbrin.log");
+  RecordingDialog dialog;
+  dialog.SetText(IDC_SCAN_PATH, tmp.Slash());
+  ScanControl control(dialog);
+  control.OnStartScan();
+  control.WaitForWorker();
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+  const auto messages = dialog.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].style, MessageStyle::kOwnedWarning);
+  EXPECT_NE(messages[0].text.find(tmp.Slash() + "tolbrin.log"), std::string::npos) << messages[0].text;
+  EXPECT_NE(messages[0].text.find("已有同名的目录"), std::string::npos) << messages[0].text;
+}
+
 TEST(ScanControlTest, TheTerminalScanCanLeaveTheLogOut) {
   TempFolder tmp;
   FillWithExes(tmp, 2);

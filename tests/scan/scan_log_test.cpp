@@ -37,7 +37,7 @@ TEST(ScanLogTest, ControlCharactersOfAPathAreWrittenAsQuestionMarks) {
   snapshot.rows = {{"/scan/a\t\t99%\r\n\r\nfake\x01\x7F\x1B[2J.exe", 5}};
   snapshot.scanned = 1;
   snapshot.suspicious = 1;
-  EXPECT_EQ(FormatScanLog(snapshot), "/scan/a??99%??????fake???[2J.exe\t\t5%\r\n" + Totals("1", "1"));
+  EXPECT_EQ(FormatScanLog(snapshot), "/scan/a??99%????fake???[2J.exe\t\t5%\r\n" + Totals("1", "1"));
 }
 
 TEST(ScanLogTest, WritesTheFindingsInOrderWithTheCounts) {

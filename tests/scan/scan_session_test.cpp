@@ -118,12 +118,12 @@ TEST(ScanSessionTest, ALogThatCannotBeWrittenIsRecordedWithItsReason) {
   const ScanSummary summary = session.Summary();
   EXPECT_EQ(summary.end, ScanEnd::kFinished);
   EXPECT_FALSE(summary.logWritten);
-  EXPECT_FALSE(summary.logError.empty());
+  EXPECT_EQ(summary.logError, std::errc::is_a_directory);
 
   ScanSession unlogged(ScanOptions{.writeLog = false});
   RunScan(unlogged, tmp.Slash(), observer);
   EXPECT_FALSE(unlogged.Summary().logWritten);
-  EXPECT_TRUE(unlogged.Summary().logError.empty());
+  EXPECT_FALSE(unlogged.Summary().logError);
 }
 
 // Holds its scan after the first file is rated until released.

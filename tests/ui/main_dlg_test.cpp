@@ -463,6 +463,27 @@ class MainDlgTest : public QObject {
     QVERIFY(!QToolTip::text().contains(QStringLiteral("S10")));
   }
 
+  // The window says when the log could not be written, and why.
+  void logFailureIsReported() {
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    fs::create_directory(tree.folder.Path() / std::string(kScanLogName));
+    CMainDlg dialog;
+    MessageCatcher catcher;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog.show();
+    Click(dialog, IDC_BTN_CHOOSE);
+    Click(dialog, IDC_BTN_START);
+    QVERIFY(WaitForWorker(dialog));
+    QTRY_COMPARE(catcher.Messages().size(), std::size_t{1});
+    const auto& seen = catcher.Messages().front();
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.parent, &dialog);
+    QVERIFY2(seen.text.contains(QString::fromStdString(tree.folder.Slash() + "tolbrin.log")), qPrintable(seen.text));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+  }
+
   void stopMidScanThenStartAgain() {
     ScanTree tree;
     BuildScanTree(tree, 150);
