@@ -154,8 +154,8 @@ std::error_code SettleRenamed(const FolderHandle& from, std::string_view name, c
   kept.owner = before.owner;
   kept.group = before.group;
   kept.size = bytes;
-  store.Sync();
-  from.Sync();
+  // No flush per file: a rename is one journalled step, and the caller's
+  // record of it flushes the store's folder.
   return {};
 }
 
