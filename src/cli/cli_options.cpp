@@ -15,7 +15,9 @@ constexpr const char* kDescription =
     "\n"
     "  drevlin-scan [options] FOLDER     scan a folder tree\n"
     "  drevlin-scan --explain FILE...    show how each file is rated, rule by rule\n"
-    "  drevlin-scan --list-rules         print every rule with its points";
+    "  drevlin-scan --list-rules         print every rule with its points\n"
+    "  drevlin-scan --quarantined        list what the quarantine folder holds\n"
+    "  drevlin-scan --restore NAME...    give quarantined files back";
 
 constexpr const char* kFooter =
     "Exit status: 0 when nothing is listed, 1 when something is, 2 on an error\n"
@@ -44,8 +46,25 @@ constexpr const char* kFooter =
     "divisor). V2, the division by 6 for version information, is shown as the\n"
     "points it took away, so the points always add up to the total.\n"
     "\n"
-    "The quarantine folder is ~/Virus-Quarantine; a name already taken there gets\n"
-    "a numbered name (name.001, ...), so nothing is overwritten.";
+    "Quarantine: the folder is ~/Virus-Quarantine (mode 0700); scans never enter\n"
+    "it, wherever it sits in the tree. Only the file that was rated is moved: a\n"
+    "listed symbolic link, a file replaced or changed since it was rated, or one\n"
+    "reached through a folder that is now a symbolic link stays where it is, with\n"
+    "the reason. A stored file is plain data (mode 0600, owned by you); a name\n"
+    "already taken there gets a numbered one (name.001, ...), shortened to fit\n"
+    "when needed, so nothing is overwritten. Across file systems a file is\n"
+    "copied, flushed and verified before its original is removed. Each move is\n"
+    "recorded in ~/Virus-Quarantine/manifest.jsonl (one JSON object a line: the\n"
+    "original path, the stored name, the time, the percent and rules, the mode,\n"
+    "owner, size and SHA-256). Ctrl-C during --quarantine finishes the file in\n"
+    "hand and reports what moved; a scan stopped with Ctrl-C quarantines nothing.\n"
+    "\n"
+    "--quarantined lists the files held (stored name, when, percent, original\n"
+    "path; names are shown with \\n, \\xNN, ... for control characters and\n"
+    "bytes that are not UTF-8, as bash's $'...' writes them). --restore NAME...\n"
+    "puts each stored file back where it came from with its mode, after checking\n"
+    "its SHA-256; it never overwrites what is there now and never follows a\n"
+    "symbolic link on the way; --restore-to DIR puts the files into DIR instead.";
 
 int UsageError(const char* message) {
   std::fprintf(stderr, "drevlin-scan: %s\nRun with --help for more information.\n", message);
@@ -61,7 +80,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
   CliOptions options;
   std::vector<std::string> paths;
-  app.add_option("PATH", paths, "FOLDER to scan, with everything below it; with --explain, the FILEs to explain");
+  app.add_option("PATH", paths,
+                 "FOLDER to scan, with everything below it; with --explain, the FILEs to explain; with --restore, "
+                 "the stored NAMEs to give back");
   auto* explain = app.add_flag("--explain", options.explain,
                                "rate each FILE given and show its outcome, every rule that fired with its "
                                "points, the total, the divisor and the percentage");
@@ -70,13 +91,25 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   auto* log = app.add_flag("--log", options.log, "also write tolbrin.log into FOLDER, as the window does");
   auto* quarantine = app.add_flag("--quarantine", options.quarantine,
                                   "move every listed file into ~/Virus-Quarantine and report each move");
+  auto* quarantined = app.add_flag("--quarantined", options.listQuarantined,
+                                   "list what ~/Virus-Quarantine holds: stored name, when, percent, original path");
+  auto* restore = app.add_flag("--restore", options.restore,
+                               "put each quarantined file NAME (its stored name) back at its original path");
+  auto* restoreTo = app.add_option("--restore-to", options.restoreTo, "with --restore: put the files into DIR instead")
+                        ->type_name("DIR");
+  restoreTo->needs(restore);
   app.add_flag("-q,--quiet", options.quiet, "no progress on standard error");
   auto* pace = app.add_flag("--pace", options.pace, "pause as the window does (10 ms a file, 1 ms a finding)");
   for (auto* scanOnly : {json, log, quarantine, pace}) {
     scanOnly->excludes(explain);
     scanOnly->excludes(listRules);
+    scanOnly->excludes(restore);
+    if (scanOnly != json) scanOnly->excludes(quarantined);
   }
   explain->excludes(listRules);
+  for (auto* other : {explain, listRules, quarantined}) restore->excludes(other);
+  quarantined->excludes(explain);
+  quarantined->excludes(listRules);
 
   try {
     app.parse(argc, argv);
@@ -97,8 +130,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     return {std::nullopt, code == 0 ? kExitNothingListed : kExitError};
   }
 
-  if (options.listRules) {
-    if (!paths.empty()) return {std::nullopt, UsageError("--list-rules takes no FOLDER or FILE")};
+  if (options.listRules || options.listQuarantined) {
+    if (!paths.empty()) {
+      return {std::nullopt, UsageError(options.listRules ? "--list-rules takes no FOLDER or FILE"
+                                                         : "--quarantined takes no FOLDER or FILE")};
+    }
+  } else if (options.restore) {
+    if (paths.empty()) return {std::nullopt, UsageError("--restore needs at least one stored NAME")};
+    options.stored = std::move(paths);
   } else if (options.explain) {
     if (paths.empty()) return {std::nullopt, UsageError("--explain needs at least one FILE")};
     options.files = std::move(paths);

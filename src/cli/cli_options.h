@@ -9,7 +9,11 @@ namespace drevlin::cli {
 struct CliOptions {
   std::string folder;               // the folder to scan
   std::vector<std::string> files;   // with --explain: the files to explain
+  std::vector<std::string> stored;  // with --restore: the stored names to give back
+  std::string restoreTo;            // with --restore-to: the folder to restore into
   bool explain = false;
+  bool listQuarantined = false;
+  bool restore = false;
   bool listRules = false;
   bool json = false;
   bool log = false;

@@ -11,6 +11,7 @@
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
 #include "cli/explain.h"
+#include "cli/quarantine_report.h"
 #include "cli/scan_report.h"
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
@@ -19,6 +20,7 @@
 #include "rating/rate_file.h"
 #include "rating/work_buffer.h"
 #include "scan/quarantine.h"
+#include "scan/quarantine_restore.h"
 #include "scan/scan_log.h"
 #include "scan/scan_session.h"
 
@@ -42,6 +44,66 @@ std::atomic<ScanSession*> g_interruptTarget{nullptr};
 extern "C" void StopOnInterrupt(int) {
   if (ScanSession* session = g_interruptTarget.load()) session->RequestStop();
   std::signal(SIGINT, SIG_DFL);
+}
+
+// Set by Ctrl-C (or a termination request) while files are being
+// quarantined: the file in hand is finished, the rest stay, and what moved is
+// still printed. Repeated signals change nothing, so no move is cut off
+// halfway with a copy left behind.
+std::atomic<bool> g_quarantineStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void StopQuarantine(int) { g_quarantineStop.store(true); }
+
+// Quarantines every listed file of `session`; says once why none could be.
+std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status) {
+  session.Exclusive([&] {
+    FindingList& list = session.Findings();
+    for (int row = 0; row < list.Count(); ++row) list.SetTicked(row, true);
+  });
+  g_quarantineStop.store(false);
+  const auto previousInt = std::signal(SIGINT, StopQuarantine);
+  const auto previousTerm = std::signal(SIGTERM, StopQuarantine);
+  QuarantineRun run = QuarantineTicked(session, &g_quarantineStop);
+  std::signal(SIGINT, previousInt);
+  std::signal(SIGTERM, previousTerm);
+
+  if (!run.error.empty()) {
+    Error("nothing quarantined: " + run.error);
+    status = kExitError;
+    return {};
+  }
+  if (run.interrupted) Error("quarantine interrupted: the files not yet moved stay where they are");
+  if (const int failed = run.Failed(); failed > 0) {
+    Error(std::to_string(failed) + " file(s) could not be quarantined");
+    status = kExitError;
+  }
+  return std::move(run.moves);
+}
+
+int ListQuarantine(const CliOptions& options) {
+  const QuarantineListing listing = ListQuarantined();
+  if (!listing.error.empty()) {
+    Error(listing.error);
+    return kExitError;
+  }
+  Print(FormatQuarantineList(listing, options.json));
+  return kExitNothingListed;
+}
+
+int Restore(const CliOptions& options) {
+  const RestoreRun run = RestoreQuarantined(options.stored, options.restoreTo);
+  Print(FormatRestore(run));
+  int status = kExitNothingListed;
+  if (!run.error.empty()) {
+    Error(run.error);
+    status = kExitError;
+  }
+  if (const int failed = run.Failed(); failed > 0) {
+    Error(std::to_string(failed) + " file(s) could not be restored");
+    status = kExitError;
+  }
+  return status;
 }
 
 int ListRules() {
@@ -92,7 +154,8 @@ int Scan(const CliOptions& options) {
   }
 
   const std::string scanPath = WithTrailingSeparator(options.folder);
-  ScanSession session(ScanOptions{.writeLog = options.log});
+  // The quarantine folder is never walked, wherever it sits in the tree.
+  ScanSession session(ScanOptions{.writeLog = options.log, .skipFolders = QuarantineSkipFolders()});
   TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace);
   g_interruptTarget.store(&session);
   const auto previous = std::signal(SIGINT, StopOnInterrupt);
@@ -111,21 +174,14 @@ int Scan(const CliOptions& options) {
   ScanReport report = TakeReport(session, options.folder);
   report.interrupted = summary.end == ScanEnd::kStopped;
   if (options.quarantine) {
-    session.Exclusive([&] {
-      FindingList& list = session.Findings();
-      for (int row = 0; row < list.Count(); ++row) list.SetTicked(row, true);
-    });
-    auto moves = QuarantineTicked(session);
-    if (!moves) {
-      Error("no home folder for the quarantine");
-      moves.emplace();
+    if (summary.end == ScanEnd::kStopped) {
+      // A stopped scan has seen part of the tree: its findings are shown, but
+      // quarantining them was not what was asked for.
+      Error("the scan was interrupted: nothing is quarantined");
       status = kExitError;
+    } else {
+      report.quarantine = QuarantineAll(session, status);
     }
-    if (const int failed = FailedMoves(*moves); failed > 0) {
-      Error(std::to_string(failed) + " file(s) could not be quarantined");
-      status = kExitError;
-    }
-    report.quarantine = std::move(*moves);
   }
 
   Print(options.json ? FormatJson(report) : FormatTable(report));
@@ -143,6 +199,8 @@ int RunScanCommand(int argc, const char* const* argv) {
   const CliOptions& options = *parsed.options;
   if (options.listRules) return ListRules();
   if (options.explain) return Explain(options);
+  if (options.listQuarantined) return ListQuarantine(options);
+  if (options.restore) return Restore(options);
   return Scan(options);
 }
 

@@ -1,35 +1,52 @@
 #include "dialog/quarantine_handler.h"
 
-#include <optional>
 #include <string>
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog.h"
 #include "dialog/dialog_texts.h"
-#include "platform/create_folder.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
 
-std::vector<QuarantineMove> OnQuarantine(Dialog& dialog, ScanSession* session) {
-  std::optional<std::vector<QuarantineMove>> moves;
-  if (session) {
-    moves = QuarantineTicked(*session);
-  } else if (const auto folder = QuarantineFolder()) {
-    // Nothing to move, but the folder is made all the same.
-    CreateFolder(*folder, 0700);
-    moves.emplace();
+std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed) {
+  const int failed = run.Failed();
+  if (failed == 0) return {};
+  std::string text = std::to_string(failed) + " 个文件未能隔离，仍在原处：\n";
+  std::size_t listed = 0;
+  for (const QuarantineMove& move : run.moves) {
+    if (move.moved) continue;
+    if (listed == maxListed) {
+      text += "\n……另有 " + std::to_string(static_cast<std::size_t>(failed) - listed) + " 个";
+      break;
+    }
+    text += "\n" + move.source + "\n    " + move.error;
+    ++listed;
   }
-  if (!moves) return {};  // no quarantine folder: nothing happens
+  return text;
+}
+
+QuarantineRun OnQuarantine(Dialog& dialog, ScanSession* session) {
+  // Before the first scan there is nothing to move, but the folder is made
+  // all the same.
+  ScanSession none;
+  QuarantineRun run = QuarantineTicked(session ? *session : none);
+  if (!run.error.empty()) {
+    dialog.ShowMessage("无法隔离：" + run.error, MessageStyle::kOwned);
+    return run;
+  }
 
   std::string status(kTextQuarantineDone);
-  if (const int failed = FailedMoves(*moves); failed > 0) {
+  if (const int failed = run.Failed(); failed > 0) {
     status += ' ';
     status += std::to_string(failed);
     status += " 个文件未能隔离";
   }
   dialog.SetText(IDC_CURRENT_FILE, status);
-  return std::move(*moves);
+  if (const std::string message = FailedMovesMessage(run); !message.empty()) {
+    dialog.ShowMessage(message, MessageStyle::kOwned);
+  }
+  return run;
 }
 
 }  // namespace drevlin

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "scan/quarantine.h"
 
 namespace drevlin {
@@ -11,9 +9,16 @@ class ScanSession;
 
 // The Quarantine button's handler: moves the file of every ticked row of the
 // shown scan (`session`, null before the first scan) into the quarantine
-// folder, removes the rows of the files moved, and shows the status: "隔离完成!",
-// with the number of files that could not be moved when there are any.
-// Returns what happened to each ticked row.
-std::vector<QuarantineMove> OnQuarantine(Dialog& dialog, ScanSession* session);
+// folder, removes the rows of the files moved, and shows the status:
+// "隔离完成!", with the number of files that could not be moved when there
+// are any, and then a message naming each of them and why. When nothing can
+// be moved at all (no home folder, a quarantine folder that cannot be made,
+// a damaged manifest) one message says why and the status is left as it is.
+// Returns what happened.
+QuarantineRun OnQuarantine(Dialog& dialog, ScanSession* session);
+
+// The message listing the files that stayed; empty when none did. Long lists
+// are cut after `maxListed` files, with the number left out.
+std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed = 20);
 
 }  // namespace drevlin

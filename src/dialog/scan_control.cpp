@@ -9,6 +9,7 @@
 #include "dialog/dialog.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/scan_worker.h"
+#include "scan/quarantine.h"
 
 namespace drevlin {
 
@@ -46,7 +47,11 @@ struct ScanControl::State {
   // A new scan with an empty list and fresh counts, shown from now on.
   // Runs inside an Exclusive step.
   std::shared_ptr<ScanSession> NewSession() {
-    auto next = std::make_shared<ScanSession>(options);
+    // The quarantine folder is looked up at every start: it may have been
+    // made (or moved) since the last scan, and is never walked.
+    ScanOptions sessionOptions = options;
+    for (const FolderId& skip : QuarantineSkipFolders()) sessionOptions.skipFolders.push_back(skip);
+    auto next = std::make_shared<ScanSession>(std::move(sessionOptions));
     dialog.ShowFindings(*next);
     std::lock_guard lock(sessionMutex);
     session = next;

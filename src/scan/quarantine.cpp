@@ -1,10 +1,10 @@
 #include "scan/quarantine.h"
 
-#include <cstdio>
+#include <chrono>
+#include <unordered_set>
 
-#include "platform/create_folder.h"
-#include "platform/home_folder.h"
-#include "platform/move_file.h"
+#include "platform/checked_move.h"
+#include "platform/folder_handle.h"
 #include "platform/path_separator.h"
 #include "scan/scan_session.h"
 
@@ -12,104 +12,136 @@ namespace drevlin {
 
 namespace {
 
-// Past this many numbered names the move gives up rather than search on.
-constexpr int kMaxNumberedNames = 9999;
-
-std::string NumberedName(const std::string& base, int number) {
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%03d", number);
-  return base + suffix;
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// Moves `source` into `folder` under its own name, or the first free numbered
-// form of it; an existing file is never replaced.
-QuarantineMove MoveIntoQuarantine(const std::string& source, const std::string& folder) {
+// Moves one finding's file into the vault and adds its record to the manifest.
+QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding) {
   QuarantineMove move;
-  move.source = source;
-  const auto slash = source.find_last_of(kPathSeparator);
-  const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+  move.source = finding.path;
+  const auto [folder, name] = SplitLastName(finding.path);
+  std::error_code error;
+  auto from = FolderHandle::OpenNoFollow(folder, error);
   if (name.empty()) {
-    move.error = std::make_error_code(std::errc::invalid_argument).message();
+    move.error = "the path names no file";
     return move;
   }
-
-  const std::string base = folder + kPathSeparator + name;
-  std::error_code error;
-  for (int number = 0; number <= kMaxNumberedNames; ++number) {
-    const std::string destination = number == 0 ? base : NumberedName(base, number);
-    // The look skips names plainly taken without trying a (possibly copying)
-    // move; the move itself still refuses to replace, whatever happens between.
-    if (EntryExists(destination)) {
-      error = std::make_error_code(std::errc::file_exists);
-      continue;
-    }
-    error = MoveNoReplace(source, destination);
-    if (!error) {
-      move.moved = true;
-      move.destination = destination;
-      return move;
-    }
+  if (!from) {
+    move.error = "cannot reach its folder: " + error.message();
+    return move;
+  }
+  std::string stored;
+  StoredFile kept;
+  // The vault is locked, but a program that does not lock may still take a
+  // name meanwhile; the next free one is tried then.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    stored = vault.FreeName(name);
+    error = StoreFile(*from, name, finding.file, vault.Folder(), stored, kept);
     if (error != std::errc::file_exists) break;
   }
-  move.error = error.message();
+  if (error) {
+    move.error = error.message();
+    return move;
+  }
+  move.moved = true;
+  move.destination = vault.Path() + kPathSeparator + stored;
+  vault.Manifest().AddQuarantined(
+      QuarantineRecord{stored, AbsolutePath(finding.path), Now(), finding.Percent(), finding.verdict.hits, kept});
   return move;
+}
+
+// The manifest could not be written: the moves it would have recorded are
+// put back, so no file sits in the quarantine without a record.
+void UndoUnrecorded(QuarantineVault& vault, std::vector<QuarantineMove>& moves, std::size_t from,
+                    const std::error_code& cause) {
+  for (std::size_t i = from; i < moves.size(); ++i) {
+    QuarantineMove& move = moves[i];
+    if (!move.moved) continue;
+    const std::string stored(SplitLastName(move.destination).second);
+    const QuarantineRecord* record = vault.Manifest().FindHeld(stored);
+    const auto [folder, name] = SplitLastName(record ? record->original : move.source);
+    std::error_code error;
+    auto to = FolderHandle::OpenNoFollow(folder, error);
+    if (record && to) error = ReturnFile(vault.Folder(), stored, record->kept, *to, name);
+    move.moved = false;
+    move.error = "the quarantine manifest could not be written (" + cause.message() + ")";
+    if (error) {
+      move.error += "; the file stays in the quarantine folder as " + move.destination +
+                    " without a record: " + error.message();
+    } else {
+      move.error += "; the file was put back";
+      move.destination.clear();
+    }
+  }
 }
 
 }  // namespace
 
-std::optional<std::string> QuarantineFolder() {
-  auto home = HomeFolder();
-  if (!home) return std::nullopt;
-  std::string folder = WithTrailingSeparator(std::move(*home));
-  folder += kQuarantineFolderName;
-  return folder;
-}
-
-int FailedMoves(const std::vector<QuarantineMove>& moves) {
+int QuarantineRun::Failed() const {
   int failed = 0;
   for (const auto& move : moves) failed += move.moved ? 0 : 1;
   return failed;
 }
 
-std::optional<std::vector<QuarantineMove>> QuarantineTicked(ScanSession& session) {
-  const auto folder = QuarantineFolder();
-  if (!folder) return std::nullopt;
-  // A folder that cannot be made shows up as files that could not be moved.
-  CreateFolder(*folder, 0700);
+std::vector<FolderId> QuarantineSkipFolders() {
+  std::vector<FolderId> skip;
+  if (const auto folder = QuarantineFolder()) {
+    if (const auto id = IdentifyFolder(*folder)) skip.push_back(*id);
+  }
+  return skip;
+}
 
-  std::vector<QuarantineMove> moves;
+QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop) {
+  QuarantineRun run;
+  run.folder = QuarantineFolder().value_or(std::string());
+  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kCreate, run.error);
+  if (!vault) return run;
+
+  // The ticked rows top to bottom, as the list stands now.
+  std::vector<Finding> ticked;
   session.Exclusive([&] {
-    FindingList& list = session.Findings();
-    // Each moved row is removed and the search starts again from the top.
-    // The ticked rows above the current one are exactly the files that could
-    // not be moved; they keep their rows and are passed over, not retried.
-    int failed = 0;
-    int r = 0;
-    int failedAbove = 0;
-    while (r < list.Count()) {
-      if (!list.IsTicked(r)) {
-        ++r;
-        continue;
-      }
-      if (failedAbove < failed) {
-        ++failedAbove;
-        ++r;
-        continue;
-      }
-      QuarantineMove move = MoveIntoQuarantine(list.At(r).path, *folder);
-      if (move.moved) {
-        list.Remove(r);
-        r = 0;
-        failedAbove = 0;
-      } else {
-        ++failed;
-        ++failedAbove;
-        ++r;
-      }
-      moves.push_back(std::move(move));
+    const FindingList& list = session.Findings();
+    for (int r = 0; r < list.Count(); ++r) {
+      if (list.IsTicked(r)) ticked.push_back(list.At(r));
     }
   });
-  return moves;
+
+  std::size_t firstUnrecorded = 0;
+  bool recordFailed = false;
+  for (const Finding& finding : ticked) {
+    if (recordFailed || (stop && stop->load())) {
+      run.interrupted = run.interrupted || !recordFailed;
+      run.moves.push_back({finding.path, {}, false,
+                           recordFailed ? "not tried: the quarantine manifest could not be written"
+                                        : "not tried: the quarantine was interrupted"});
+      continue;
+    }
+    run.moves.push_back(StoreFinding(*vault, finding));
+    if (vault->CommitDue()) {
+      if (const auto error = vault->Commit()) {
+        UndoUnrecorded(*vault, run.moves, firstUnrecorded, error);
+        recordFailed = true;
+      }
+      firstUnrecorded = run.moves.size();
+    }
+  }
+  if (!recordFailed) {
+    if (const auto error = vault->Commit()) UndoUnrecorded(*vault, run.moves, firstUnrecorded, error);
+  }
+
+  // Rows go only once their files' records are written.
+  std::unordered_set<std::int32_t> moved;
+  for (std::size_t i = 0; i < ticked.size(); ++i) {
+    if (run.moves[i].moved) moved.insert(ticked[i].discovery);
+  }
+  session.Exclusive([&] {
+    FindingList& list = session.Findings();
+    for (int r = list.Count() - 1; r >= 0; --r) {
+      if (moved.contains(list.At(r).discovery)) list.Remove(r);
+    }
+  });
+  return run;
 }
 
 }  // namespace drevlin

@@ -1,34 +1,46 @@
 #pragma once
 
-#include <optional>
+#include <atomic>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "platform/folder_listing.h"
+#include "scan/quarantine_vault.h"
 
 namespace drevlin {
 
 class ScanSession;
-
-inline constexpr std::string_view kQuarantineFolderName = "Virus-Quarantine";
 
 // What became of one ticked row's file.
 struct QuarantineMove {
   std::string source;
   std::string destination;  // empty when the move failed
   bool moved = false;
-  std::string error;  // why the move failed, for the terminal scan's report
+  std::string error;  // why the move failed
 };
 
-// The quarantine folder: Virus-Quarantine in the user's home folder.
-std::optional<std::string> QuarantineFolder();
+// One press of Quarantine (or drevlin-scan --quarantine).
+struct QuarantineRun {
+  std::string folder;  // the quarantine folder
+  // Why nothing could be moved at all (no home folder, a folder that cannot
+  // be made, a damaged manifest): said once, instead of once per file.
+  std::string error;
+  bool interrupted = false;           // a stop came before every file was tried
+  std::vector<QuarantineMove> moves;  // one per ticked row, in row order
+  int Failed() const;
+};
 
 // Moves the file of every ticked finding of `session` into the quarantine
 // folder (made when missing) and removes the findings moved; a file that
-// cannot be moved keeps its ticked row. Returns what happened to each ticked
-// row in turn, or nothing when there is no quarantine folder (no home).
-std::optional<std::vector<QuarantineMove>> QuarantineTicked(ScanSession& session);
+// cannot be moved keeps its ticked row. Only the file that was rated moves:
+// its folder is reached without following links, and the entry must still be
+// the same regular file (device, file number, size). Each move is recorded in
+// the manifest with the finding's percent and rules. When `stop` becomes true
+// the file in hand is finished and the rest stay, each with that reason.
+QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop = nullptr);
 
-// How many of `moves` failed.
-int FailedMoves(const std::vector<QuarantineMove>& moves);
+// The quarantine folder's identity, for ScanOptions::skipFolders; empty when
+// it does not exist (yet).
+std::vector<FolderId> QuarantineSkipFolders();
 
 }  // namespace drevlin

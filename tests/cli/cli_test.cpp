@@ -1,5 +1,6 @@
 // drevlin-scan end to end: the built program run on built folder trees.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -425,6 +426,146 @@ TEST(DrevlinScanTest, AFolderNamedLikeAnOptionGoesAfterTheSeparator) {
   const CommandResult right = RunScan({"--", (root.Path() / "-x").string()}, home.Path());
   EXPECT_EQ(right.status, 0) << right.err;
   EXPECT_EQ(right.out, "Scanned 1 files; 0 suspicious.\n");
+}
+
+// The whole round trip on awkward names: scan, quarantine, list, restore;
+// every file ends back bit for bit with its mode, and the quarantine folder
+// inside the scanned tree is never scanned.
+TEST(DrevlinScanTest, QuarantineListAndRestoreRoundTripAwkwardNames) {
+  TempFolder home;
+  const fs::path root = home.Path() / "tree";
+  const std::vector<std::string> names = {"bad\xff\xfe.exe", "two\nlines.exe", std::string(251, 'L') + ".exe",
+                                          "plain.exe"};
+  std::map<std::string, std::vector<std::uint8_t>> content;
+  std::map<std::string, fs::perms> modes;
+  int i = 0;
+  for (const std::string& name : names) {
+    const auto bytes = PeImageBuilder::Dropper().Build();
+    const fs::path path = home.Write("tree/d" + std::to_string(i) + "/" + name, bytes);
+    fs::permissions(path, i % 2 ? fs::perms(0751) : fs::perms(0640));
+    content[path.string()] = bytes;
+    modes[path.string()] = fs::status(path).permissions();
+    ++i;
+  }
+  // Scanning the home folder, which holds the quarantine folder.
+  CommandResult run = RunScan({"--json", "-q", "--quarantine", home.Path().string()}, home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  json doc = json::parse(run.out);
+  ASSERT_EQ(doc["quarantine"].size(), names.size()) << run.out;
+  for (const json& move : doc["quarantine"]) EXPECT_TRUE(move["moved"].get<bool>()) << move.dump();
+  for (const auto& [path, bytes] : content) EXPECT_FALSE(fs::exists(path));
+
+  // A second scan does not see the quarantined files.
+  run = RunScan({"--json", "-q", "--quarantine", home.Path().string()}, home.Path());
+  EXPECT_EQ(run.status, 0) << run.out;
+
+  run = RunScan({"--quarantined", "--json"}, home.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json held = json::parse(run.out)["held"];
+  ASSERT_EQ(held.size(), names.size());
+  std::vector<std::string> stored;
+  for (const json& item : held) {
+    std::string exact;
+    if (item.contains("stored_bytes")) {
+      for (const json& b : item["stored_bytes"]) exact.push_back(static_cast<char>(b.get<int>()));
+    } else {
+      exact = item["stored"].get<std::string>();
+    }
+    stored.push_back(exact);
+    EXPECT_GT(item["percent"].get<int>(), 5);
+    EXPECT_EQ(item["sha256"].get<std::string>().size(), 64u);
+  }
+  const CommandResult table = RunScan({"--quarantined"}, home.Path());
+  EXPECT_NE(table.out.find("two\\nlines.exe"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("bad\\xFF\\xFE.exe"), std::string::npos) << table.out;
+
+  std::vector<std::string> args{"--restore"};
+  args.insert(args.end(), stored.begin(), stored.end());
+  run = RunScan(args, home.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  for (const auto& [path, bytes] : content) {
+    EXPECT_EQ(ReadBytes(path), bytes) << path;
+    EXPECT_EQ(fs::status(path).permissions(), modes[path]) << path;
+  }
+  run = RunScan({"--quarantined"}, home.Path());
+  EXPECT_NE(run.out.find("0 file(s)"), std::string::npos) << run.out;
+
+  // Restoring again: nothing of that name is held.
+  run = RunScan({"--restore", stored.front()}, home.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("NOT restored"), std::string::npos) << run.out;
+}
+
+TEST(DrevlinScanTest, QuarantineErrorsAreSaidOnceAndModesAreChecked) {
+  Tree tree;
+  const fs::path noHome = tree.home.Path() / "missing";
+  const CommandResult run = RunScan({"-q", "--quarantine", tree.Folder()}, noHome);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("nothing quarantined: cannot open the home folder " + noHome.string() +
+                         " for the quarantine folder: No such file or directory"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("drevlin-scan", 1), std::string::npos) << "said once: " << run.err;
+  EXPECT_TRUE(fs::exists(tree.root.Path() / "low.exe"));
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--restore"}, {"--restore-to", "/tmp", "x"}, {"--quarantined", "x"}, {"--restore", "x", "--log"}}) {
+    EXPECT_EQ(RunScan(args, tree.home.Path()).status, 2) << args.front();
+  }
+  const CommandResult help = RunScan({"--help"}, tree.home.Path());
+  for (const char* part : {"--quarantined", "--restore", "--restore-to", "never enter"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+}
+
+// Ctrl-C while files are quarantined: the program finishes the file in hand,
+// prints what moved and exits; every file is in exactly one place, with a
+// record when it is in the quarantine, and no temporary copy is left.
+TEST(DrevlinScanTest, InterruptDuringQuarantineLeavesEveryFileInOnePlace) {
+  TempFolder root, home;
+  constexpr int kFiles = 400;
+  const auto image = PeImageBuilder::Dropper().Build();
+  for (int i = 0; i < kFiles; ++i) root.Write("f" + std::to_string(i) + ".exe", image);
+  const fs::path vault = home.Path() / "Virus-Quarantine";
+
+  TempFolder capture;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open((capture.Path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open((capture.Path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::setenv("HOME", home.Path().c_str(), 1);
+    ::execl(DREVLIN_SCAN_BINARY, DREVLIN_SCAN_BINARY, "-q", "--quarantine", root.Path().c_str(), nullptr);
+    ::_exit(127);
+  }
+  // Wait for the first stored file, then interrupt, twice.
+  for (int wait = 0; wait < 6000; ++wait) {
+    std::error_code ec;
+    if (fs::exists(vault / "f0.exe", ec) || std::distance(fs::directory_iterator(vault, ec), {}) > 1) break;
+    ::usleep(5000);
+  }
+  ::kill(pid, SIGINT);
+  ::kill(pid, SIGINT);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << "killed by a signal";
+
+  const CommandResult listed = RunScan({"--quarantined", "--json"}, home.Path());
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const json held = json::parse(listed.out)["held"];
+  std::size_t inVault = 0;
+  for (const auto& entry : fs::directory_iterator(vault)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_NE(name.front(), '.') << "temporary file left: " << name;
+    if (name != "manifest.jsonl") ++inVault;
+  }
+  EXPECT_EQ(held.size(), inVault);
+  int atSource = 0;
+  for (int i = 0; i < kFiles; ++i) atSource += fs::exists(root.Path() / ("f" + std::to_string(i) + ".exe")) ? 1 : 0;
+  EXPECT_EQ(atSource + inVault, static_cast<std::size_t>(kFiles));
+  const std::string out = Slurp(capture.Path() / "out");
+  EXPECT_NE(out.find("Scanned"), std::string::npos) << "what was found and moved is printed";
 }
 
 }  // namespace

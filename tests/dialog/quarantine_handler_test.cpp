@@ -46,19 +46,53 @@ TEST_F(QuarantineHandlerTest, StatusSaysDoneAndCountsTheFilesLeft) {
   testing::AddFinding(session, (files_.Path() / "gone2.exe").string(), 10);
   for (int r = 0; r < 3; ++r) session.Findings().SetTicked(r, true);
 
-  const auto moves = OnQuarantine(dialog_, &session);
-  ASSERT_EQ(moves.size(), 3u);
+  const auto run = OnQuarantine(dialog_, &session);
+  ASSERT_EQ(run.moves.size(), 3u);
   EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone) + " 2 个文件未能隔离");
   EXPECT_EQ(session.Findings().Count(), 2);
+  // One message names each file that stayed, with its reason.
+  const auto messages = dialog_.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  for (const char* name : {"gone.exe\n", "gone2.exe\n"}) {
+    EXPECT_NE(messages[0].text.find((files_.Path() / name).string()), std::string::npos) << messages[0].text;
+  }
+  EXPECT_NE(messages[0].text.find("No such file or directory"), std::string::npos);
+  EXPECT_EQ(messages[0].text.find("ok.exe"), std::string::npos);
 
-  // Nothing ticked: the status is the plain one.
+  // Nothing ticked: the status is the plain one, and no message.
   for (int r = 0; r < 2; ++r) session.Findings().SetTicked(r, false);
-  EXPECT_TRUE(OnQuarantine(dialog_, &session).empty());
+  EXPECT_TRUE(OnQuarantine(dialog_, &session).moves.empty());
   EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineDone);
+  EXPECT_EQ(dialog_.Messages().size(), 1u);
+}
+
+TEST_F(QuarantineHandlerTest, AQuarantineFolderThatCannotBeMadeIsReportedOnce) {
+  ::setenv("HOME", (home_.Path() / "missing").c_str(), 1);
+  ScanSession session;
+  for (const char* name : {"a.exe", "b.exe"}) {
+    testing::AddFinding(session, files_.Write(name, "x").string(), 30);
+  }
+  for (int r = 0; r < 2; ++r) session.Findings().SetTicked(r, true);
+  dialog_.SetText(IDC_CURRENT_FILE, "before");
+  EXPECT_TRUE(OnQuarantine(dialog_, &session).moves.empty());
+  const auto messages = dialog_.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].text.find((home_.Path() / "missing").string()), std::string::npos) << messages[0].text;
+  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), "before");
+  EXPECT_EQ(session.Findings().Count(), 2);
+}
+
+TEST(FailedMovesMessageTest, LongListsAreCut) {
+  QuarantineRun run;
+  for (int i = 0; i < 5; ++i) run.moves.push_back({"/f" + std::to_string(i), {}, false, "why"});
+  const std::string text = FailedMovesMessage(run, 3);
+  EXPECT_NE(text.find("/f2\n    why"), std::string::npos) << text;
+  EXPECT_EQ(text.find("/f3"), std::string::npos);
+  EXPECT_NE(text.find("另有 2 个"), std::string::npos);
 }
 
 TEST_F(QuarantineHandlerTest, BeforeAnyScanItStillMakesTheFolderAndReports) {
-  EXPECT_TRUE(OnQuarantine(dialog_, nullptr).empty());
+  EXPECT_TRUE(OnQuarantine(dialog_, nullptr).moves.empty());
   EXPECT_TRUE(fs::is_directory(home_.Path() / "Virus-Quarantine"));
   EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineDone);
 }

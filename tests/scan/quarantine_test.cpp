@@ -1,16 +1,23 @@
 #include "scan/quarantine.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "platform/move_error.h"
+#include "platform/sha256.h"
+#include "scan/quarantine_restore.h"
 #include "scan/scan_session.h"
 #include "support/findings.h"
 #include "support/temp_folder.h"
@@ -53,10 +60,17 @@ class QuarantineTest : public ::testing::Test {
 
   FindingList& List() { return session_.Findings(); }
 
-  std::vector<QuarantineMove> Quarantine(bool expectFolder = true) {
-    auto moves = QuarantineTicked(session_);
-    EXPECT_EQ(moves.has_value(), expectFolder);
-    return moves.value_or(std::vector<QuarantineMove>{});
+  std::vector<QuarantineMove> Quarantine() {
+    QuarantineRun run = QuarantineTicked(session_);
+    EXPECT_EQ(run.error, "");
+    return std::move(run.moves);
+  }
+
+  // The manifest's held records, read back.
+  std::vector<QuarantineRecord> Held() {
+    const QuarantineListing listing = ListQuarantined();
+    EXPECT_EQ(listing.error, "");
+    return listing.held;
   }
 
   TempFolder home_;
@@ -134,14 +148,301 @@ TEST_F(QuarantineTest, FilesThatCannotBeMovedKeepTheirTickedRows) {
   EXPECT_EQ(RowPaths(), (std::vector<std::string>{gone1.string(), gone2.string(), plain.string()}));
   EXPECT_TRUE(List().IsTicked(0) && List().IsTicked(1));
   EXPECT_TRUE(fs::exists(Vault() / "ok1.exe") && fs::exists(Vault() / "ok2.exe"));
-  EXPECT_EQ(FailedMoves(moves), 2);
+  EXPECT_EQ(std::count_if(moves.begin(), moves.end(), [](const auto& m) { return !m.moved; }), 2);
 }
 
 TEST_F(QuarantineTest, NoTickedRowStillMakesTheFolderAndReports) {
+  // (the manifest is started with the folder)
   AddRow(files_.Write("a.exe", "a"), false);
   EXPECT_TRUE(Quarantine().empty());
   EXPECT_TRUE(fs::is_directory(Vault()));
   EXPECT_EQ(List().Count(), 1);
+}
+
+
+std::uint32_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFFFFF;
+}
+
+std::string Message(std::error_code error) { return error.message(); }
+
+// Whatever is swapped in after the rating, only the rated file may move; the
+// row stays ticked with the reason.
+TEST_F(QuarantineTest, OnlyTheRatedFileMoves) {
+  struct Case {
+    const char* what;
+    void (*swap)(const fs::path& tree, const fs::path& elsewhere);
+    std::string error;
+  };
+  const Case cases[] = {
+      {"folder swapped for a link",
+       [](const fs::path& tree, const fs::path& elsewhere) {
+         fs::rename(tree / "sub", tree / "sub.old");
+         fs::create_directory_symlink(elsewhere, tree / "sub");
+       },
+       Message(MoveError::kFolderOnPathIsLink)},
+      {"file swapped for a folder",
+       [](const fs::path& tree, const fs::path&) {
+         fs::remove(tree / "sub/important.db");
+         fs::create_directories(tree / "sub/important.db/inside");
+       },
+       Message(MoveError::kNotRegularFile)},
+      {"file swapped for another",
+       [](const fs::path& tree, const fs::path&) {
+         fs::rename(tree / "sub/important.db", tree / "sub/old.db");
+         std::ofstream(tree / "sub/important.db") << "rated";
+       },
+       Message(MoveError::kNotTheRatedFile)},
+      {"file changed size",
+       [](const fs::path& tree, const fs::path&) { std::ofstream(tree / "sub/important.db", std::ios::app) << "!"; },
+       Message(MoveError::kNotTheRatedFile)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder tree, elsewhere;
+    const auto rated = tree.Write("sub/important.db", "rated");
+    elsewhere.Write("important.db", "never rated");
+    ScanSession session;
+    testing::AddFinding(session, rated.string(), 50);
+    session.Findings().SetTicked(0, true);
+    c.swap(tree.Path(), elsewhere.Path());
+
+    const QuarantineRun run = QuarantineTicked(session);
+    ASSERT_EQ(run.moves.size(), 1u);
+    EXPECT_FALSE(run.moves[0].moved);
+    EXPECT_NE(run.moves[0].error.find(c.error), std::string::npos) << run.moves[0].error;
+    EXPECT_TRUE(session.Findings().IsTicked(0));
+    EXPECT_EQ(ReadBytes(elsewhere.Path() / "important.db"), Bytes("never rated"));
+    EXPECT_FALSE(fs::exists(Vault() / "important.db"));
+  }
+}
+
+TEST_F(QuarantineTest, AListedLinkIsNotMovedAndKeepsItsTickedRow) {
+  const auto target = files_.Write("real.exe", "payload");
+  const auto link = files_.Path() / "link.exe";
+  fs::create_symlink(target, link);
+  // The rating read the target through the link: the finding has its identity.
+  AddRow(link.string(), true);
+
+  const auto moves = Quarantine();
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_FALSE(moves[0].moved);
+  EXPECT_EQ(moves[0].error, Message(MoveError::kSymbolicLink));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(ReadBytes(target), Bytes("payload"));
+  EXPECT_TRUE(List().IsTicked(0));
+}
+
+// Stored files are plain data owned by the runner; the record keeps what they were.
+TEST_F(QuarantineTest, StoredFilesArePlainDataAndTheRecordKeepsModeAndOwner) {
+  const auto setuid = files_.Write("a/su.exe", "setuid payload");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(setuid.c_str(), 1234, 5678), 0);
+  }
+  ASSERT_EQ(::chmod(setuid.c_str(), 04755), 0);
+  // A file with another link is copied, so the other link keeps its mode.
+  const auto linked = files_.Write("b/linked.exe", "linked payload");
+  ASSERT_EQ(::chmod(linked.c_str(), 04711), 0);
+  fs::create_hard_link(linked, files_.Path() / "other-link");
+  AddRow(setuid.string(), true);
+  AddRow(linked.string(), true);
+
+  const auto moves = Quarantine();
+  ASSERT_EQ(moves.size(), 2u);
+  ASSERT_TRUE(moves[0].moved && moves[1].moved) << moves[0].error << moves[1].error;
+  for (const char* name : {"su.exe", "linked.exe"}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat((Vault() / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+    EXPECT_EQ(st.st_uid, ::geteuid()) << name;
+  }
+  EXPECT_EQ(ModeOf(files_.Path() / "other-link"), 04711u);
+  EXPECT_EQ(ReadBytes(files_.Path() / "other-link"), Bytes("linked payload"));
+  EXPECT_FALSE(fs::exists(linked));
+
+  const auto held = Held();
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(held[0].original, setuid.string());
+  EXPECT_EQ(held[0].stored, "su.exe");
+  EXPECT_EQ(held[0].kept.mode, 04755u);
+  if (root) {
+    EXPECT_EQ(held[0].kept.owner, 1234u);
+  }
+  EXPECT_EQ(held[0].kept.size, 14u);
+  EXPECT_EQ(held[0].kept.digest, Sha256Of("setuid payload"));
+  EXPECT_EQ(held[0].percent, 50);
+  EXPECT_EQ(held[1].kept.mode, 04711u);
+}
+
+TEST_F(QuarantineTest, ManyEqualNamesAllFindFreeNamesAndLongNamesAreShortened) {
+  constexpr int kCount = 1005;  // past the three-digit form
+  for (int i = 0; i < kCount; ++i) AddRow(files_.Write("d" + std::to_string(i) + "/setup.exe", "x").string(), true);
+  const std::string longName = std::string(251, 'n') + ".exe";  // 255 bytes
+  AddRow(files_.Write("long1/" + longName, "1").string(), true);
+  AddRow(files_.Write("long2/" + longName, "2").string(), true);
+
+  const auto moves = Quarantine();
+  ASSERT_EQ(moves.size(), kCount + 2u);
+  std::set<std::string> stored;
+  for (const auto& move : moves) {
+    ASSERT_TRUE(move.moved) << move.source << ": " << move.error;
+    stored.insert(fs::path(move.destination).filename().string());
+  }
+  EXPECT_EQ(stored.size(), moves.size());
+  EXPECT_TRUE(stored.contains("setup.exe") && stored.contains("setup.exe.001") && stored.contains("setup.exe.1004"));
+  const std::string shortened = fs::path(moves.back().destination).filename().string();
+  EXPECT_EQ(shortened, longName.substr(0, 251) + ".001");
+  EXPECT_EQ(ReadBytes(moves.back().destination), Bytes("2"));
+  EXPECT_EQ(Held().size(), moves.size());
+  EXPECT_EQ(List().Count(), 0);
+}
+
+TEST(ShortenedNameTest, CutsWholeUtf8SequencesOnly) {
+  EXPECT_EQ(ShortenedName("abc", 10), "abc");
+  EXPECT_EQ(ShortenedName("ab\xE4\xB8\xAD", 4), "ab");     // never half a character
+  EXPECT_EQ(ShortenedName("ab\xE4\xB8\xAD", 5), "ab\xE4\xB8\xAD");
+  EXPECT_EQ(ShortenedName("ab\xFF\xB8\xAD", 4), "ab\xFF\xB8");  // not UTF-8: plain bytes
+}
+
+TEST_F(QuarantineTest, AMissingHomeFolderIsReportedOnceAndNothingMoves) {
+  ::setenv("HOME", (home_.Path() / "gone").c_str(), 1);
+  const auto a = files_.Write("a.exe", "a");
+  AddRow(a.string(), true);
+  AddRow(files_.Write("b.exe", "b").string(), true);
+  const QuarantineRun run = QuarantineTicked(session_);
+  EXPECT_NE(run.error.find((home_.Path() / "gone").string()), std::string::npos) << run.error;
+  EXPECT_NE(run.error.find("No such file or directory"), std::string::npos) << run.error;
+  EXPECT_TRUE(run.moves.empty());
+  EXPECT_EQ(List().Count(), 2);
+  EXPECT_TRUE(fs::exists(a));
+}
+
+TEST_F(QuarantineTest, AStopBeforeAFileLeavesItAndTheRestInPlace) {
+  const auto a = files_.Write("a.exe", "a");
+  AddRow(a.string(), true);
+  const std::atomic<bool> stop{true};
+  const QuarantineRun run = QuarantineTicked(session_, &stop);
+  EXPECT_TRUE(run.interrupted);
+  ASSERT_EQ(run.moves.size(), 1u);
+  EXPECT_FALSE(run.moves[0].moved);
+  EXPECT_TRUE(fs::exists(a));
+  EXPECT_EQ(List().Count(), 1);
+}
+
+TEST_F(QuarantineTest, ADamagedManifestIsReportedAndNeverRewritten) {
+  const std::string damaged[] = {
+      "{\"event\": \"quarantined\", \"stored\": \"x\"",           // cut short
+      "not json\n",
+      "{\"event\": \"restored\", \"stored\": \"never-held\"}\n",
+  };
+  for (const std::string& bytes : damaged) {
+    SCOPED_TRACE(bytes);
+    fs::create_directories(Vault());
+    WriteText(Vault() / "manifest.jsonl", bytes);
+    const auto a = files_.Write("a.exe", "a");
+    ScanSession session;
+    testing::AddFinding(session, a.string(), 40);
+    session.Findings().SetTicked(0, true);
+    const QuarantineRun run = QuarantineTicked(session);
+    EXPECT_NE(run.error.find("is damaged"), std::string::npos) << run.error;
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_EQ(ReadBytes(Vault() / "manifest.jsonl"), Bytes(bytes));
+    EXPECT_NE(RestoreQuarantined(std::vector<std::string>{"x"}, "").error, "");
+  }
+}
+
+// Files go back bit for bit with their modes; nothing is overwritten and no
+// planted link is followed on the way back.
+TEST_F(QuarantineTest, RestorePutsFilesBackChecksThemAndNeverOverwrites) {
+  const auto a = files_.Write("sub/a.exe", "alpha");
+  const auto b = files_.Write("sub/b.exe", "bravo");
+  const auto c = files_.Write("sub/c.exe", "charlie");
+  const auto d = files_.Write("other/d.exe", "delta");
+  ASSERT_EQ(::chmod(a.c_str(), 0751), 0);
+  for (const auto& path : {a, b, c, d}) AddRow(path.string(), true);
+  ASSERT_EQ(Quarantine().size(), 4u);
+
+  // b's original place is taken again; c's stored copy was tampered with;
+  // d's folder became a link to somewhere else.
+  WriteText(b, "newcomer");
+  WriteText(Vault() / "c.exe", "tampered");
+  TempFolder elsewhere;
+  fs::rename(files_.Path() / "other", files_.Path() / "other.old");
+  fs::create_directory_symlink(elsewhere.Path(), files_.Path() / "other");
+
+  const std::vector<std::string> names{"a.exe", "b.exe", "c.exe", "d.exe", "nothing.exe"};
+  const RestoreRun run = RestoreQuarantined(names, "");
+  EXPECT_EQ(run.error, "");
+  ASSERT_EQ(run.results.size(), 5u);
+  EXPECT_TRUE(run.results[0].restored) << run.results[0].error;
+  EXPECT_EQ(ReadBytes(a), Bytes("alpha"));
+  EXPECT_EQ(ModeOf(a), 0751u);
+  EXPECT_FALSE(run.results[1].restored);
+  EXPECT_NE(run.results[1].error.find("not overwritten"), std::string::npos) << run.results[1].error;
+  EXPECT_EQ(ReadBytes(b), Bytes("newcomer"));
+  EXPECT_FALSE(run.results[2].restored);
+  EXPECT_EQ(run.results[2].error, Message(MoveError::kStoredFileChanged));
+  EXPECT_FALSE(fs::exists(c));
+  EXPECT_FALSE(run.results[3].restored);
+  EXPECT_NE(run.results[3].error.find(Message(MoveError::kFolderOnPathIsLink)), std::string::npos);
+  EXPECT_FALSE(fs::exists(elsewhere.Path() / "d.exe"));
+  EXPECT_FALSE(run.results[4].restored);
+
+  // What stayed is still listed; --restore-to gives b back elsewhere.
+  std::vector<std::string> stillHeld;
+  for (const auto& record : Held()) stillHeld.push_back(record.stored);
+  EXPECT_EQ(stillHeld, (std::vector<std::string>{"b.exe", "c.exe", "d.exe"}));
+  TempFolder into;
+  const RestoreRun to = RestoreQuarantined(std::vector<std::string>{"b.exe"}, into.Path().string());
+  ASSERT_EQ(to.results.size(), 1u);
+  EXPECT_TRUE(to.results[0].restored) << to.results[0].error;
+  EXPECT_EQ(ReadBytes(into.Path() / "b.exe"), Bytes("bravo"));
+  EXPECT_EQ(Held().size(), 2u);
+}
+
+TEST_F(QuarantineTest, RestoreNeedsAManifest) {
+  EXPECT_NE(ListQuarantined().error.find("no quarantine folder"), std::string::npos);
+  fs::create_directories(Vault());
+  WriteText(Vault() / "a.exe", "a");
+  const RestoreRun run = RestoreQuarantined(std::vector<std::string>{"a.exe"}, "");
+  EXPECT_NE(run.error.find("is missing"), std::string::npos) << run.error;
+  EXPECT_TRUE(fs::exists(Vault() / "a.exe"));
+}
+
+// Across file systems the file is copied, verified, then removed; restored
+// the same way.
+TEST_F(QuarantineTest, AcrossFileSystemsTheMoveCopiesVerifiesAndRemoves) {
+  struct stat tmp {}, shm {};
+  if (::stat(files_.Path().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0 || tmp.st_dev == shm.st_dev ||
+      ::access("/dev/shm", W_OK) != 0) {
+    GTEST_SKIP() << "no second writable file system";
+  }
+  char pattern[] = "/dev/shm/drevlin-home-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path home(pattern);
+  ::setenv("HOME", home.c_str(), 1);
+  const auto a = files_.Write("a.exe", "across");
+  ASSERT_EQ(::chmod(a.c_str(), 0750), 0);
+  AddRow(a.string(), true);
+  const auto moves = Quarantine();
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_TRUE(moves[0].moved) << moves[0].error;
+  EXPECT_FALSE(fs::exists(a));
+  EXPECT_EQ(ModeOf(home / "Virus-Quarantine/a.exe"), 0600u);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(home / "Virus-Quarantine")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.exe", "manifest.jsonl"})) << "no temporary copy left";
+
+  const RestoreRun run = RestoreQuarantined(std::vector<std::string>{"a.exe"}, "");
+  ASSERT_EQ(run.results.size(), 1u);
+  EXPECT_TRUE(run.results[0].restored) << run.results[0].error;
+  EXPECT_EQ(ReadBytes(a), Bytes("across"));
+  EXPECT_EQ(ModeOf(a), 0750u);
+  EXPECT_FALSE(fs::exists(home / "Virus-Quarantine/a.exe"));
+  fs::remove_all(home);
 }
 
 }  // namespace

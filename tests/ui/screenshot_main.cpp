@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
                                                                  .VersionInfo(0x0804, 0x04B0, u"Contoso 软件有限公司")
                                                                  .Build());
   std::filesystem::permissions(named, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  // A path too long for its column: the list leaves out its middle.
+  tree.folder.Write("downloads/plugins/third-party/installer-support/x86-unicode/Banner.dll",
+                    drevlin::testing::PeImageBuilder::Dropper().Build());
   drevlin::CMainDlg dialog;
   drevlin::testing::FakePicker::Shared picker{tree.folder.Path().string()};
   dialog.SetFolderPicker(std::make_unique<drevlin::testing::FakePicker>(picker));

@@ -1,0 +1,119 @@
+#include "cli/quarantine_report.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "cli/scan_report.h"
+#include "platform/utf8.h"
+#include "platform/sha256.h"
+#include "rating/rule_table.h"
+
+namespace drevlin::cli {
+
+namespace {
+
+using nlohmann::json;
+
+void PutText(json& object, const std::string& key, std::string_view text) {
+  object[key] = std::string(text);
+  if (!IsValidUtf8(text)) {
+    json bytes = json::array();
+    for (const char c : text) bytes.push_back(static_cast<unsigned char>(c));
+    object[key + "_bytes"] = std::move(bytes);
+  }
+}
+
+std::string Octal(std::uint32_t mode) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04o", mode & 07777);
+  return text;
+}
+
+}  // namespace
+
+std::string EscapedText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {
+      const std::size_t length = Utf8SequenceLength(text.substr(i));
+      if (length > 0) {
+        out.append(text.substr(i, length));
+        i += length;
+        continue;
+      }
+    }
+    char escaped[8];
+    if (byte == '\\') {
+      out += "\\\\";
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte >= 0x7F) {
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += static_cast<char>(byte);
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson) {
+  if (asJson) {
+    json document = json::object();
+    PutText(document, "folder", listing.folder);
+    json held = json::array();
+    for (const QuarantineRecord& record : listing.held) {
+      json item = json::object();
+      PutText(item, "stored", record.stored);
+      PutText(item, "path", record.original);
+      item["time"] = UtcTimeText(record.time);
+      item["percent"] = record.percent;
+      item["level"] = std::string(LevelWord(LevelOf(record.percent)));
+      json rules = json::array();
+      for (const RuleHit& hit : record.rules) {
+        json rule = {{"rule", std::string(RuleName(hit.rule))}, {"points", hit.points}};
+        if (hit.section >= 0) rule["section"] = hit.section;
+        rules.push_back(std::move(rule));
+      }
+      item["rules"] = std::move(rules);
+      item["mode"] = Octal(record.kept.mode);
+      item["owner"] = record.kept.owner;
+      item["group"] = record.kept.group;
+      item["size"] = record.kept.size;
+      item["sha256"] = HexText(record.kept.digest);
+      held.push_back(std::move(item));
+    }
+    document["held"] = std::move(held);
+    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  }
+
+  std::string out;
+  if (!listing.held.empty()) {
+    out += "WHEN (UTC)            PERCENT  STORED AS -> ORIGINAL PATH\n";
+    for (const QuarantineRecord& record : listing.held) {
+      std::string percent = std::to_string(record.percent) + "%";
+      percent.insert(0, percent.size() < 7 ? 7 - percent.size() : 0, ' ');
+      out += UtcTimeText(record.time) + "  " + percent + "  " + EscapedText(record.stored) + " -> " +
+             EscapedText(record.original) + "\n";
+    }
+  }
+  out += std::to_string(listing.held.size()) + " file(s) in " + EscapedText(listing.folder) + ".\n";
+  return out;
+}
+
+std::string FormatRestore(const RestoreRun& run) {
+  std::string out;
+  for (const RestoreResult& result : run.results) {
+    out += result.restored ? "restored: " + EscapedText(result.stored) + " -> " + EscapedText(result.destination) + "\n"
+                           : "NOT restored: " + EscapedText(result.stored) +
+                                 (result.destination.empty() ? "" : " -> " + EscapedText(result.destination)) + " (" +
+                                 result.error + ")\n";
+  }
+  return out;
+}
+
+}  // namespace drevlin::cli

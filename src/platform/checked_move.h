@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+#include "platform/file_identity.h"
+#include "platform/sha256.h"
+
+namespace drevlin {
+
+class FolderHandle;
+
+// What a store keeps of a file besides its bytes, so it can be given back.
+struct StoredFile {
+  std::uint32_t mode = 0;   // 07777 bits it had
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  std::uint64_t size = 0;
+  Sha256Digest digest{};
+};
+
+// Moves the regular file `name` of `from` to `storedName` in `store`, but only
+// while it is still `rated` (device, file number and size) and is not a
+// symbolic link; never replaces an entry of `storedName` (EEXIST). The stored
+// file is plain data: mode 0600, owned by the caller. A file with one link
+// that the caller may take over is renamed; otherwise (another file system,
+// other links, someone else's file) it is copied, flushed, verified and only
+// then removed from `from`. Any failure leaves the source as it was and
+// nothing in `store`. Fills `kept` on success.
+std::error_code StoreFile(const FolderHandle& from, std::string_view name, const FileIdentity& rated,
+                          const FolderHandle& store, std::string_view storedName, StoredFile& kept);
+
+// Gives the file stored as `storedName` in `store` back as `name` in `to`:
+// first checks that it still has `kept`'s size and SHA-256
+// (MoveError::kStoredFileChanged), never replaces an entry there (EEXIST),
+// then gives it `kept`'s mode (and its owner when the caller may). Any
+// failure leaves the stored file as it was and nothing in `to`.
+std::error_code ReturnFile(const FolderHandle& store, std::string_view storedName, const StoredFile& kept,
+                           const FolderHandle& to, std::string_view name);
+
+}  // namespace drevlin

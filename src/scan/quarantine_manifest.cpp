@@ -1,0 +1,240 @@
+#include "scan/quarantine_manifest.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "platform/utf8.h"
+#include "rating/rule_table.h"
+
+namespace drevlin {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kQuarantined = "quarantined";
+constexpr std::string_view kRestored = "restored";
+
+void PutText(json& object, const std::string& key, std::string_view text) {
+  object[key] = std::string(text);
+  if (!IsValidUtf8(text)) {
+    json bytes = json::array();
+    for (const char c : text) bytes.push_back(static_cast<unsigned char>(c));
+    object[key + "_bytes"] = std::move(bytes);
+  }
+}
+
+bool GetText(const json& object, const std::string& key, std::string& text) {
+  if (const auto bytes = object.find(key + "_bytes"); bytes != object.end()) {
+    if (!bytes->is_array()) return false;
+    text.clear();
+    for (const json& b : *bytes) {
+      if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) return false;
+      text.push_back(static_cast<char>(b.get<std::uint64_t>()));
+    }
+    return true;
+  }
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_string()) return false;
+  text = found->get_ref<const std::string&>();
+  return true;
+}
+
+template <typename Number>
+bool GetNumber(const json& object, const char* key, Number& number) {
+  const auto found = object.find(key);
+  if (found == object.end() || !found->is_number_integer()) return false;
+  if constexpr (std::is_signed_v<Number>) {
+    const auto value = found->get<std::int64_t>();
+    if (value < std::numeric_limits<Number>::min() || value > std::numeric_limits<Number>::max()) return false;
+    number = static_cast<Number>(value);
+  } else {
+    if (!found->is_number_unsigned()) return false;
+    const auto value = found->get<std::uint64_t>();
+    if (value > std::numeric_limits<Number>::max()) return false;
+    number = static_cast<Number>(value);
+  }
+  return true;
+}
+
+std::string OctalMode(std::uint32_t mode) {
+  char text[16];
+  const auto end = std::to_chars(text, text + sizeof text, mode & 07777, 8).ptr;
+  std::string out(text, end);
+  out.insert(0, out.size() < 4 ? 4 - out.size() : 0, '0');
+  return out;
+}
+
+bool ParseMode(const json& object, std::uint32_t& mode) {
+  const auto found = object.find("mode");
+  if (found == object.end() || !found->is_string()) return false;
+  const std::string& text = found->get_ref<const std::string&>();
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), mode, 8);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty() && mode <= 07777;
+}
+
+std::optional<RuleId> RuleNamed(std::string_view name) {
+  for (const RuleInfo& info : kRuleTable) {
+    if (info.name == name) return info.id;
+  }
+  return std::nullopt;
+}
+
+bool ParseRules(const json& object, std::vector<RuleHit>& rules) {
+  const auto found = object.find("rules");
+  if (found == object.end() || !found->is_array()) return false;
+  for (const json& item : *found) {
+    if (!item.is_object() || !item.contains("rule") || !item["rule"].is_string()) return false;
+    const auto id = RuleNamed(item["rule"].get_ref<const std::string&>());
+    RuleHit hit{RuleId::kH1, 0};
+    if (!id || !GetNumber(item, "points", hit.points)) return false;
+    hit.rule = *id;
+    if (item.contains("section") && !GetNumber(item, "section", hit.section)) return false;
+    rules.push_back(hit);
+  }
+  return true;
+}
+
+bool ParseQuarantined(const json& line, QuarantineRecord& record) {
+  std::string digest;
+  return GetText(line, "stored", record.stored) && GetText(line, "path", record.original) &&
+         GetNumber(line, "unix_time", record.time) && GetNumber(line, "percent", record.percent) &&
+         ParseRules(line, record.rules) && ParseMode(line, record.kept.mode) &&
+         GetNumber(line, "owner", record.kept.owner) && GetNumber(line, "group", record.kept.group) &&
+         GetNumber(line, "size", record.kept.size) && GetText(line, "sha256", digest) &&
+         ParseHexDigest(digest, record.kept.digest) && !record.stored.empty();
+}
+
+std::string Line(const json& object) { return object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
+
+}  // namespace
+
+std::string UtcTimeText(std::int64_t seconds) {
+  // Days to a civil date (proleptic Gregorian), after H. Hinnant's algorithm.
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+  const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", static_cast<long long>(year),
+                static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(rest / 3600),
+                static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+  return text;
+}
+
+std::optional<QuarantineManifest> QuarantineManifest::Parse(std::string_view bytes, std::string& error) {
+  QuarantineManifest manifest;
+  std::size_t at = 0;
+  for (int number = 1; at < bytes.size(); ++number) {
+    const std::size_t end = bytes.find('\n', at);
+    const std::string where = "line " + std::to_string(number);
+    if (end == std::string_view::npos) {
+      error = where + " is cut short (no line end)";
+      return std::nullopt;
+    }
+    const json line = json::parse(bytes.substr(at, end - at), nullptr, /*allow_exceptions=*/false);
+    at = end + 1;
+    if (!line.is_object() || !line.contains("event") || !line["event"].is_string()) {
+      error = where + " is not a manifest entry";
+      return std::nullopt;
+    }
+    const std::string& event = line["event"].get_ref<const std::string&>();
+    if (event == kQuarantined) {
+      QuarantineRecord record;
+      if (!ParseQuarantined(line, record)) {
+        error = where + ": a quarantined file's entry lacks a field or has a wrong one";
+        return std::nullopt;
+      }
+      manifest.Take(std::move(record));
+    } else if (event == kRestored) {
+      std::string stored;
+      if (!GetText(line, "stored", stored) || !manifest.Release(stored)) {
+        error = where + ": a restore of a file the manifest does not hold";
+        return std::nullopt;
+      }
+    } else {
+      error = where + ": unknown event";
+      return std::nullopt;
+    }
+  }
+  manifest.bytes_ = std::string(bytes);
+  return manifest;
+}
+
+void QuarantineManifest::Take(QuarantineRecord record) {
+  // A stored name is only reused once its earlier file has gone back.
+  heldByName_[record.stored] = records_.size();
+  records_.push_back(std::move(record));
+  held_.push_back(true);
+}
+
+bool QuarantineManifest::Release(std::string_view stored) {
+  const auto found = heldByName_.find(std::string(stored));
+  if (found == heldByName_.end()) return false;
+  held_[found->second] = false;
+  heldByName_.erase(found);
+  return true;
+}
+
+std::vector<const QuarantineRecord*> QuarantineManifest::Held() const {
+  std::vector<const QuarantineRecord*> held;
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (held_[i]) held.push_back(&records_[i]);
+  }
+  return held;
+}
+
+const QuarantineRecord* QuarantineManifest::FindHeld(std::string_view stored) const {
+  const auto found = heldByName_.find(std::string(stored));
+  return found == heldByName_.end() ? nullptr : &records_[found->second];
+}
+
+void QuarantineManifest::AddQuarantined(QuarantineRecord record) {
+  json line = json::object();
+  line["event"] = kQuarantined;
+  PutText(line, "stored", record.stored);
+  PutText(line, "path", record.original);
+  line["time"] = UtcTimeText(record.time);
+  line["unix_time"] = record.time;
+  line["percent"] = record.percent;
+  json rules = json::array();
+  for (const RuleHit& hit : record.rules) {
+    json rule = {{"rule", std::string(RuleName(hit.rule))}, {"points", hit.points}};
+    if (hit.section >= 0) rule["section"] = hit.section;
+    rules.push_back(std::move(rule));
+  }
+  line["rules"] = std::move(rules);
+  line["mode"] = OctalMode(record.kept.mode);
+  line["owner"] = record.kept.owner;
+  line["group"] = record.kept.group;
+  line["size"] = record.kept.size;
+  line["sha256"] = HexText(record.kept.digest);
+  bytes_ += Line(line);
+  Take(std::move(record));
+}
+
+void QuarantineManifest::AddRestored(std::string_view stored, std::string_view to, std::int64_t time) {
+  json line = json::object();
+  line["event"] = kRestored;
+  PutText(line, "stored", stored);
+  PutText(line, "to", to);
+  line["time"] = UtcTimeText(time);
+  line["unix_time"] = time;
+  bytes_ += Line(line);
+  Release(stored);
+}
+
+}  // namespace drevlin
