@@ -1,7 +1,8 @@
 // Writes the table the Windows build encodes the log with: for every BMP
 // code point from U+0080, the GBK form (one or two bytes) the host's iconv
-// gives, 0 when it needs the GB18030 four-byte form, or 0xFFFF when neither
-// has it and it stays UTF-8; and the four-byte forms as runs of consecutive
+// gives, 0 when it needs the GB18030 four-byte form, 0xFFFF when neither
+// has it and it stays UTF-8, 0xFFFE when the converter drops it (tag
+// characters); and the four-byte forms as runs of consecutive
 // indices. Built and run on the build host, so
 // the Windows log has the very bytes the Linux build writes.
 #include <cstdint>
@@ -16,6 +17,10 @@ std::string Utf8Of(std::uint32_t cp) {
   std::string s;
   if (cp < 0x800) {
     s += static_cast<char>(0xC0 | (cp >> 6));
+  } else if (cp >= 0x10000) {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
   } else {
     s += static_cast<char>(0xE0 | (cp >> 12));
     s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
@@ -54,6 +59,8 @@ int main() {
         if (runCount == 0 || cp != lastCp + 1 || index != lastIndex + 1) runs[runCount++] = {cp, index};
         lastCp = cp;
         lastIndex = index;
+      } else if (bytes.empty()) {
+        value = 0xFFFE;  // the host's converter drops it
       } else if (bytes == Utf8Of(cp)) {
         value = 0xFFFF;  // neither encoding has it: the log keeps its UTF-8
       } else {
@@ -67,6 +74,34 @@ int main() {
   std::printf("};\n\n// Runs of code points whose four-byte indices follow each other.\n");
   std::printf("inline constexpr FourByteRun kFourByteRuns[] = {\n");
   for (int i = 0; i < runCount; ++i) std::printf("{0x%04X,%u},\n", runs[i].first, runs[i].index);
+  std::printf("};\n\n");
+  // Beyond the BMP the four-byte forms follow the code points from 90 30 81 30,
+  // except where the host maps a character to a two-byte form.
+  std::printf("// Characters beyond the BMP with a form other than their ordinal four-byte one.\n");
+  std::printf("inline constexpr SupplementaryForm kSupplementaryForms[] = {\n");
+  int exceptions = 0;
+  for (std::uint32_t cp = 0x10000; cp <= 0x10FFFF; ++cp) {
+    const std::string bytes = drevlin::EncodeGbk(Utf8Of(cp));
+    if (bytes.size() == 4 && LinearIndex(bytes) == 189000 + (cp - 0x10000)) continue;
+    std::uint32_t value;
+    if (bytes.size() == 2) {
+      value = (static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[0])) << 8) |
+              static_cast<std::uint8_t>(bytes[1]);
+    } else if (bytes.empty()) {
+      value = 0xFFFE;
+    } else if (bytes == Utf8Of(cp)) {
+      value = 0xFFFF;
+    } else if (bytes.size() == 4) {
+      value = 0;
+      for (const char b : bytes) value = (value << 8) | static_cast<std::uint8_t>(b);
+    } else {
+      std::fprintf(stderr, "gen_gbk_table: unexpected form for U+%X\n", cp);
+      return 1;
+    }
+    std::printf("{0x%X,%u},\n", cp, value);
+    ++exceptions;
+  }
+  if (exceptions == 0) std::printf("{0x110000,0},\n");  // none: a sentinel past every code point
   std::printf("};\n");
   return 0;
 }

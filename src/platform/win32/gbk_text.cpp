@@ -15,11 +15,18 @@ struct FourByteRun {
   std::uint32_t index;  // its four-byte form's index, counted from 81 30 81 30
 };
 
-// kShortForms and kFourByteRuns, generated from the build host's iconv.
-#include "platform/win32/gbk_table.inc"
-
 // A code point neither encoding has: the text is kept rather than lost.
 constexpr std::uint16_t kKeptAsUtf8 = 0xFFFF;
+// A code point glibc's converter writes as nothing (the tag characters).
+constexpr std::uint16_t kDropped = 0xFFFE;
+
+struct SupplementaryForm {
+  std::uint32_t codePoint;
+  std::uint32_t form;  // a two- or four-byte form, or kKeptAsUtf8
+};
+
+// kShortForms, kFourByteRuns and kSupplementaryForms, generated from the build host's iconv.
+#include "platform/win32/gbk_table.inc"
 
 // 90 30 81 30, the four-byte form of U+10000; the planes above follow in order.
 constexpr std::uint32_t kSupplementaryBase = 189000;
@@ -68,11 +75,24 @@ std::string EncodeGbk(std::string_view utf8) {
     }
     const std::uint32_t cp = DecodeValid(rest.substr(0, length));
     i += length;
+    std::uint16_t form = 0;
     if (cp >= 0x10000) {
-      AppendFourByte(out, kSupplementaryBase + (cp - 0x10000));
-      continue;
+      const auto special = std::lower_bound(
+          std::begin(kSupplementaryForms), std::end(kSupplementaryForms), cp,
+          [](const SupplementaryForm& f, std::uint32_t c) { return f.codePoint < c; });
+      if (special == std::end(kSupplementaryForms) || special->codePoint != cp) {
+        AppendFourByte(out, kSupplementaryBase + (cp - 0x10000));
+        continue;
+      }
+      if (special->form > 0xFFFF) {
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>(special->form >> shift);
+        continue;
+      }
+      form = static_cast<std::uint16_t>(special->form);
+    } else {
+      form = kShortForms[cp - 0x80];
     }
-    const std::uint16_t form = kShortForms[cp - 0x80];
+    if (form == kDropped) continue;
     if (form == kKeptAsUtf8) {
       out += rest.substr(0, length);
       continue;
