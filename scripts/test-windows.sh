@@ -39,18 +39,19 @@ tree="$work/tree"
 wintree="Z:${tree//\//\\}"
 set +e
 "$linux_build/src/cli/drevlin-scan" --json --log "$tree" >"$work/linux.json"; linux_status=$?
-cp "$tree/tolbrin.log" "$work/linux.log"
+mv "$tree/tolbrin.log" "$work/linux.log"
 "$wine" "$build/src/cli/drevlin-scan.exe" --json --log "$wintree" | tr -d '\r' >"$work/windows.json"; win_status=$?
 set -e
 [ "$linux_status" = 1 ] && [ "$win_status" = 1 ] || fail "exit statuses $linux_status / $win_status"
 # The same findings, percentages, levels, companies and rules; only the
 # folder's form and the separator differ.
 sed -e "s|${wintree//\\/\\\\\\\\}|$tree|g" -e 's|\\\\|/|g' "$work/windows.json" >"$work/windows-as-linux.json"
-sed -e "s|$tree/|$tree|" "$work/windows-as-linux.json" >/dev/null
-diff <(sed 's|"folder": ".*"|"folder"|' "$work/linux.json") \
-     <(sed 's|"folder": ".*"|"folder"|' "$work/windows-as-linux.json") || fail "JSON differs"
+# Equal percentages keep the order of discovery, which is each system's
+# listing order: the lines are compared as sets.
+diff <(sed 's|"folder": ".*"|"folder"|' "$work/linux.json" | sort) \
+     <(sed 's|"folder": ".*"|"folder"|' "$work/windows-as-linux.json" | sort) || fail "JSON differs"
 sed -e "s|${wintree//\\/\\\\}|$tree|g" -e 's|\\|/|g' "$tree/tolbrin.log" >"$work/windows-as-linux.log"
-cmp -s "$work/linux.log" "$work/windows-as-linux.log" || fail "logs differ"
+cmp -s <(sort "$work/linux.log") <(sort "$work/windows-as-linux.log") || fail "logs differ"
 mkdir -p "$work/empty"
 "$wine" "$build/src/cli/drevlin-scan.exe" --quiet 'Z:\tmp\no such folder' >/dev/null 2>&1 && fail "missing folder gave 0" || [ $? = 2 ] || fail "missing folder"
 "$wine" "$build/src/cli/drevlin-scan.exe" --quiet "Z:${work//\//\\}\\empty" >/dev/null || fail "empty folder"
