@@ -17,3 +17,6 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 # The Debian package builds, installs with its declared dependencies, and runs.
 bash scripts/package.sh
 bash scripts/check-package.sh
+
+# The Windows programs, cross-built and tested under Wine against this build.
+bash scripts/test-windows.sh "$build"

@@ -15,6 +15,7 @@
 #include "cli/scan_report.h"
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
+#include "platform/folder_listing.h"
 #include "platform/path_separator.h"
 #include "platform/terminal.h"
 #include "rating/rate_file.h"
@@ -141,12 +142,21 @@ int Scan(const CliOptions& options) {
     return kExitError;
   }
   // The walk skips a folder it cannot list; here that is the whole scan, so say so.
+#ifdef _WIN32
+  // The library's own listing would read the UTF-8 name in the ANSI code
+  // page and stop at MAX_PATH; the platform's takes any name and length.
+  if (!FolderListing::Open(options.folder)) {
+    Error("cannot list folder '" + EscapeForTerminal(options.folder) + "'");
+    return kExitError;
+  }
+#else
   std::error_code ec;
   std::filesystem::directory_iterator probe(options.folder, ec);
   if (ec) {
     Error("cannot list folder '" + EscapeForTerminal(options.folder) + "': " + ec.message());
     return kExitError;
   }
+#endif
   const auto buffer = WorkBuffer::Allocate();
   if (!buffer) {
     Error("not enough memory to scan");

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <string>
-#include <sys/types.h>
+#include <cstdint>
 #include <system_error>
 
 namespace drevlin {
 
-// Creates one folder with `mode` (less the umask). Succeeds when a folder of
+// Creates one folder with `mode` (less the umask; Windows gives it the ACL
+// it inherits instead). Succeeds when a folder of
 // that name already exists, whatever its mode.
-std::error_code CreateFolder(const std::string& path, mode_t mode);
+std::error_code CreateFolder(const std::string& path, std::uint32_t mode);
 
 }  // namespace drevlin

@@ -1,17 +1,18 @@
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace drevlin {
 
 // Which folder an entry leads to, whatever path reached it: the walk uses it
-// to notice a link that leads back into a folder it is already inside.
+// to notice a link that leads back into a folder it is already inside. The
+// device and inode numbers on POSIX; the volume serial number and file index
+// on Windows.
 struct FolderId {
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
@@ -41,7 +42,7 @@ class FolderListing {
 
  private:
   explicit FolderListing(void* dir) : dir_(dir) {}
-  void* dir_ = nullptr;  // DIR*, kept opaque so callers see no system header
+  void* dir_ = nullptr;  // the system's listing (DIR* on POSIX), kept opaque so callers see no system header
 };
 
 // The identity of the folder at `path` (symlinks followed); nullopt when it

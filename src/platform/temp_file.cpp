@@ -41,7 +41,7 @@ void SyncFolder(const std::string& folder) {
   ::close(fd);
 }
 
-std::optional<TempFile> TempFile::Create(const std::string& folder, std::string_view stem, mode_t mode,
+std::optional<TempFile> TempFile::Create(const std::string& folder, std::string_view stem, std::uint32_t mode,
                                          std::error_code& error) {
   std::random_device seed;
   std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^ static_cast<std::uint64_t>(::getpid()));
@@ -51,7 +51,7 @@ std::optional<TempFile> TempFile::Create(const std::string& folder, std::string_
   prefix += '.';
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string path = prefix + RandomSuffix(random);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) {
       error.clear();
       return TempFile(fd, std::move(path));

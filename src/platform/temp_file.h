@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
+#include <cstdint>
 
 #include <optional>
 #include <span>
@@ -16,7 +16,7 @@ class TempFile {
  public:
   // Creates "<folder>/.<stem>.<random>" exclusively (never following or
   // reusing an existing entry) with `mode` less the umask.
-  static std::optional<TempFile> Create(const std::string& folder, std::string_view stem, mode_t mode,
+  static std::optional<TempFile> Create(const std::string& folder, std::string_view stem, std::uint32_t mode,
                                         std::error_code& error);
 
   TempFile(TempFile&& other) noexcept;

@@ -125,13 +125,16 @@ TEST_F(RateFileTest, IdentityChecks) {
 }
 
 TEST_F(RateFileTest, FilesThatCannotBeOpened) {
+#ifndef _WIN32
   const fs::path fifo = folder.Path() / "pipe.exe";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   ExpectNothingRated(RateOne(fifo), RatingOutcome::kCannotOpen, "FIFO");  // must not block waiting for a writer
+#endif
   ExpectNothingRated(RateOne(folder.Path() / "missing.exe"), RatingOutcome::kCannotOpen, "missing");
   ExpectNothingRated(RateOne(folder.Path()), RatingOutcome::kCannotOpen, "folder");
 }
 
+#ifndef _WIN32  // POSIX rights; Windows' sharing violations are tested in tests/windows
 TEST_F(RateFileTest, UnreadableFileCannotBeOpened) {
   const fs::path locked = folder.Write("locked.exe", PeImageBuilder::Typical().Build());
   fs::permissions(locked, fs::perms::owner_write);
@@ -142,6 +145,7 @@ TEST_F(RateFileTest, UnreadableFileCannotBeOpened) {
   };
   ExpectAsOrdinaryUser(rateLocked);
 }
+#endif
 
 TEST_F(RateFileTest, AttributesComeFromTheFullPath) {
   // Hidden (H13 10) and read-only (H14 3): 26 points, 11 %.

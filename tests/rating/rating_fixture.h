@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path_separator.h"
 #include "rating/rate_image.h"
 #include "rating/rule_table.h"
 #include "rating/work_buffer.h"
@@ -49,6 +50,10 @@ inline std::vector<std::uint8_t> InBuffer(const std::vector<std::uint8_t>& file)
 // rules checks that too.
 inline Verdict Rate(const std::vector<std::uint8_t>& file, std::string_view path = "/scan/x.exe",
                     std::uint32_t attributes = 0) {
+  // The cases write paths with '/'; the rules split them at the platform's separator.
+  std::string native(path);
+  std::replace(native.begin(), native.end(), '/', kPathSeparator);
+  path = native;
   Verdict v = RateImage(InBuffer(file), file.size(), path, attributes);
   EXPECT_EQ(HitSum(v), v.points) << "hits " << HitsText(v) << " on " << path;
   EXPECT_LE(v.hits.size(), Verdict::kMaxRecordedHits);

@@ -1,5 +1,8 @@
 #pragma once
 
+// POSIX users and rights; no Windows counterpart.
+#ifndef _WIN32
+
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -26,3 +29,5 @@ void ExpectAsOrdinaryUser(Check check) {
 }
 
 }  // namespace drevlin::testing
+
+#endif  // _WIN32

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace drevlin::testing {
@@ -11,9 +12,23 @@ namespace drevlin::testing {
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
+#ifdef _WIN32
+  // No mkdtemp: a random name, created exclusively.
+  std::random_device random;
+  for (int attempt = 0;; ++attempt) {
+    const fs::path candidate = fs::temp_directory_path() / ("drevlin-test-" + std::to_string(random()));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) {
+      path_ = candidate;
+      break;
+    }
+    if (attempt == 100) throw std::runtime_error("cannot create a temporary folder");
+  }
+#else
   std::string pattern = (fs::temp_directory_path() / "drevlin-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TempFolder::~TempFolder() {
@@ -35,7 +50,12 @@ TempFolder::~TempFolder() {
 }
 
 fs::path TempFolder::Write(std::string_view relative, const std::vector<std::uint8_t>& bytes) const {
+#ifdef _WIN32
+  // The names are UTF-8; a narrow path would be read in the ANSI code page.
+  const fs::path target = path_ / fs::path(std::u8string(relative.begin(), relative.end()));
+#else
   const fs::path target = path_ / fs::path(std::string(relative));
+#endif
   fs::create_directories(target.parent_path());
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

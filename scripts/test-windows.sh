@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and runs their tests under Wine: the core and
+# Win32 platform tests, the real dialog under Xvfb, and drevlin-scan.exe end
+# to end against the Linux build ($1: its build folder) on the same tree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+linux_build=${1:-build-test}
+
+bash scripts/build-windows.sh
+build=${DREVLIN_WINDOWS_BUILD:-build-windows}
+
+wine=/usr/lib/wine/wine64
+export WINEDEBUG=-all
+WINEPREFIX=$(mktemp -d /tmp/drevlin-wine.XXXXXX)
+export WINEPREFIX
+work=$(mktemp -d /tmp/drevlin-wintest.XXXXXX)
+cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$work"; }
+trap cleanup EXIT
+# One server for every run; its output must not hold our pipes open.
+/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
+# Simplified Chinese glyphs for the dialog's 宋体 and the system's faces.
+for face in 宋体 SimSun "MS Shell Dlg" "MS Shell Dlg 2" Tahoma; do
+  "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
+done
+
+fail() { echo "test-windows: $*" >&2; exit 1; }
+echo "test-windows: core and platform tests"
+"$wine" "$build/tests/rating_tests.exe" --gtest_brief=1
+"$wine" "$build/tests/windows/platform_win32_tests.exe" --gtest_brief=1
+
+echo "test-windows: the log encoding equals the Linux one for every character"
+"$linux_build/tests/windows/gbk_dump" >"$work/gbk-linux.txt"
+"$wine" "$build/tests/windows/gbk_dump.exe" | tr -d '\r' >"$work/gbk-windows.txt"
+cmp -s "$work/gbk-linux.txt" "$work/gbk-windows.txt" || fail "GBK encodings differ"
+
+echo "test-windows: drevlin-scan.exe against drevlin-scan on the same tree"
+tree="$work/tree"
+"$linux_build/tests/windows/make_scan_tree" "$tree"
+wintree="Z:${tree//\//\\}"
+set +e
+"$linux_build/src/cli/drevlin-scan" --json --log "$tree" >"$work/linux.json"; linux_status=$?
+mv "$tree/tolbrin.log" "$work/linux.log"
+"$wine" "$build/src/cli/drevlin-scan.exe" --json --log "$wintree" | tr -d '\r' >"$work/windows.json"; win_status=$?
+set -e
+[ "$linux_status" = 1 ] && [ "$win_status" = 1 ] || fail "exit statuses $linux_status / $win_status"
+# The same findings, percentages, levels, companies and rules; only the
+# folder's form and the separator differ.
+sed -e "s|${wintree//\\/\\\\\\\\}|$tree|g" -e 's|\\\\|/|g' "$work/windows.json" >"$work/windows-as-linux.json"
+# Equal percentages keep the order of discovery, which is each system's
+# listing order: the lines are compared as sets.
+diff <(sed 's|"folder": ".*"|"folder"|' "$work/linux.json" | sort) \
+     <(sed 's|"folder": ".*"|"folder"|' "$work/windows-as-linux.json" | sort) || fail "JSON differs"
+sed -e "s|${wintree//\\/\\\\}|$tree|g" -e 's|\\|/|g' "$tree/tolbrin.log" >"$work/windows-as-linux.log"
+cmp -s <(sort "$work/linux.log") <(sort "$work/windows-as-linux.log") || fail "logs differ"
+mkdir -p "$work/empty"
+"$wine" "$build/src/cli/drevlin-scan.exe" --quiet 'Z:\tmp\no such folder' >/dev/null 2>&1 && fail "missing folder gave 0" || [ $? = 2 ] || fail "missing folder"
+"$wine" "$build/src/cli/drevlin-scan.exe" --quiet "Z:${work//\//\\}\\empty" >/dev/null || fail "empty folder"
+
+echo "test-windows: the dialog under Xvfb"
+xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/winui_tests.exe" --gtest_brief=1
+echo "test-windows: all passed"

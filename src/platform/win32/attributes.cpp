@@ -1,0 +1,16 @@
+#include "platform/attributes.h"
+
+#include <windows.h>
+
+#include "platform/win32/long_path.h"
+
+namespace drevlin {
+
+// The entry's real attribute word (a link's own, since the query does not
+// follow it); INVALID_FILE_ATTRIBUTES, every bit set, when it fails.
+std::uint32_t QueryAttributes(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(win32::LongPath(path).c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES ? kAttrQueryFailed : static_cast<std::uint32_t>(attributes);
+}
+
+}  // namespace drevlin

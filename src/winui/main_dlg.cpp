@@ -1,0 +1,282 @@
+#include "winui/main_dlg.h"
+
+#include <commctrl.h>
+
+#include <thread>
+
+#include "dialog/control_ids.h"
+#include "dialog/dialog_texts.h"
+#include "dialog/quarantine_handler.h"
+#include "platform/pause.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/windows_folder.h"
+#include "scan/scan_session.h"
+#include "winui/folder_chooser.h"
+
+namespace drevlin::winui {
+
+namespace {
+
+// Carries a step from another thread to the window's: lParam points to it.
+constexpr UINT kRunStep = WM_APP + 1;
+
+// The short help that F1 shows; the program has no help file.
+constexpr std::string_view kHelpText =
+    "Drevlin 启发式可执行文件扫描器\n\n"
+    "1. 按“选择”指定要扫描的目录。\n"
+    "2. 按“开始扫描”（或回车）查找可疑的 32 位 Windows 可执行文件，"
+    "结果按可疑概率从高到低排列。\n"
+    "3. 勾选文件后按“放入隔离区”，文件会被移到用户目录下的 Virus-Quarantine 文件夹。\n\n"
+    "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。";
+
+// The caption of the message boxes that give none of their own: the program
+// file's name without its extension.
+std::wstring ProgramName() {
+  wchar_t path[MAX_PATH * 4] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+  std::wstring name(path, length);
+  if (const auto slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
+  if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos) name.erase(dot);
+  return name;
+}
+
+}  // namespace
+
+MainDlg::MainDlg(HINSTANCE instance) : instance_(instance) {
+  chooser_ = [](HWND owner, const std::string& start) { return ChooseFolder(owner, kTextPickerTitle, start); };
+}
+
+MainDlg::~MainDlg() {
+  // Run() has normally let the worker finish; this covers a dialog that
+  // never ran its messages to the end.
+  StopAndWaitForWorker();
+  list_.SetList(nullptr);
+  if (HWND window = window_.exchange(nullptr)) ::DestroyWindow(window);
+  if (bigIcon_) ::DestroyIcon(bigIcon_);
+  if (smallIcon_) ::DestroyIcon(smallIcon_);
+}
+
+int MainDlg::Run() {
+  windowThread_ = ::GetCurrentThreadId();
+  HWND window = ::CreateDialogParamW(instance_, MAKEINTRESOURCEW(IDD_MAIN), nullptr, DialogProc,
+                                     reinterpret_cast<LPARAM>(this));
+  if (window == nullptr) return 1;
+  ::ShowWindow(window, SW_SHOW);
+
+  MSG message;
+  while (!ended_ && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Only Start answers Enter, and only while it is enabled: a focused
+    // 退出 or 选择 must not take Enter as a click.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN &&
+        (message.hwnd == window || ::IsChild(window, message.hwnd))) {
+      if (IsEnabled(IDC_BTN_START)) OnStartScan();
+      continue;
+    }
+    if (!::IsDialogMessageW(window, &message)) {
+      ::TranslateMessage(&message);
+      ::DispatchMessageW(&message);
+    }
+  }
+  return 0;
+}
+
+INT_PTR CALLBACK MainDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<MainDlg*>(lParam);
+    ::SetWindowLongPtrW(window, DWLP_USER, lParam);
+    self->window_.store(window);
+    self->OnInitDialog();
+    return TRUE;  // the default focus stays
+  }
+  auto* self = reinterpret_cast<MainDlg*>(::GetWindowLongPtrW(window, DWLP_USER));
+  return self ? self->OnMessage(message, wParam, lParam) : FALSE;
+}
+
+INT_PTR MainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = window_.load();
+  switch (message) {
+    case kRunStep:
+      (*reinterpret_cast<const std::function<void()>*>(lParam))();
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED || lParam == 0) OnCommand(LOWORD(wParam));
+      return TRUE;
+    case WM_NOTIFY: {
+      LRESULT result = 0;
+      if (!list_.OnNotify(*reinterpret_cast<const NMHDR*>(lParam), result)) return FALSE;
+      ::SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
+      return TRUE;
+    }
+    case WM_CLOSE:
+      OnClose();
+      return TRUE;
+    case WM_HELP:
+      OnHelp();
+      return TRUE;
+    case WM_PAINT:
+      if (!::IsIconic(window)) return FALSE;
+      OnPaintMinimised();
+      return TRUE;
+    case WM_QUERYDRAGICON:
+      return reinterpret_cast<INT_PTR>(bigIcon_);
+    default:
+      return FALSE;
+  }
+}
+
+void MainDlg::OnInitDialog() {
+  HWND window = window_.load();
+  bigIcon_ = static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                             ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON), 0));
+  smallIcon_ = static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                               ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0));
+  ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+  ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+
+  list_.Attach(::GetDlgItem(window, IDC_RESULT_LIST));
+
+  // The template's texts are the controls' own; the folder starts as the
+  // Windows folder. Without one the field stays empty and Start asks for a folder.
+  for (const ControlTemplate& control : kDialogControls) {
+    if (control.kind == ControlKind::kStatic) texts_[control.id] = std::string(control.initialText);
+  }
+  SetText(IDC_SCAN_PATH, WindowsFolder().value_or(std::string()));
+
+  Enable(IDC_BTN_STOP, false);
+  Enable(IDC_BTN_QUARANTINE, false);
+}
+
+void MainDlg::OnCommand(int id) {
+  switch (id) {
+    case IDC_BTN_START:
+      if (IsEnabled(IDC_BTN_START)) OnStartScan();
+      break;
+    case IDC_BTN_STOP:
+      if (IsEnabled(IDC_BTN_STOP)) scan_.OnStopScan();
+      break;
+    case IDC_BTN_CHOOSE:
+      OnChooseFolder();
+      break;
+    case IDC_BTN_QUARANTINE:
+      if (IsEnabled(IDC_BTN_QUARANTINE)) OnQuarantine();
+      break;
+    case IDCANCEL:
+      OnClose();
+      break;
+    default:
+      break;  // IDOK included: Enter is handled where it is typed
+  }
+}
+
+void MainDlg::OnStartScan() { scan_.OnStartScan(); }
+
+void MainDlg::OnChooseFolder() {
+  auto chosen = chooser_(window_.load(), GetText(IDC_SCAN_PATH));
+  if (chosen) SetText(IDC_SCAN_PATH, *chosen);
+}
+
+void MainDlg::OnQuarantine() { drevlin::OnQuarantine(*this, scan_.Session().get()); }
+
+void MainDlg::OnHelp() {
+  ::MessageBoxW(window_.load(), win32::ToWide(kHelpText).c_str(), ProgramName().c_str(), MB_OK);
+}
+
+void MainDlg::OnPaintMinimised() {
+  HWND window = window_.load();
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(window, &paint);
+  ::SendMessageW(window, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  RECT client;
+  ::GetClientRect(window, &client);
+  const int x = (client.right - client.left - ::GetSystemMetrics(SM_CXICON) + 1) / 2;
+  const int y = (client.bottom - client.top - ::GetSystemMetrics(SM_CYICON) + 1) / 2;
+  ::DrawIcon(dc, x, y, bigIcon_);
+  ::EndPaint(window, &paint);
+}
+
+void MainDlg::OnClose() {
+  // A second close while the worker winds down changes nothing.
+  if (closing_ || ended_) return;
+  closing_ = true;
+  StopAndWaitForWorker();
+  closing_ = false;
+  ended_ = true;
+  list_.SetList(nullptr);
+  if (HWND window = window_.exchange(nullptr)) ::DestroyWindow(window);
+}
+
+void MainDlg::StopAndWaitForWorker() {
+  if (!scan_.WorkerRunning()) return;
+  scan_.OnStopScan();
+  // The worker may be waiting inside a message sent to this window, so wait
+  // by taking sent messages rather than by joining it. Posted messages and
+  // input stay queued: nothing may start another scan.
+  while (scan_.WorkerRunning()) {
+    ::MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_SENDMESSAGE, 0);
+    MSG message;
+    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  scan_.WaitForWorker();
+}
+
+bool MainDlg::IsEnabled(int id) const {
+  HWND window = window_.load();
+  return window && ::IsWindowEnabled(::GetDlgItem(window, id));
+}
+
+void MainDlg::OnWindowThread(const std::function<void()>& step) {
+  HWND window = window_.load();
+  if (window == nullptr || ::GetCurrentThreadId() == windowThread_) {
+    step();
+    return;
+  }
+  ::SendMessageW(window, kRunStep, 0, reinterpret_cast<LPARAM>(&step));
+}
+
+void MainDlg::SetText(int id, std::string_view text) {
+  OnWindowThread([&] {
+    texts_[id] = std::string(text);
+    if (HWND window = window_.load()) ::SetDlgItemTextW(window, id, win32::ToWide(text).c_str());
+  });
+}
+
+std::string MainDlg::GetText(int id) {
+  std::string text;
+  OnWindowThread([&] {
+    const auto it = texts_.find(id);
+    if (it != texts_.end()) text = it->second;
+  });
+  return text;
+}
+
+void MainDlg::Enable(int id, bool on) {
+  OnWindowThread([&] {
+    HWND window = window_.load();
+    if (!window) return;
+    HWND control = ::GetDlgItem(window, id);
+    // A button disabled while it has the focus would leave the focus
+    // nowhere; the list takes it, as in the other window.
+    if (!on && ::GetFocus() == control) ::SetFocus(::GetDlgItem(window, IDC_RESULT_LIST));
+    ::EnableWindow(control, on ? TRUE : FALSE);
+  });
+}
+
+void MainDlg::ShowMessage(std::string_view text, MessageStyle style) {
+  const std::wstring wide = win32::ToWide(text);
+  if (style == MessageStyle::kUnownedExclamation) {
+    // No owner: the window stays usable and the caller does not wait.
+    std::thread([wide] { ::MessageBoxW(nullptr, wide.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION); }).detach();
+    return;
+  }
+  OnWindowThread([&] { ::MessageBoxW(window_.load(), wide.c_str(), ProgramName().c_str(), MB_OK); });
+}
+
+void MainDlg::Exclusive(const std::function<void()>& step) { OnWindowThread(step); }
+
+void MainDlg::ShowFindings(ScanSession& session) {
+  OnWindowThread([&] { list_.SetList(&session.Findings()); });
+}
+
+void MainDlg::Pace(int milliseconds) { Pause(milliseconds); }
+
+}  // namespace drevlin::winui

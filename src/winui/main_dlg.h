@@ -1,0 +1,89 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dialog/dialog.h"
+#include "dialog/scan_control.h"
+#include "winui/result_list.h"
+
+namespace drevlin::winui {
+
+// The program's one window, the IDD_MAIN dialog: its handlers drive scans
+// and the quarantine through the shared dialog layer, and it is the Dialog
+// through which the scan worker shows its progress. A call from the worker
+// is carried to the window's thread with a sent message and waits there
+// until done.
+class MainDlg : public Dialog {
+ public:
+  // Answers the folder chooser: the chosen folder, or nullopt when cancelled.
+  using FolderChooser = std::function<std::optional<std::string>(HWND owner, const std::string& startFolder)>;
+
+  explicit MainDlg(HINSTANCE instance);
+  ~MainDlg() override;
+  MainDlg(const MainDlg&) = delete;
+  MainDlg& operator=(const MainDlg&) = delete;
+
+  // Creates the dialog, runs its messages until it is closed, and returns
+  // once the scan worker (if any) has finished its log. Call once, on the
+  // thread that is to own the window.
+  int Run();
+
+  // The window; null before Run() has created it and after it ended.
+  HWND Window() const { return window_.load(); }
+  bool WorkerRunning() const { return scan_.WorkerRunning(); }
+  std::shared_ptr<ScanSession> Session() const { return scan_.Session(); }
+  // Puts another folder chooser in place of the system's folder dialog.
+  void SetFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+
+  // Dialog
+  void SetText(int id, std::string_view text) override;
+  std::string GetText(int id) override;
+  void Enable(int id, bool on) override;
+  void ShowMessage(std::string_view text, MessageStyle style) override;
+  void Exclusive(const std::function<void()>& step) override;
+  void ShowFindings(ScanSession& session) override;
+  void Pace(int milliseconds) override;
+
+ private:
+  static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnInitDialog();
+  void OnCommand(int id);
+  void OnStartScan();
+  void OnChooseFolder();
+  void OnQuarantine();
+  void OnHelp();
+  void OnPaintMinimised();
+  // Every way of ending the dialog (退出, Esc, the close box) comes here.
+  void OnClose();
+  // Runs `step` on the window's thread and waits for it.
+  void OnWindowThread(const std::function<void()>& step);
+  // Stops a running scan and waits for the worker to finish, carrying out
+  // its calls into the window meanwhile (nothing else is processed).
+  void StopAndWaitForWorker();
+  bool IsEnabled(int id) const;
+
+  HINSTANCE instance_;
+  std::atomic<HWND> window_{nullptr};
+  DWORD windowThread_ = 0;
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
+  HFONT font_ = nullptr;
+  ResultList list_;
+  // Each static's text as given: a path read back must be exactly what was set.
+  std::map<int, std::string> texts_;
+  FolderChooser chooser_;
+  bool closing_ = false;
+  bool ended_ = false;
+  // Last, so it goes first: by then the worker has finished.
+  ScanControl scan_{*this};
+};
+
+}  // namespace drevlin::winui

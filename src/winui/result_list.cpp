@@ -1,0 +1,141 @@
+#include "winui/result_list.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "dialog/columns.h"
+#include "dialog/finding_texts.h"
+#include "platform/win32/wide_text.h"
+
+namespace drevlin::winui {
+
+namespace {
+
+// Check-box state images: 1 unticked, 2 ticked.
+constexpr UINT kUnticked = INDEXTOSTATEIMAGEMASK(1);
+constexpr UINT kTicked = INDEXTOSTATEIMAGEMASK(2);
+
+void CopyText(const std::wstring& text, LPWSTR out, int capacity) {
+  if (out == nullptr || capacity <= 0) return;
+  const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(capacity - 1));
+  std::copy_n(text.data(), n, out);
+  out[n] = L'\0';
+}
+
+}  // namespace
+
+ResultList::~ResultList() {
+  if (findings_) findings_->SetObserver(nullptr);
+}
+
+void ResultList::Attach(HWND list) {
+  list_ = list;
+  ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+  for (int column = 0; column < kColumnCount; ++column) {
+    std::wstring heading = win32::ToWide(kResultColumns[column].heading);
+    LVCOLUMNW spec{};
+    spec.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    spec.fmt = LVCFMT_CENTER;  // the list view shows column 0 left-aligned whatever it is told
+    spec.cx = kResultColumns[column].widthPixels;
+    spec.pszText = heading.data();
+    spec.iSubItem = column;
+    ListView_InsertColumn(list_, column, &spec);
+  }
+}
+
+void ResultList::SetList(FindingList* findings) {
+  if (findings_) findings_->SetObserver(nullptr);
+  findings_ = findings;
+  if (findings_) findings_->SetObserver(this);
+  EndReset();
+}
+
+void ResultList::EndReset() {
+  if (!list_) return;
+  syncing_ = true;
+  ListView_DeleteAllItems(list_);
+  const int count = findings_ ? findings_->Count() : 0;
+  for (int row = 0; row < count; ++row) InsertRow(row);
+  syncing_ = false;
+}
+
+void ResultList::InsertRow(int row) {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = row;
+  item.pszText = LPSTR_TEXTCALLBACKW;
+  item.lParam = row;  // the index it was inserted at
+  ListView_InsertItem(list_, &item);
+  for (int column = 1; column < kColumnCount; ++column) ListView_SetItemText(list_, row, column, LPSTR_TEXTCALLBACKW);
+  ShowTick(row);
+}
+
+void ResultList::ShowTick(int row) {
+  const bool ticked = findings_ && findings_->IsTicked(row);
+  ListView_SetItemState(list_, row, ticked ? kTicked : kUnticked, LVIS_STATEIMAGEMASK);
+}
+
+void ResultList::EndInsert() {
+  if (!list_ || pendingRow_ < 0) return;
+  syncing_ = true;
+  InsertRow(pendingRow_);
+  syncing_ = false;
+  pendingRow_ = -1;
+}
+
+void ResultList::EndRemove() {
+  if (!list_ || pendingRow_ < 0) return;
+  syncing_ = true;
+  ListView_DeleteItem(list_, pendingRow_);
+  syncing_ = false;
+  pendingRow_ = -1;
+}
+
+void ResultList::RowChanged(int row) {
+  if (!list_) return;
+  syncing_ = true;
+  ShowTick(row);
+  ListView_Update(list_, row);
+  syncing_ = false;
+}
+
+bool ResultList::OnNotify(const NMHDR& header, LRESULT& result) {
+  if (header.hwndFrom != list_) return false;
+  switch (header.code) {
+    case LVN_GETDISPINFOW: {
+      auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
+      if ((info.item.mask & LVIF_TEXT) && findings_ && findings_->Valid(info.item.iItem)) {
+        const std::wstring text = win32::ToWide(ColumnText(findings_->At(info.item.iItem), info.item.iSubItem));
+        CopyText(text, info.item.pszText, info.item.cchTextMax);
+      }
+      result = 0;
+      return true;
+    }
+    case LVN_GETINFOTIPW: {
+      auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
+      if (findings_ && findings_->Valid(tip.iItem)) {
+        tip_ = win32::ToWide(RulesTooltip(findings_->At(tip.iItem)));
+        CopyText(tip_, tip.pszText, tip.cchTextMax);
+      }
+      result = 0;
+      return true;
+    }
+    case LVN_ITEMCHANGED: {
+      const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+      if (!syncing_ && findings_ && (change.uChanged & LVIF_STATE) &&
+          ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) && findings_->Valid(change.iItem)) {
+        const bool ticked = (change.uNewState & LVIS_STATEIMAGEMASK) == kTicked;
+        syncing_ = true;
+        findings_->SetTicked(change.iItem, ticked);
+        syncing_ = false;
+      }
+      result = 0;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace drevlin::winui

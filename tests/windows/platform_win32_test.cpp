@@ -1,0 +1,159 @@
+// The Windows platform layer, under Wine or Windows: the log's GBK bytes,
+// UTF-8/UTF-16 paths, long paths, names outside the ANSI code page, locked
+// files, real attributes and moves that never replace.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+
+#include "platform/attributes.h"
+#include "platform/folder_listing.h"
+#include "platform/gbk_text.h"
+#include "platform/move_file.h"
+#include "platform/read_only_file.h"
+#include "platform/win32/long_path.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
+#include "rating/rate_file.h"
+#include "rating/work_buffer.h"
+#include "support/pe_image_builder.h"
+#include "win32_fixture.h"
+
+namespace drevlin::testing {
+namespace {
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    char h[3];
+    std::snprintf(h, sizeof h, "%02x", static_cast<unsigned char>(c));
+    out += h;
+  }
+  return out;
+}
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// The bytes glibc's iconv gives (GBK, else GB18030), which the Linux log has.
+TEST(GbkText, SameBytesAsTheLinuxLog) {
+  const struct {
+    const char* utf8;
+    const char* hex;
+  } cases[] = {
+      {"tolbrin.log\r\n", "746f6c6272696e2e6c6f670d0a"},
+      {"中文", "d6d0cec4"},
+      {"€", "80"},                // GBK's one-byte euro
+      {"·", "a1a4"},
+      {"¥", "81308436"},          // outside GBK: GB18030's four-byte form
+      {"ㄱ", "8139a933"},         // Korean letters are outside GBK
+      {"한", "83368433"},
+      {"😀", "9439fc36"},         // beyond the BMP
+      {"\xee\x97\xa5", "a3a0"},   // U+E5E5, private use
+      {"\xee\x9e\x8d", "ee9e8d"}, // U+E78D: neither has it; kept as UTF-8
+      {"a\xff" "b", "61ff62"},    // a byte that is no UTF-8 passes through
+  };
+  for (const auto& c : cases) EXPECT_EQ(Hex(EncodeGbk(c.utf8)), c.hex) << c.utf8;
+}
+
+TEST(WideText, EveryWindowsNameComesBackUnchanged) {
+  const std::wstring names[] = {L"plain.exe", L"\x8868\x60c5\xd83d\xde00 \xd55c.exe", L"lone\xd800surrogate",
+                                L"\xdc00" L"first"};
+  for (const auto& name : names) EXPECT_EQ(win32::ToWide(win32::FromWide(name)), name);
+  EXPECT_EQ(win32::ToWide("a\xff" "b"), L"a\xfffd" L"b");
+}
+
+TEST(LongPath, Forms) {
+  EXPECT_EQ(win32::LongPath("C:\\a\\b"), L"\\\\?\\C:\\a\\b");
+  EXPECT_EQ(win32::LongPath("C:/a//b/"), L"\\\\?\\C:\\a\\b\\");
+  EXPECT_EQ(win32::LongPath("C:\\a\\name. "), L"\\\\?\\C:\\a\\name. ");  // kept: the file has that name
+  EXPECT_EQ(win32::LongPath("\\\\server\\share\\x"), L"\\\\?\\UNC\\server\\share\\x");
+  EXPECT_EQ(win32::LongPath("\\\\?\\C:\\x"), L"\\\\?\\C:\\x");
+  const std::wstring relative = win32::LongPath("x.exe");
+  EXPECT_EQ(relative.rfind(L"\\\\?\\", 0), 0u);
+  EXPECT_EQ(relative.substr(relative.size() - 6), L"\\x.exe");
+}
+
+class PlatformWin32Test : public ::testing::Test {
+ protected:
+  WinTempFolder folder;
+  const std::string image = AsText(PeImageBuilder::Dropper().Build());
+};
+
+// A path of 300+ characters and a name outside every ANSI code page are
+// listed, read, rated and moved.
+TEST_F(PlatformWin32Test, LongPathsAndUnicodeNames) {
+  std::string deep;
+  while (deep.size() < 300) deep += std::string(50, 'd') + "\\";
+  const std::string names[] = {deep + "far.exe", "表情😀 한국어.exe"};
+  for (const std::string& name : names) {
+    const std::string path = folder.Write(name, image);
+    ASSERT_GT(path.size(), 0u);
+    auto file = ReadOnlyFile::Open(path);
+    ASSERT_TRUE(file) << path;
+    EXPECT_EQ(file->Size(), image.size());
+
+    auto buffer = WorkBuffer::Allocate();
+    const Verdict verdict = RateFile(path, *buffer);
+    EXPECT_TRUE(verdict.Listed()) << path;
+
+    const std::string moved = path + ".moved";
+    EXPECT_FALSE(MoveNoReplace(path, moved)) << path;
+    EXPECT_FALSE(EntryExists(path));
+    EXPECT_TRUE(EntryExists(moved));
+  }
+
+  auto listing = FolderListing::Open(folder.Path());
+  ASSERT_TRUE(listing);
+  FolderEntry entry;
+  bool seen = false;
+  while (listing->Next(entry)) seen |= entry.name == "表情😀 한국어.exe.moved";
+  EXPECT_TRUE(seen);
+}
+
+// A file another program holds without sharing is not readable: rated as
+// "cannot open", counted and skipped, never an error box.
+TEST_F(PlatformWin32Test, LockedFileCannotBeOpened) {
+  const std::string path = folder.Write("locked.exe", image);
+  win32::UniqueHandle lock(::CreateFileW(win32::LongPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(lock.Valid());
+  EXPECT_FALSE(ReadOnlyFile::Open(path));
+  auto buffer = WorkBuffer::Allocate();
+  EXPECT_EQ(RateFile(path, *buffer).outcome, RatingOutcome::kCannotOpen);
+}
+
+TEST_F(PlatformWin32Test, AttributesAreTheRealBits) {
+  const std::string path = folder.Write("plain.exe", image);
+  EXPECT_EQ(QueryAttributes(path) & (kAttrHidden | kAttrReadOnly), 0u);
+  ASSERT_TRUE(::SetFileAttributesW(win32::LongPath(path).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(QueryAttributes(path) & (kAttrHidden | kAttrReadOnly), kAttrHidden | kAttrReadOnly);
+  EXPECT_EQ(QueryAttributes(folder.Path() + "missing.exe"), kAttrQueryFailed);
+  EXPECT_NE(QueryAttributes(folder.Path()) & kAttrDirectory, 0u);
+}
+
+TEST_F(PlatformWin32Test, MoveNeverReplaces) {
+  const std::string source = folder.Write("a.exe", "source");
+  const std::string taken = folder.Write("b.exe", "taken");
+  EXPECT_EQ(MoveNoReplace(source, taken), std::errc::file_exists);
+  EXPECT_EQ(RenameNoReplace(source, taken), std::errc::file_exists);
+  EXPECT_TRUE(EntryExists(source));
+  auto kept = ReadOnlyFile::Open(taken);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->Size(), 5u);
+}
+
+TEST_F(PlatformWin32Test, FolderIdentityFollowsTheFolderNotThePath) {
+  folder.Write("sub\\x.txt", "x");
+  const auto viaBackslash = IdentifyFolder(folder.Path() + "sub");
+  const auto viaSlash = IdentifyFolder(folder.Path() + "sub/");
+  const auto parent = IdentifyFolder(folder.Path());
+  ASSERT_TRUE(viaBackslash && viaSlash && parent);
+  EXPECT_EQ(*viaBackslash, *viaSlash);
+  EXPECT_NE(*viaBackslash, *parent);
+  EXPECT_FALSE(IdentifyFolder(folder.Path() + "sub\\x.txt"));
+}
+
+}  // namespace
+}  // namespace drevlin::testing

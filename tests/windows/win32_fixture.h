@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace drevlin::testing {
+
+// A fresh folder under the Windows temporary folder, as a UTF-8 path ending
+// with '\', removed with all it holds (through `\\?\` paths, so long ones
+// too) when the object goes away.
+class WinTempFolder {
+ public:
+  WinTempFolder();
+  ~WinTempFolder();
+  WinTempFolder(const WinTempFolder&) = delete;
+  WinTempFolder& operator=(const WinTempFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Writes `bytes` as `relative` ('\'-separated, folders made as needed)
+  // and returns the file's path.
+  std::string Write(const std::string& relative, std::string_view bytes) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace drevlin::testing
