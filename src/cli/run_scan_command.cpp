@@ -43,6 +43,18 @@ extern "C" void StopOnInterrupt(int) {
   std::signal(SIGINT, SIG_DFL);
 }
 
+// Names each entry that could not be read, then how many there were: the
+// scan is incomplete, whatever its totals say.
+void WarnOfUnreadable(const ScanSummary& summary) {
+  if (summary.unreadable.empty()) return;
+  for (const UnreadableEntry& entry : summary.unreadable) {
+    Error(std::string("cannot read ") + (entry.folder ? "folder" : "file") + " '" + entry.path +
+          "': " + entry.error.message());
+  }
+  Error("warning: the scan is incomplete: " + std::to_string(summary.UnreadableFiles()) + " file(s) and " +
+        std::to_string(summary.UnreadableFolders()) + " folder(s) could not be read");
+}
+
 int ListRules() {
   Print(FormatRuleTable());
   return kExitNothingListed;
@@ -91,7 +103,7 @@ int Scan(const CliOptions& options) {
   }
 
   const std::string scanPath = WithTrailingSeparator(options.folder);
-  ScanSession session(ScanOptions{.writeLog = options.log});
+  ScanSession session(ScanOptions{.writeLog = options.log, .crossFileSystems = options.crossFileSystems});
   TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace);
   g_interruptTarget.store(&session);
   const auto previous = std::signal(SIGINT, StopOnInterrupt);
@@ -102,8 +114,10 @@ int Scan(const CliOptions& options) {
 
   int status = kExitNothingListed;
   const ScanSummary summary = session.Summary();
+  WarnOfUnreadable(summary);
   if (options.log && !summary.logWritten) {
-    Error("cannot write the log " + scanPath + std::string(kScanLogName) + ": " + summary.logError);
+    Error("cannot write the log " + std::string(kScanLogName) + " into folder '" + scanPath + "': " +
+          summary.logError);
     status = kExitError;
   }
 
