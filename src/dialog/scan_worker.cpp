@@ -26,16 +26,24 @@ void ShowIdleButtons(Dialog& dialog) {
   dialog.Enable(IDC_BTN_QUARANTINE, true);
 }
 
+std::string IncompleteScanText(int files, int folders) {
+  return "扫描不完整：" + std::to_string(files) + " 个文件和 " + std::to_string(folders) + " 个文件夹无法读取。";
+}
+
 namespace {
 
 // The window's pauses: after every file and subfolder, and after a finding.
 constexpr int kEntryPauseMs = 10;
 constexpr int kFindingPauseMs = 1;
 
-void RestoreButtons(Dialog& dialog, const std::function<bool()>& restoreButtons) {
+// Restores the buttons unless a newer scan owns them; says whether it did.
+bool RestoreButtons(Dialog& dialog, const std::function<bool()>& restoreButtons) {
+  bool latest = false;
   dialog.Exclusive([&] {
-    if (!restoreButtons || restoreButtons()) ShowIdleButtons(dialog);
+    latest = !restoreButtons || restoreButtons();
+    if (latest) ShowIdleButtons(dialog);
   });
+  return latest;
 }
 
 // Shows a scan in the dialog's fields as it goes, at the window's pace.
@@ -60,9 +68,15 @@ class DialogScanObserver : public ScanObserver {
 
   void OnFolderWalked() override { dialog_.Pace(kEntryPauseMs); }
 
-  void OnWalkEnded(const ScanSummary&) override {
-    RestoreButtons(dialog_, restoreButtons_);
+  void OnWalkEnded(const ScanSummary& summary) override {
+    const bool latest = RestoreButtons(dialog_, restoreButtons_);
     dialog_.SetText(IDC_CURRENT_FILE, kTextScanDone);
+    // A scan that could not read everything says so, without holding up
+    // the worker or the window; a scan already replaced keeps quiet.
+    if (latest && !summary.unreadable.empty()) {
+      dialog_.ShowMessage(IncompleteScanText(summary.UnreadableFiles(), summary.UnreadableFolders()),
+                          MessageStyle::kUnownedExclamation);
+    }
   }
 
  private:

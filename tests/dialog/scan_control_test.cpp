@@ -11,6 +11,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/recording_dialog.h"
+#include "dialog/scan_worker.h"
 #include "scan/scan_session.h"
 #include "support/log_bytes.h"
 #include "support/pe_image_builder.h"
@@ -84,6 +85,32 @@ TEST(ScanControlTest, ScansTheFieldsFolderAndLogsTheFindings) {
   control.WaitForWorker();
   EXPECT_EQ(RowCount(dialog), 2);
   EXPECT_TRUE(LogOf(tmp).ends_with(Totals(4, 2)));
+}
+
+// A scan that could not read everything still ends with "扫描完成!", then
+// says how much it could not read, in a message that holds up nothing.
+TEST(ScanControlTest, AnIncompleteScanSaysSoAfterTheDoneText) {
+  TempFolder tmp;
+  tmp.Write("open.exe", PeImageBuilder::Typical().Build());
+  RecordingDialog dialog;
+  dialog.SetText(IDC_SCAN_PATH, tmp.Path().string());
+  {
+    ScanControl control(dialog);
+    control.OnStartScan();
+    control.WaitForWorker();
+  }
+  EXPECT_TRUE(dialog.Messages().empty()) << "a complete scan shows no message";
+
+  // A folder that is not there at all: nothing could be read.
+  dialog.SetText(IDC_SCAN_PATH, (tmp.Path() / "gone").string());
+  ScanControl control(dialog);
+  control.OnStartScan();
+  control.WaitForWorker();
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+  ASSERT_EQ(dialog.Messages().size(), 1u);
+  EXPECT_EQ(dialog.Messages()[0].text, IncompleteScanText(0, 1));
+  EXPECT_EQ(dialog.Messages()[0].text, "扫描不完整：0 个文件和 1 个文件夹无法读取。");
+  EXPECT_EQ(dialog.Messages()[0].style, MessageStyle::kUnownedExclamation);
 }
 
 TEST(ScanControlTest, EmptyFieldAsksForAFolderAndStartsNothing) {
