@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds from scratch (AddressSanitizer + UBSan) and runs every test.
+# Sets up, builds from scratch (AddressSanitizer + UBSan) and runs every
+# test; then fuzzes the rating for a fixed budget and runs the threaded
+# tests under ThreadSanitizer. Any failure, finding or race fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,3 +15,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+
+# About a minute for each fuzz target.
+bash scripts/fuzz.sh "${DREVLIN_FUZZ_SECONDS:-60}"
