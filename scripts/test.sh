@@ -18,3 +18,6 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
 
 # About a minute for each fuzz target.
 bash scripts/fuzz.sh "${DREVLIN_FUZZ_SECONDS:-60}"
+
+# The threaded tests again, under ThreadSanitizer.
+bash scripts/tsan.sh
