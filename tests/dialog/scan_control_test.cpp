@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -230,13 +231,19 @@ TEST(ScanControlTest, DestroyingTheControlStopsTheScanAndLetsItFinish) {
     ScanControl control(dialog);
     control.OnStartScan();
     dialog.WaitUntilHeld();
-    // The destructor waits for the worker, which another thread lets go.
-    release = std::thread([&] { dialog.Release(); });
+    // The destructor asks the scan to stop and waits for the worker, which
+    // another thread lets go once the stop is asked for (not before: the
+    // worker would walk on meanwhile).
+    const std::shared_ptr<ScanSession> session = control.Session();
+    release = std::thread([&dialog, session] {
+      while (session->Scanning() == 1) std::this_thread::yield();
+      dialog.Release();
+    });
   }
   release.join();
   // Stopped after the file in hand.
   EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
-  EXPECT_TRUE(LogOf(tmp).ends_with(Totals(1, 1)));
+  EXPECT_TRUE(LogOf(tmp).ends_with(Totals(1, 1))) << LogOf(tmp);
 }
 
 // Each window runs its own scan: stopping one leaves the other running with
