@@ -1,8 +1,8 @@
 // libFuzzer target: the rating of a whole image from its bytes.
 //
-// Each input is rated under two names and attribute words (an ".exe" with
-// no attribute bits, a name without a dot whose attribute query failed), in
-// two places: as the program rates it, at the start of the zeroed 2 MiB work buffer, and
+// Each input is rated under three names and attribute words (an ".exe" with
+// no attribute bits, a hidden read-only file of an unknown extension, a name
+// without a dot whose attribute query failed), in two places: as the program rates it, at the start of the zeroed 2 MiB work buffer, and
 // on a buffer of exactly the input's size, where AddressSanitizer catches
 // any read past the bytes the rules may see. The two verdicts must agree,
 // since the reader makes everything past the buffer read as zero.
@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static constexpr struct {
     const char* path;
     std::uint32_t attributes;
-  } kAs[] = {{"/scan/sample.exe", 0}, {"/scan/noextension", drevlin::kAttrQueryFailed}};
+  } kAs[] = {{"/scan/sample.exe", 0},
+             {"/scan/.sample.qqz", drevlin::kAttrHidden | drevlin::kAttrReadOnly},
+             {"/scan/noextension", drevlin::kAttrQueryFailed}};
   for (const auto& as : kAs) {
     const drevlin::Verdict inBuffer = drevlin::RateImage(buffer->Bytes(), size, as.path, as.attributes);
     const drevlin::Verdict onExact = drevlin::RateImage(exact, size, as.path, as.attributes);
