@@ -7,35 +7,23 @@
 #include <string>
 
 #include "scan/scan_log.h"
+#include "many_findings.h"
 #include "scan/scan_observer.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
 namespace {
 
-// A listed verdict whose percentage spreads the findings over the list.
-Verdict VerdictNumber(int i) {
-  Verdict verdict;
-  verdict.outcome = RatingOutcome::kListed;
-  verdict.percent = 5 + (i * 37) % 120;
-  verdict.level = LevelOf(verdict.percent);
-  verdict.divisor = 45;
-  return verdict;
-}
-
-std::string PathNumber(int i) {
-  std::string path = "/scan/some/folder/file";
-  path += std::to_string(i);
-  path += ".exe";
-  return path;
-}
+using bench::PathNumber;
+using bench::VerdictNumber;
 
 void Fill(ScanSession& session, ScanObserver& observer, int count) {
   for (int i = 0; i < count; ++i) session.AddFinding(PathNumber(i), VerdictNumber(i), observer);
 }
 
 // The cost of each of 1,000 findings added to a list that already holds
-// range(0) rows: flat when no step grows with the rows.
+// range(0) rows: the same for every range(0) only if no step grows with
+// the rows.
 void BM_AddFindingToALongList(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   constexpr int kAdded = 1000;

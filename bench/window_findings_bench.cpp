@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "many_findings.h"
 #include "scan/scan_observer.h"
 #include "scan/scan_session.h"
 #include "ui/result_model.h"
@@ -17,21 +18,8 @@
 namespace drevlin {
 namespace {
 
-Verdict VerdictNumber(int i) {
-  Verdict verdict;
-  verdict.outcome = RatingOutcome::kListed;
-  verdict.percent = 5 + (i * 37) % 120;
-  verdict.level = LevelOf(verdict.percent);
-  verdict.divisor = 45;
-  return verdict;
-}
-
-std::string PathNumber(int i) {
-  std::string path = "/scan/some/folder/file";  // built step by step: GCC 12 warns falsely on "literal" + string
-  path += std::to_string(i);
-  path += ".exe";
-  return path;
-}
+using bench::PathNumber;
+using bench::VerdictNumber;
 
 // The window's list: the model on the session's findings, shown in a view
 // laid out as the window's (uniform rows), and shown on screen.
