@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the window need.
+# Installs every Debian package the build, the tests and the window need
+# (clang with its sanitizer and libFuzzer runtimes, and llvm's coverage
+# tools, for the fuzzing and the ThreadSanitizer build).
 # Idempotent: installs only what is missing, and updates the package lists
 # only when something must be installed.
 set -euo pipefail
@@ -12,6 +14,7 @@ packages=(
   fonts-wqy-microhei
   xvfb xauth
   desktop-file-utils man-db
+  clang llvm libclang-rt-14-dev
 )
 
 missing=()

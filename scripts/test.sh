@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds from scratch (AddressSanitizer + UBSan) and runs every test.
+# Sets up, builds from scratch (AddressSanitizer + UBSan) and runs every
+# test; then fuzzes the rating for a fixed budget and runs the threaded
+# tests under ThreadSanitizer. Any failure, finding or race fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,6 +15,12 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+
+# About a minute for each fuzz target.
+bash scripts/fuzz.sh "${DREVLIN_FUZZ_SECONDS:-60}"
+
+# The threaded tests again, under ThreadSanitizer.
+bash scripts/tsan.sh
 
 # The Debian package builds, installs with its declared dependencies, and runs.
 bash scripts/package.sh

@@ -64,7 +64,19 @@ constexpr const char* kFooter =
     "bytes that are not UTF-8, as bash's $'...' writes them). --restore NAME...\n"
     "puts each stored file back where it came from with its mode, after checking\n"
     "its SHA-256; it never overwrites what is there now and never follows a\n"
-    "symbolic link on the way; --restore-to DIR puts the files into DIR instead.";
+    "symbolic link on the way; --restore-to DIR puts the files into DIR instead.\n"
+    "\n"
+    "Links and file systems: each folder is walked at most once, however many\n"
+    "links lead to it, so no file is listed twice. A link to a folder is followed\n"
+    "only within the file system it sits on; a file system mounted inside FOLDER\n"
+    "is walked when reached by name (not through a link), unless it is one of the\n"
+    "kernel's (proc, sysfs, devtmpfs, devpts, cgroup, ...). --cross-filesystems\n"
+    "lifts both limits. FIFOs, devices and sockets are counted, never opened.\n"
+    "\n"
+    "What could not be read: a file or folder that cannot be opened or listed (no\n"
+    "rights, gone, too many open files) is counted as usual and reported on\n"
+    "standard error, with a warning that gives the numbers; with --json the\n"
+    "document lists them under \"unreadable\" ({\"path\", \"folder\", \"error\"}).";
 
 int UsageError(const char* message) {
   std::fprintf(stderr, "drevlin-scan: %s\nRun with --help for more information.\n", message);
@@ -100,7 +112,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   restoreTo->needs(restore);
   app.add_flag("-q,--quiet", options.quiet, "no progress on standard error");
   auto* pace = app.add_flag("--pace", options.pace, "pause as the window does (10 ms a file, 1 ms a finding)");
-  for (auto* scanOnly : {json, log, quarantine, pace}) {
+  auto* cross = app.add_flag("--cross-filesystems", options.crossFileSystems,
+                             "follow links onto other file systems and walk the kernel's file systems too "
+                             "(proc, sysfs, devtmpfs, ...)");
+  for (auto* scanOnly : {json, log, quarantine, pace, cross}) {
     scanOnly->excludes(explain);
     scanOnly->excludes(listRules);
     scanOnly->excludes(restore);

@@ -20,6 +20,7 @@ struct CliOptions {
   bool quarantine = false;
   bool quiet = false;
   bool pace = false;
+  bool crossFileSystems = false;
 };
 
 // What parsing the command line came to: options to run with, or an exit

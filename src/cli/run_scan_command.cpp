@@ -107,6 +107,18 @@ int Restore(const CliOptions& options) {
   return status;
 }
 
+// Names each entry that could not be read, then how many there were: the
+// scan is incomplete, whatever its totals say.
+void WarnOfUnreadable(const ScanSummary& summary) {
+  if (summary.unreadable.empty()) return;
+  for (const UnreadableEntry& entry : summary.unreadable) {
+    Error(std::string("cannot read ") + (entry.folder ? "folder" : "file") + " '" + EscapeForTerminal(entry.path) +
+          "': " + entry.error.message());
+  }
+  Error("warning: the scan is incomplete: " + std::to_string(summary.UnreadableFiles()) + " file(s) and " +
+        std::to_string(summary.UnreadableFolders()) + " folder(s) could not be read");
+}
+
 int ListRules() {
   Print(FormatRuleTable());
   return kExitNothingListed;
@@ -165,7 +177,9 @@ int Scan(const CliOptions& options) {
 
   const std::string scanPath = WithTrailingSeparator(options.folder);
   // The quarantine folder is never walked, wherever it sits in the tree.
-  ScanSession session(ScanOptions{.writeLog = options.log, .skipFolders = QuarantineSkipFolders()});
+  ScanSession session(ScanOptions{.writeLog = options.log,
+                                  .skipFolders = QuarantineSkipFolders(),
+                                  .crossFileSystems = options.crossFileSystems});
   TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace);
   g_interruptTarget.store(&session);
   const auto previous = std::signal(SIGINT, StopOnInterrupt);
@@ -176,8 +190,10 @@ int Scan(const CliOptions& options) {
 
   int status = kExitNothingListed;
   const ScanSummary summary = session.Summary();
+  WarnOfUnreadable(summary);
   if (options.log && !summary.logWritten) {
-    Error("cannot write the log " + EscapeForTerminal(scanPath + std::string(kScanLogName)) + ": " + summary.logError.message());
+    Error("cannot write the log " + std::string(kScanLogName) + " into folder '" + EscapeForTerminal(scanPath) +
+          "': " + summary.logError.message());
     status = kExitError;
   }
 

@@ -61,6 +61,7 @@ ScanReport TakeReport(ScanSession& session, std::string folder) {
     const ScanSummary summary = session.Summary();
     report.scanned = summary.scanned;
     report.suspicious = summary.suspicious;
+    report.unreadable = summary.unreadable;
   });
   return report;
 }
@@ -92,6 +93,15 @@ std::string FormatJson(const ScanReport& report) {
     findings.push_back(std::move(item));
   }
   document["findings"] = std::move(findings);
+  json unreadable = json::array();
+  for (const UnreadableEntry& e : report.unreadable) {
+    json item = json::object();
+    PutPath(item, "path", e.path);
+    item["folder"] = e.folder;
+    item["error"] = e.error.message();
+    unreadable.push_back(std::move(item));
+  }
+  document["unreadable"] = std::move(unreadable);
   if (report.quarantine) {
     json moves = json::array();
     for (const QuarantineMove& m : *report.quarantine) {

@@ -9,6 +9,7 @@
 #include "rating/verdict.h"
 #include "scan/finding.h"
 #include "scan/quarantine.h"
+#include "scan/scan_session.h"
 
 namespace drevlin {
 class ScanSession;
@@ -23,6 +24,7 @@ struct ScanReport {
   std::int64_t suspicious = 0;
   bool interrupted = false;       // stopped by Ctrl-C before the walk was done
   std::vector<Finding> findings;  // in list order
+  std::vector<UnreadableEntry> unreadable;  // what the walk could not read
   std::optional<std::vector<QuarantineMove>> quarantine;
 };
 

@@ -33,6 +33,10 @@ std::string ReasonText(const std::error_code& error) {
   return error.message();
 }
 
+std::string ScanFailedText(std::string_view folder, const std::error_code& error) {
+  return "无法扫描目录:\n" + std::string(folder) + "\n\n原因: " + ReasonText(error);
+}
+
 std::string LogFailedText(std::string_view logPath, const std::error_code& error) {
   return "无法写入扫描日志:\n" + std::string(logPath) + "\n\n原因: " + ReasonText(error);
 }

@@ -28,16 +28,24 @@ void ShowIdleButtons(Dialog& dialog) {
   dialog.Enable(IDC_BTN_QUARANTINE, true);
 }
 
+std::string IncompleteScanText(int files, int folders) {
+  return "扫描不完整：" + std::to_string(files) + " 个文件和 " + std::to_string(folders) + " 个文件夹无法读取。";
+}
+
 namespace {
 
 // The window's pauses: after every file and subfolder, and after a finding.
 constexpr int kEntryPauseMs = 10;
 constexpr int kFindingPauseMs = 1;
 
-void RestoreButtons(Dialog& dialog, const std::function<bool()>& restoreButtons) {
+// Restores the buttons unless a newer scan owns them; says whether it did.
+bool RestoreButtons(Dialog& dialog, const std::function<bool()>& restoreButtons) {
+  bool latest = false;
   dialog.Exclusive([&] {
-    if (!restoreButtons || restoreButtons()) ShowIdleButtons(dialog);
+    latest = !restoreButtons || restoreButtons();
+    if (latest) ShowIdleButtons(dialog);
   });
+  return latest;
 }
 
 // Shows a scan in the dialog's fields as it goes, at the window's pace.
@@ -63,13 +71,26 @@ class DialogScanObserver : public ScanObserver {
   void OnFolderWalked() override { dialog_.Pace(kEntryPauseMs); }
 
   void OnWalkEnded(const ScanSummary&) override {
-    RestoreButtons(dialog_, restoreButtons_);
+    latest_ = RestoreButtons(dialog_, restoreButtons_);
     dialog_.SetText(IDC_CURRENT_FILE, kTextScanDone);
   }
 
-  // A log that could not be written is said out loud; the status line keeps
-  // its specified text.
+  // Failures are said out loud once the log is written, without holding up
+  // the worker; the status line keeps its specified text, and a scan
+  // already replaced by a newer one keeps quiet.
   void OnScanEnded(const ScanSummary& summary) override {
+    if (!latest_) return;
+    const auto& unreadable = summary.unreadable;
+    if (!unreadable.empty() && unreadable.front().folder && unreadable.front().path == summary.folder) {
+      // The folder itself could not be opened (gone, or no rights): that is
+      // the whole story, the log's failure included.
+      dialog_.ShowMessage(ScanFailedText(summary.folder, unreadable.front().error), MessageStyle::kOwnedWarning);
+      return;
+    }
+    if (!unreadable.empty()) {
+      dialog_.ShowMessage(IncompleteScanText(summary.UnreadableFiles(), summary.UnreadableFolders()),
+                          MessageStyle::kUnownedExclamation);
+    }
     if (summary.logError) {
       dialog_.ShowMessage(LogFailedText(summary.folder + std::string(kScanLogName), summary.logError),
                           MessageStyle::kOwnedWarning);
@@ -79,6 +100,7 @@ class DialogScanObserver : public ScanObserver {
  private:
   Dialog& dialog_;
   const std::function<bool()>& restoreButtons_;
+  bool latest_ = true;  // whether this scan still owned the buttons at its end
 };
 
 }  // namespace

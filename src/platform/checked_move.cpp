@@ -34,11 +34,11 @@ bool SameFile(const struct stat& st, const FileIdentity& file) {
 
 std::error_code CheckRated(const EntryInfo& entry, const FileIdentity& rated) {
   switch (entry.kind) {
-    case EntryKind::kMissing: return std::make_error_code(std::errc::no_such_file_or_directory);
-    case EntryKind::kSymbolicLink: return MoveError::kSymbolicLink;
-    case EntryKind::kFolder:
-    case EntryKind::kOther: return MoveError::kNotRegularFile;
-    case EntryKind::kRegularFile: break;
+    case EntryType::kMissing: return std::make_error_code(std::errc::no_such_file_or_directory);
+    case EntryType::kSymbolicLink: return MoveError::kSymbolicLink;
+    case EntryType::kFolder:
+    case EntryType::kOther: return MoveError::kNotRegularFile;
+    case EntryType::kRegularFile: break;
   }
   if (entry.identity != rated) return MoveError::kNotTheRatedFile;
   return {};
@@ -208,7 +208,7 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
     error = RenameAtNoReplace(from.Descriptor(), name, store.Descriptor(), storedName);
     if (!error) return SettleRenamed(from, name, rated, store, storedName, before, kept);
     if (error != std::errc::cross_device_link) return error;
-  } else if (store.Look(storedName, error).kind != EntryKind::kMissing) {
+  } else if (store.Look(storedName, error).kind != EntryType::kMissing) {
     return std::make_error_code(std::errc::file_exists);
   }
   return CopyIntoStore(from, name, rated, store, storedName, before, kept);
@@ -224,7 +224,7 @@ std::error_code ReturnFile(const FolderHandle& store, std::string_view storedNam
   std::uint64_t bytes = 0;
   if ((error = Digest(in.fd, nullptr, digest, bytes))) return error;
   if (bytes != kept.size || digest != kept.digest) return MoveError::kStoredFileChanged;
-  if (to.Look(name, error).kind != EntryKind::kMissing) return std::make_error_code(std::errc::file_exists);
+  if (to.Look(name, error).kind != EntryType::kMissing) return std::make_error_code(std::errc::file_exists);
   if (error) return error;
 
   const bool giveOwner = ::geteuid() == 0;

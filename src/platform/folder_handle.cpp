@@ -107,10 +107,10 @@ EntryInfo FolderHandle::Look(std::string_view name, std::error_code& error) cons
     if (errno != ENOENT) error = LastError();
     return info;
   }
-  info.kind = S_ISREG(st.st_mode)   ? EntryKind::kRegularFile
-              : S_ISDIR(st.st_mode) ? EntryKind::kFolder
-              : S_ISLNK(st.st_mode) ? EntryKind::kSymbolicLink
-                                    : EntryKind::kOther;
+  info.kind = S_ISREG(st.st_mode)   ? EntryType::kRegularFile
+              : S_ISDIR(st.st_mode) ? EntryType::kFolder
+              : S_ISLNK(st.st_mode) ? EntryType::kSymbolicLink
+                                    : EntryType::kOther;
   info.identity = FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                                static_cast<std::uint64_t>(st.st_size)};
   info.mode = static_cast<std::uint32_t>(st.st_mode & 07777);

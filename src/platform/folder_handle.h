@@ -12,11 +12,11 @@
 
 namespace drevlin {
 
-enum class EntryKind : std::uint8_t { kMissing, kRegularFile, kFolder, kSymbolicLink, kOther };
+enum class EntryType : std::uint8_t { kMissing, kRegularFile, kFolder, kSymbolicLink, kOther };
 
 // What one folder entry itself is; a symbolic link is described, not followed.
 struct EntryInfo {
-  EntryKind kind = EntryKind::kMissing;
+  EntryType kind = EntryType::kMissing;
   FileIdentity identity;     // device, file number and size
   std::uint32_t mode = 0;    // permission bits with setuid, setgid and sticky (07777)
   std::uint32_t owner = 0;

@@ -1,48 +1,93 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace drevlin {
 
-// Which folder an entry leads to, whatever path reached it: the walk uses it
-// to notice a link that leads back into a folder it is already inside. The
-// device and inode numbers on POSIX; the volume serial number and file index
-// on Windows.
+// Which folder an entry leads to, whatever path reached it: the device and
+// inode numbers on POSIX, the volume serial number and file index on
+// Windows. The walk remembers every folder it entered by it, so that no
+// folder is walked twice.
 struct FolderId {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   friend bool operator==(const FolderId&, const FolderId&) = default;
 };
 
-struct FolderEntry {
-  std::string name;
-  // A folder, or a symlink that leads to one.
-  bool isFolder = false;
-  // Set when isFolder.
-  FolderId folder;
+struct FolderIdHash {
+  std::size_t operator()(const FolderId& id) const noexcept {
+    return static_cast<std::size_t>(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+  }
 };
 
-// The entries of one folder, in the order the file system gives them, "."
-// and ".." included. Closed when the object goes away.
-class FolderListing {
+// What an entry is, as far as its listing tells.
+enum class EntryKind : std::uint8_t {
+  kFile,    // a regular file
+  kFolder,  // a folder (not a link)
+  kOther,   // a FIFO, device or socket: never opened
+  kLink,    // a symbolic link: OpenedFolder::TypeOf says where it leads
+};
+
+struct FolderEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kFile;
+};
+
+class ReadOnlyFile;
+
+// An open folder. Entries are opened relative to it, so neither the depth
+// of a tree nor the length of its paths limits what can be reached. Closed
+// when the object goes away (or on Close()).
+class OpenedFolder {
  public:
-  // nullopt when the folder cannot be listed.
-  static std::optional<FolderListing> Open(const std::string& folderPath);
+  OpenedFolder() = default;
+  // Opens the folder at `path` (links followed). A path too long for the
+  // system is opened one name at a time. Nothing opens but a folder.
+  static std::optional<OpenedFolder> Open(const std::string& path, std::error_code& error);
 
-  FolderListing(FolderListing&& other) noexcept;
-  FolderListing& operator=(FolderListing&& other) noexcept;
-  FolderListing(const FolderListing&) = delete;
-  FolderListing& operator=(const FolderListing&) = delete;
-  ~FolderListing();
+  OpenedFolder(OpenedFolder&& other) noexcept;
+  OpenedFolder& operator=(OpenedFolder&& other) noexcept;
+  OpenedFolder(const OpenedFolder&) = delete;
+  OpenedFolder& operator=(const OpenedFolder&) = delete;
+  ~OpenedFolder();
 
-  // Fills `entry` with the next entry; false when there are no more.
-  bool Next(FolderEntry& entry);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+  // The folder that was opened.
+  const FolderId& Id() const { return id_; }
+
+  // Opens the folder `name` inside this one (a link to a folder is
+  // followed; ".." is the folder above). Nothing but a folder is opened.
+  std::optional<OpenedFolder> OpenFolder(const std::string& name, std::error_code& error) const;
+
+  // The entries, "." and ".." left out, in the order the file system gives
+  // them. When the listing cannot be read to its end, `error` says why and
+  // the entries read so far are returned.
+  std::vector<FolderEntry> List(std::error_code& error) const;
+
+  // What the entry `name` leads to, links followed: kFile, kFolder or
+  // kOther; `error` is set when that cannot be told (a link to nothing).
+  EntryKind TypeOf(const std::string& name, std::error_code& error) const;
+
+  // Whether the folder lies on one of the kernel's virtual file systems
+  // (proc, sysfs, devtmpfs, devpts, cgroup, debugfs and the like), whose
+  // entries are the running system rather than stored files.
+  bool OnKernelFileSystem() const;
 
  private:
-  explicit FolderListing(void* dir) : dir_(dir) {}
-  void* dir_ = nullptr;  // the system's listing (DIR* on POSIX), kept opaque so callers see no system header
+  friend class ReadOnlyFile;
+  friend std::uint32_t QueryAttributesIn(const OpenedFolder& folder, const std::string& name);
+
+  OpenedFolder(int fd, FolderId id) : fd_(fd), id_(id) {}
+  static std::optional<OpenedFolder> Adopt(int fd, std::error_code& error);
+
+  int fd_ = -1;
+  FolderId id_;
 };
 
 // The identity of the folder at `path` (symlinks followed); nullopt when it

@@ -5,18 +5,69 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
+
+#include "platform/folder_listing.h"
 
 namespace drevlin {
 
-std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
-  // Non-blocking, so that opening a FIFO never waits for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+namespace {
+
+// Non-blocking and never a controlling terminal: belt and braces, since
+// only a regular file is ever opened for reading.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+std::optional<ReadOnlyFile> Refuse(OpenRefusal* why, bool notAFile, int error) {
+  if (why) *why = {notAFile, error != 0 ? std::error_code(error, std::generic_category()) : std::error_code()};
+  return std::nullopt;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, OpenRefusal* why) {
+  return OpenAt(AT_FDCWD, path.c_str(), why);
+}
+
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenIn(const OpenedFolder& folder, const std::string& name,
+                                                 OpenRefusal* why) {
+  return OpenAt(folder.fd_, name.c_str(), why);
+}
+
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, OpenRefusal* why) {
+  // A path handle reaches the entry (links followed) without opening it: no
+  // driver, FIFO or terminal sees it. Its type decides whether it is opened.
+  const int pathFd = ::openat(folder, name, O_PATH | O_CLOEXEC);
+  if (pathFd < 0) return Refuse(why, false, errno);
+  struct stat typed {};
+  if (::fstat(pathFd, &typed) != 0) {
+    const int error = errno;
+    ::close(pathFd);
+    return Refuse(why, false, error);
+  }
+  if (!S_ISREG(typed.st_mode)) {
+    ::close(pathFd);
+    return Refuse(why, true, 0);
+  }
+  // Reopened for reading through the path handle itself, so it is the very
+  // file just typed, whatever took its name since.
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", pathFd);
+  int fd = ::open(self, kReadFlags);
+  if (fd < 0 && errno == ENOENT) {
+    // No /proc: open by name, and check below that it is the same file.
+    fd = ::openat(folder, name, kReadFlags);
+  }
+  const int openError = errno;
+  ::close(pathFd);
+  if (fd < 0) return Refuse(why, false, openError);
+
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, typed)) {
     ::close(fd);
-    return std::nullopt;
+    return Refuse(why, true, 0);
   }
   return ReadOnlyFile(fd, FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                                        static_cast<std::uint64_t>(st.st_size)});

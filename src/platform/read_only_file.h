@@ -4,17 +4,35 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 
 #include "platform/file_identity.h"
 
 namespace drevlin {
 
+class OpenedFolder;
+
+// Why a file was not opened.
+struct OpenRefusal {
+  // The entry is no regular file (a folder, FIFO, device or socket): it was
+  // looked at, never opened.
+  bool notAFile = false;
+  // Otherwise the system's reason (no rights, gone, too many open files).
+  std::error_code error;
+};
+
 // A regular file opened for reading. Closed when the object goes away.
 class ReadOnlyFile {
  public:
   // Opens `path` for reading. Only regular files open (symlinks to them are
-  // followed); a FIFO, device or socket yields nullopt without blocking.
-  static std::optional<ReadOnlyFile> Open(const std::string& path);
+  // followed): the entry is typed before it is opened for reading, through
+  // a handle that opens nothing, so a FIFO, device or socket is never opened,
+  // even when it takes the place of a file at the last moment. `why` (if
+  // given) receives the reason when nothing is opened.
+  static std::optional<ReadOnlyFile> Open(const std::string& path, OpenRefusal* why = nullptr);
+  // The same for the entry `name` of `folder`, opened relative to it.
+  static std::optional<ReadOnlyFile> OpenIn(const OpenedFolder& folder, const std::string& name,
+                                            OpenRefusal* why = nullptr);
 
   ReadOnlyFile(ReadOnlyFile&& other) noexcept;
   ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
@@ -33,6 +51,7 @@ class ReadOnlyFile {
 
  private:
   ReadOnlyFile(int fd, const FileIdentity& identity) : fd_(fd), identity_(identity) {}
+  static std::optional<ReadOnlyFile> OpenAt(int folder, const char* name, OpenRefusal* why);
   int fd_ = -1;
   FileIdentity identity_;
 };

@@ -29,7 +29,7 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
   }
   if (mode == Mode::kExisting) {
     std::error_code look;
-    if (homeFolder->Look(kQuarantineFolderName, look).kind == EntryKind::kMissing && !look) {
+    if (homeFolder->Look(kQuarantineFolderName, look).kind == EntryType::kMissing && !look) {
       error = "there is no quarantine folder " + path;
       return std::nullopt;
     }

@@ -1,12 +1,24 @@
 #include "scan/scan_session.h"
 
+#include <algorithm>
+
 #include "scan/scan_log.h"
 #include "scan/scan_observer.h"
 #include "scan/walk_folder.h"
 
 namespace drevlin {
 
-ScanSession::ScanSession(ScanOptions options) : options_(options) {}
+int ScanSummary::UnreadableFiles() const {
+  return static_cast<int>(std::count_if(unreadable.begin(), unreadable.end(), [](const auto& e) { return !e.folder; }));
+}
+
+int ScanSummary::UnreadableFolders() const { return static_cast<int>(unreadable.size()) - UnreadableFiles(); }
+
+ScanSession::ScanSession(ScanOptions options) : options_(std::move(options)) {}
+
+void ScanSession::RecordUnreadable(UnreadableEntry entry) {
+  Exclusive([&] { summary_.unreadable.push_back(std::move(entry)); });
+}
 
 void ScanSession::Exclusive(const std::function<void()>& step) {
   std::lock_guard lock(mutex_);

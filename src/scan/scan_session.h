@@ -25,6 +25,22 @@ struct ScanOptions {
   // Folders the walk never enters, by identity, wherever they sit in the
   // tree (the quarantine folder).
   std::vector<FolderId> skipFolders;
+  // Whether links may lead onto other file systems and the walk may enter
+  // the kernel's virtual file systems (proc, sysfs, devtmpfs, ...). Without
+  // it the walk stays on the file systems of the scanned tree: a link to a
+  // folder is followed only within the file system it sits on, and a file
+  // system mounted inside the tree is entered, unless it is a kernel one,
+  // only where no link led on the way down from the scanned folder.
+  bool crossFileSystems = false;
+};
+
+// An entry the walk could not read, and why: a file that could not be
+// opened, a folder that could not be opened or listed to its end (its
+// path ends with the separator).
+struct UnreadableEntry {
+  std::string path;
+  bool folder = false;
+  std::error_code error;
 };
 
 enum class ScanEnd : std::uint8_t { kNotRun, kRunning, kFinished, kStopped };
@@ -37,6 +53,11 @@ struct ScanSummary {
   std::int32_t suspicious = 0;   // findings made
   bool logWritten = false;
   std::error_code logError;      // why the log could not be written; no error otherwise
+  // What the walk could not read, in the order met: a scan with any is incomplete.
+  std::vector<UnreadableEntry> unreadable;
+
+  int UnreadableFiles() const;
+  int UnreadableFolders() const;
 };
 
 // One scan: its stop request, its counts, its ordered findings and how it
@@ -82,6 +103,8 @@ class ScanSession {
   const ScanOptions& Options() const { return options_; }
   // Counts one file rated; returns its number.
   std::int32_t CountFileRated() { return scannedCounter_.fetch_add(1); }
+  // Notes an entry that could not be read.
+  void RecordUnreadable(UnreadableEntry entry);
 
  private:
   const ScanOptions options_;
@@ -94,7 +117,7 @@ class ScanSession {
 
   mutable std::recursive_mutex mutex_;
   FindingList findings_;
-  ScanSummary summary_;  // folder, end and the log's outcome
+  ScanSummary summary_;  // folder, end, what could not be read and the log's outcome
 };
 
 }  // namespace drevlin

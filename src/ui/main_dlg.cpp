@@ -199,13 +199,7 @@ QWidget* CMainDlg::Control(int id) const {
   return it == controls_.end() ? nullptr : it->second;
 }
 
-void CMainDlg::OnWindowThread(const std::function<void()>& step) {
-  if (QThread::currentThread() == thread()) {
-    step();
-    return;
-  }
-  QMetaObject::invokeMethod(this, [&step] { step(); }, Qt::BlockingQueuedConnection);
-}
+void CMainDlg::OnWindowThread(const std::function<void()>& step) { handoff_.Run(step); }
 
 void CMainDlg::SetText(int id, std::string_view text) {
   OnWindowThread([&] {

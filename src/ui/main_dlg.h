@@ -12,6 +12,7 @@
 #include "dialog/scan_control.h"
 #include "ui/folder_picker.h"
 #include "ui/result_model.h"
+#include "ui/thread_handoff.h"
 
 class QMenu;
 class QTreeView;
@@ -93,6 +94,8 @@ class CMainDlg : public QDialog, public Dialog {
   std::unique_ptr<CFolderPicker> picker_ = std::make_unique<CFolderPicker>();
   std::function<void(const std::string&)> openFolder_;
   bool closing_ = false;
+  // Carries the worker's calls to the window's thread.
+  ThreadHandoff handoff_;
   // Last, so it goes first: by then the worker has finished.
   ScanControl scan_{*this};
 };

@@ -1,6 +1,7 @@
 // drevlin-scan end to end: the built program run on built folder trees.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -56,8 +58,11 @@ bool CatchesInterrupt(pid_t pid) {
 }
 
 // Runs drevlin-scan with `args`, HOME set to `home`, and captures its output.
-// With `interrupt`, sends Ctrl-C's signal once the program handles it.
-CommandResult RunScan(const std::vector<std::string>& args, const fs::path& home, bool interrupt = false) {
+// With `interrupt`, sends Ctrl-C's signal once the program handles it; with
+// `asOrdinaryUser`, runs without root's rights (as user 65534) when the tests
+// run as root.
+CommandResult RunScan(const std::vector<std::string>& args, const fs::path& home, bool interrupt = false,
+                      bool asOrdinaryUser = false) {
   TempFolder capture;
   const fs::path outPath = capture.Path() / "out";
   const fs::path errPath = capture.Path() / "err";
@@ -68,6 +73,7 @@ CommandResult RunScan(const std::vector<std::string>& args, const fs::path& home
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     ::setenv("HOME", home.c_str(), 1);
+    if (asOrdinaryUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(DREVLIN_SCAN_BINARY)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -566,6 +572,88 @@ TEST(DrevlinScanTest, InterruptDuringQuarantineLeavesEveryFileInOnePlace) {
   EXPECT_EQ(atSource + inVault, static_cast<std::size_t>(kFiles));
   const std::string out = Slurp(capture.Path() / "out");
   EXPECT_NE(out.find("Scanned"), std::string::npos) << "what was found and moved is printed";
+}
+
+// What could not be read is named on standard error with a warning that
+// gives the numbers, and listed in the JSON document with the reasons.
+TEST(DrevlinScanTest, UnreadableFilesAndFoldersAreWarnedOfAndListed) {
+  Tree tree;
+  tree.root.Write("locked.exe", PeImageBuilder::Dropper().Build());
+  tree.root.Write("closed/inside.exe", PeImageBuilder::Dropper().Build());
+  for (const auto& e : fs::recursive_directory_iterator(tree.root.Path())) {
+    fs::permissions(e.path(), e.is_directory() ? fs::perms(0755) : fs::perms(0644));
+  }
+  fs::permissions(tree.root.Path(), fs::perms(0755));
+  fs::permissions(tree.root.Path() / "locked.exe", fs::perms::none);
+  fs::permissions(tree.root.Path() / "closed", fs::perms::none);
+
+  const CommandResult run = RunScan({"--json", "-q", tree.Folder()}, tree.home.Path(), false, true);
+  ASSERT_EQ(run.status, 1) << run.err;
+  const json doc = json::parse(run.out);
+  // The specified totals stay: the unreadable file counts as scanned.
+  EXPECT_EQ(doc["scanned"], 5);
+  EXPECT_EQ(doc["suspicious"], 2);
+  const json expected = json::parse(R"([
+    {"path": ")" + tree.Folder() + R"(/closed/", "folder": true, "error": "Permission denied"},
+    {"path": ")" + tree.Folder() + R"(/locked.exe", "folder": false, "error": "Permission denied"}])");
+  json unreadable = doc["unreadable"];
+  std::sort(unreadable.begin(), unreadable.end(), [](const json& a, const json& b) { return a["path"] < b["path"]; });
+  EXPECT_EQ(unreadable, expected);
+  EXPECT_NE(run.err.find("cannot read file '" + tree.Folder() + "/locked.exe': Permission denied"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("cannot read folder '" + tree.Folder() + "/closed/': Permission denied"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("warning: the scan is incomplete: 1 file(s) and 1 folder(s) could not be read"),
+            std::string::npos)
+      << run.err;
+
+  // A complete scan says nothing of the kind and lists nothing.
+  Tree clean;
+  const CommandResult whole = RunScan({"--json", "-q", clean.Folder()}, clean.home.Path());
+  EXPECT_EQ(json::parse(whole.out)["unreadable"], json::array());
+  EXPECT_EQ(whole.err, "");
+}
+
+TEST(DrevlinScanTest, ALogThatCannotBeWrittenNamesTheFolderAndWhy) {
+  Tree tree;
+  fs::create_directory(tree.root.Path() / "tolbrin.log");
+  const CommandResult run = RunScan({"--log", "-q", tree.Folder()}, tree.home.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("cannot write the log tolbrin.log into folder '" + tree.Folder() + "/': Is a directory"),
+            std::string::npos)
+      << run.err;
+  fs::remove(tree.root.Path() / "tolbrin.log");
+
+  fs::permissions(tree.root.Path(), fs::perms(0555));
+  const CommandResult denied = RunScan({"--log", "-q", tree.Folder()}, tree.home.Path(), false, true);
+  EXPECT_EQ(denied.status, 2);
+  EXPECT_NE(denied.err.find("into folder '" + tree.Folder() + "/': Permission denied"), std::string::npos)
+      << denied.err;
+}
+
+TEST(DrevlinScanTest, LinksOntoOtherFileSystemsAreFollowedOnlyWhenAsked) {
+  TempFolder home;
+  const CommandResult help = RunScan({"--help"}, home.Path());
+  EXPECT_NE(help.out.find("--cross-filesystems"), std::string::npos);
+  EXPECT_NE(help.out.find("kernel's"), std::string::npos);
+
+  struct stat shm {}, tmp {};
+  if (::stat("/dev/shm", &shm) != 0 || ::stat(fs::temp_directory_path().c_str(), &tmp) != 0 ||
+      shm.st_dev == tmp.st_dev || ::access("/dev/shm", W_OK) != 0) {
+    GTEST_SKIP() << "no second file system";
+  }
+  TempFolder root;
+  TempFolder elsewhere("/dev/shm");
+  root.Write("here.exe", PeImageBuilder::Dropper().Build());
+  elsewhere.Write("there.exe", PeImageBuilder::Dropper().Build());
+  fs::create_directory_symlink(elsewhere.Path(), root.Path() / "away");
+  EXPECT_EQ(json::parse(RunScan({"--json", "-q", root.Path().string()}, home.Path()).out)["scanned"], 1);
+  const json crossing =
+      json::parse(RunScan({"--json", "-q", "--cross-filesystems", root.Path().string()}, home.Path()).out);
+  EXPECT_EQ(crossing["scanned"], 2);
+  EXPECT_EQ(crossing["suspicious"], 2);
 }
 
 }  // namespace

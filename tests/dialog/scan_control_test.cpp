@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
+#include "dialog/failure_texts.h"
 #include "dialog/recording_dialog.h"
+#include "dialog/scan_worker.h"
 #include "scan/scan_session.h"
+#include "support/as_ordinary_user.h"
 #include "support/log_bytes.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
@@ -84,6 +88,53 @@ TEST(ScanControlTest, ScansTheFieldsFolderAndLogsTheFindings) {
   control.WaitForWorker();
   EXPECT_EQ(RowCount(dialog), 2);
   EXPECT_TRUE(LogOf(tmp).ends_with(Totals(4, 2)));
+}
+
+// A scan that could not read everything still ends with "扫描完成!", then
+// says how much it could not read, in a message that holds up nothing.
+TEST(ScanControlTest, AnIncompleteScanSaysSoAfterTheDoneText) {
+  TempFolder tmp;
+  tmp.Write("open.exe", PeImageBuilder::Typical().Build());
+  RecordingDialog dialog;
+  dialog.SetText(IDC_SCAN_PATH, tmp.Path().string());
+  {
+    ScanControl control(dialog);
+    control.OnStartScan();
+    control.WaitForWorker();
+  }
+  EXPECT_TRUE(dialog.Messages().empty()) << "a complete scan shows no message";
+
+  // A subfolder that cannot be listed: the scan says it is incomplete.
+  tmp.Write("locked/inside.exe", PeImageBuilder::Typical().Build());
+  // Writable by all, so the ordinary user below can write the log there.
+  fs::permissions(tmp.Path(), fs::perms::all);
+  fs::permissions(tmp.Path() / "locked", fs::perms::none);
+  const auto incomplete = [&] {
+    RecordingDialog locked;
+    locked.SetText(IDC_SCAN_PATH, tmp.Path().string());
+    ScanControl control(locked);
+    control.OnStartScan();
+    control.WaitForWorker();
+    const auto messages = locked.Messages();
+    return locked.GetText(IDC_CURRENT_FILE) == kTextScanDone && messages.size() == 1 &&
+           messages[0].text == IncompleteScanText(0, 1) &&
+           messages[0].text == "扫描不完整：0 个文件和 1 个文件夹无法读取。" &&
+           messages[0].style == MessageStyle::kUnownedExclamation;
+  };
+  testing::ExpectAsOrdinaryUser(incomplete);
+  fs::permissions(tmp.Path() / "locked", fs::perms(0755));
+
+  // A folder that vanished before Start: one message names it and says why.
+  const std::string gone = (tmp.Path() / "gone").string();
+  dialog.SetText(IDC_SCAN_PATH, gone);
+  ScanControl control(dialog);
+  control.OnStartScan();
+  control.WaitForWorker();
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+  ASSERT_EQ(dialog.Messages().size(), 1u);
+  EXPECT_EQ(dialog.Messages()[0].text, ScanFailedText(gone + "/", std::make_error_code(std::errc::no_such_file_or_directory)));
+  EXPECT_NE(dialog.Messages()[0].text.find("目录不存在"), std::string::npos);
+  EXPECT_EQ(dialog.Messages()[0].style, MessageStyle::kOwnedWarning);
 }
 
 TEST(ScanControlTest, EmptyFieldAsksForAFolderAndStartsNothing) {
@@ -203,13 +254,19 @@ TEST(ScanControlTest, DestroyingTheControlStopsTheScanAndLetsItFinish) {
     ScanControl control(dialog);
     control.OnStartScan();
     dialog.WaitUntilHeld();
-    // The destructor waits for the worker, which another thread lets go.
-    release = std::thread([&] { dialog.Release(); });
+    // The destructor asks the scan to stop and waits for the worker, which
+    // another thread lets go once the stop is asked for (not before: the
+    // worker would walk on meanwhile).
+    const std::shared_ptr<ScanSession> session = control.Session();
+    release = std::thread([&dialog, session] {
+      while (session->Scanning() == 1) std::this_thread::yield();
+      dialog.Release();
+    });
   }
   release.join();
   // Stopped after the file in hand.
   EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
-  EXPECT_TRUE(LogOf(tmp).ends_with(Totals(1, 1)));
+  EXPECT_TRUE(LogOf(tmp).ends_with(Totals(1, 1))) << LogOf(tmp);
 }
 
 // Each window runs its own scan: stopping one leaves the other running with

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/create_folder.h"
-#include "platform/folder_listing.h"
 #include "platform/home_folder.h"
 #include "platform/system_directory.h"
 #include "platform/write_file.h"
@@ -33,34 +32,6 @@ std::vector<std::string> Names(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-TEST(FolderListingTest, ListsEveryEntryAndFollowsLinksToFolders) {
-  TempFolder tmp;
-  tmp.Write("file", "x");
-  fs::create_directory(tmp.Path() / "sub");
-  fs::create_directory_symlink(tmp.Path() / "sub", tmp.Path() / "link");
-  fs::create_symlink(tmp.Path() / "nowhere", tmp.Path() / "dangling");
-
-  auto listing = FolderListing::Open(tmp.Slash());
-  ASSERT_TRUE(listing);
-  std::map<std::string, FolderEntry> seen;
-  FolderEntry entry;
-  while (listing->Next(entry)) seen[entry.name] = entry;
-
-  ASSERT_EQ(seen.size(), 6u);
-  EXPECT_TRUE(seen["."].isFolder);
-  EXPECT_TRUE(seen[".."].isFolder);
-  EXPECT_FALSE(seen["file"].isFolder);
-  EXPECT_FALSE(seen["dangling"].isFolder);
-  EXPECT_TRUE(seen["sub"].isFolder);
-  EXPECT_TRUE(seen["link"].isFolder);
-  EXPECT_EQ(seen["link"].folder, seen["sub"].folder);
-  EXPECT_EQ(seen["."].folder, IdentifyFolder(tmp.Path().string()));
-
-  EXPECT_FALSE(FolderListing::Open((tmp.Path() / "missing").string()));
-  EXPECT_FALSE(FolderListing::Open((tmp.Path() / "file").string()));
-  EXPECT_FALSE(IdentifyFolder((tmp.Path() / "file").string()));
 }
 
 TEST(CreateFolderTest, CreatesWithModeAndAcceptsAnExistingFolder) {

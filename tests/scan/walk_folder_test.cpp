@@ -80,8 +80,16 @@ TEST(WalkFolderTest, FolderWithoutFilesReportsNoFile) {
   EXPECT_EQ(result.lastRated, 0);
   EXPECT_EQ(result.counterAfter, 1);
 
-  // A folder that does not exist contributes nothing either.
-  EXPECT_EQ(Walk(tmp.Slash() + "missing/").counterAfter, 1);
+  // A folder that does not exist contributes nothing either, and is
+  // recorded as not read.
+  ScanSession session;
+  RecordingObserver observer;
+  auto buffer = WorkBuffer::Allocate();
+  WalkFolder(tmp.Slash() + "missing/", *buffer, session, observer);
+  EXPECT_EQ(session.ScannedCounter(), 1);
+  ASSERT_EQ(session.Summary().unreadable.size(), 1u);
+  EXPECT_EQ(session.Summary().unreadable[0].path, tmp.Slash() + "missing/");
+  EXPECT_EQ(session.Summary().unreadable[0].error, std::errc::no_such_file_or_directory);
 }
 
 TEST(WalkFolderTest, FollowsLinksToFoldersButNotRoundALoop) {
@@ -118,28 +126,6 @@ TEST(WalkFolderTest, CountsAFifoWithoutWaitingOnIt) {
   EXPECT_EQ(result.counterAfter, 3);
 }
 
-TEST(WalkFolderTest, SkipsPathsLongerThanTheLimitWhole) {
-  TempFolder tmp;
-  // Nest folders until fewer than 255 bytes remain below the limit, then
-  // place names that make paths of exactly the limit and one byte more.
-  std::string folder = tmp.Slash();
-  while (kMaxWalkPath - folder.size() > 255) folder += std::string(200, 'd') + "/";
-  fs::create_directories(folder);
-  const std::size_t room = kMaxWalkPath - folder.size();
-  const std::string fits = folder + std::string(room, 'f');
-  const std::string tooLong = folder + std::string(room + 1, 'g');
-  // A folder whose path with its separator is one byte too long, and a file in it.
-  const std::string longFolder = folder + std::string(room, 'h') + "/";
-  for (const auto& p : {fits, tooLong}) ASSERT_TRUE(std::ofstream(p).good()) << p;
-  fs::create_directory(longFolder);
-  tmp.Write("short", "x");
-  ASSERT_EQ(fits.size(), kMaxWalkPath);
-
-  const auto result = Walk(tmp.Slash());
-  EXPECT_EQ(result.shown, Sorted({fits, tmp.Slash() + "short"}));
-  EXPECT_EQ(result.counterAfter, 3);
-}
-
 TEST(WalkFolderTest, StopsAfterTheEntryInHandAtEveryDepth) {
   TempFolder tmp;
   for (int i = 0; i < 5; ++i) {
@@ -167,8 +153,15 @@ TEST(WalkFolderTest, SkipsAFolderThatCannotBeListed) {
   fs::permissions(tmp.Path() / "locked", fs::perms::none);
 
   const auto walkAndCheck = [&] {
-    const auto result = Walk(root);
-    return result.shown == Sorted({root + "before/a", root + "after/b"}) && result.counterAfter == 3;
+    ScanSession session;
+    RecordingObserver observer;
+    auto buffer = WorkBuffer::Allocate();
+    WalkFolder(root, *buffer, session, observer);
+    // The folder that could not be listed is recorded with its reason.
+    const auto unreadable = session.Summary().unreadable;
+    return Sorted(observer.started) == Sorted({root + "before/a", root + "after/b"}) &&
+           session.ScannedCounter() == 3 && unreadable.size() == 1 && unreadable[0].path == root + "locked/" &&
+           unreadable[0].folder && unreadable[0].error == std::errc::permission_denied;
   };
   ExpectAsOrdinaryUser(walkAndCheck);
 }

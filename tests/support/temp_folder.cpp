@@ -1,15 +1,85 @@
 #include "support/temp_folder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace drevlin::testing {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Removes what `fd` holds but its folders, and returns the name of one
+// folder it still holds (rights given back first), if any.
+std::optional<std::string> EmptyButFolders(int fd) {
+  const int listingFd = ::dup(fd);
+  DIR* dir = listingFd >= 0 ? ::fdopendir(listingFd) : nullptr;
+  if (dir == nullptr) {
+    if (listingFd >= 0) ::close(listingFd);
+    return std::nullopt;
+  }
+  ::rewinddir(dir);
+  std::optional<std::string> folder;
+  while (const dirent* d = ::readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISDIR(st.st_mode)) {
+      ::unlinkat(fd, name.c_str(), 0);
+    } else if (!folder) {
+      ::fchmodat(fd, name.c_str(), 0700, 0);
+      folder = name;
+    }
+  }
+  ::closedir(dir);
+  return folder;
+}
+
+// Removes the tree at `root` holding one folder open at a time, so that
+// neither its depth nor the length of its paths, nor folders without
+// rights, stand in the way.
+void RemoveTree(const fs::path& root) {
+  ::chmod(root.c_str(), 0700);
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  std::vector<std::string> names;  // from the root down to `fd`
+  for (;;) {
+    if (const auto folder = EmptyButFolders(fd)) {
+      const int down = ::openat(fd, folder->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (down < 0) {
+        if (::unlinkat(fd, folder->c_str(), AT_REMOVEDIR) == 0) continue;
+        break;  // cannot be entered nor removed: leave what is left
+      }
+      ::close(fd);
+      fd = down;
+      names.push_back(*folder);
+      continue;
+    }
+    if (names.empty()) break;
+    const int up = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    if (up < 0) return;
+    fd = up;
+    ::unlinkat(fd, names.back().c_str(), AT_REMOVEDIR);
+    names.pop_back();
+  }
+  ::close(fd);
+  ::rmdir(root.c_str());
+}
+
+}  // namespace
 
 TempFolder::TempFolder() {
 #ifdef _WIN32
@@ -31,23 +101,13 @@ TempFolder::TempFolder() {
 #endif
 }
 
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_symlink(ec)) continue;
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  }
-  // A folder made unlistable by a test: give its rights back before removing.
-  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-  for (int pass = 0; pass < 3; ++pass) {
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-  }
-  fs::remove_all(path_, ec);
+TempFolder::TempFolder(const fs::path& parent) {
+  std::string pattern = (parent / "drevlin-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
 }
+
+TempFolder::~TempFolder() { RemoveTree(path_); }
 
 fs::path TempFolder::Write(std::string_view relative, const std::vector<std::uint8_t>& bytes) const {
 #ifdef _WIN32

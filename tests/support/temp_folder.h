@@ -9,11 +9,13 @@
 namespace drevlin::testing {
 
 // A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes away (write bits are restored first, so even
-// read-only trees are cleaned up).
+// holds when the object goes away (rights are given back first, so even
+// read-only trees are cleaned up, and trees of any depth or path length).
 class TempFolder {
  public:
   TempFolder();
+  // A fresh folder inside `parent` (on its file system).
+  explicit TempFolder(const std::filesystem::path& parent);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;

@@ -26,6 +26,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/finding_texts.h"
+#include "platform/gbk_text.h"
 #include "qtest_main.h"
 #include "scan/scan_log.h"
 #include "ui/control_names.h"
@@ -557,6 +558,42 @@ class MainDlgTest : public QObject {
     QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone));
     QCOMPARE(dialog.GetText(IDC_SCANNED_COUNT), scanned);
     QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
+  }
+
+  // Quarantine pressed the moment the buttons come back, while the worker
+  // still writes its log: the log is one consistent snapshot, taken before
+  // or after the move, and the moved rows are gone.
+  void quarantineWhileTheWorkerWritesItsLog() {
+    ScanTree tree;
+    BuildScanTree(tree, 40);
+    CMainDlg dialog;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog.show();
+    Click(dialog, IDC_BTN_CHOOSE);
+    Click(dialog, IDC_BTN_START);
+    QVERIFY(QTest::qWaitFor([&] { return dialog.GetText(IDC_CURRENT_FILE) == kTextScanDone; }, 30000));
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
+
+    QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole));
+    const std::string kept1 = PathAt(dialog, 1);
+    const std::string kept2 = PathAt(dialog, 3);
+    Click(dialog, IDC_BTN_QUARANTINE);
+    QVERIFY(WaitForWorker(dialog));
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(PathAt(dialog, 0), kept1);
+    QCOMPARE(PathAt(dialog, 1), kept2);
+
+    QFile log(QString::fromStdString((tree.folder.Path() / std::string(kScanLogName)).string()));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    const int rows = static_cast<int>(bytes.count("%\r\n"));
+    QVERIFY2(rows == 4 || rows == 2, bytes.constData());
+    // The log is GBK, and some of the tree's names are Chinese.
+    QVERIFY(bytes.contains(QByteArray::fromStdString(EncodeGbk(kept1 + "\t\t"))));
+    QVERIFY(bytes.contains(QByteArray::fromStdString(EncodeGbk(kept2 + "\t\t"))));
   }
 
   // Every way of closing during a scan lets the worker finish its log first,

@@ -1,0 +1,213 @@
+// Folder handles, listings, entry types, and opening only regular files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/attributes.h"
+#include "platform/folder_listing.h"
+#include "platform/read_only_file.h"
+#include "support/as_ordinary_user.h"
+#include "support/deep_tree.h"
+#include "support/open_watch.h"
+#include "support/temp_folder.h"
+
+namespace drevlin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ExpectAsOrdinaryUser;
+using testing::OpenWatch;
+using testing::TempFolder;
+
+OpenedFolder OpenOrFail(const std::string& path) {
+  std::error_code error;
+  auto handle = OpenedFolder::Open(path, error);
+  EXPECT_TRUE(handle) << path << ": " << error.message();
+  EXPECT_FALSE(error);
+  return handle ? std::move(*handle) : OpenedFolder();
+}
+
+TEST(OpenFolderTest, ListsEveryEntryWithItsKindAndTypesWhereLinksLead) {
+  TempFolder tmp;
+  tmp.Write("file", "x");
+  fs::create_directory(tmp.Path() / "sub");
+  fs::create_directory_symlink(tmp.Path() / "sub", tmp.Path() / "link");
+  fs::create_symlink(tmp.Path() / "file", tmp.Path() / "filelink");
+  fs::create_symlink(tmp.Path() / "nowhere", tmp.Path() / "dangling");
+  ASSERT_EQ(::mkfifo((tmp.Path() / "pipe").c_str(), 0644), 0);
+
+  const OpenedFolder folder = OpenOrFail(tmp.Slash());
+  std::error_code error;
+  std::map<std::string, EntryKind> seen;
+  for (const FolderEntry& e : folder.List(error)) seen[e.name] = e.kind;
+  EXPECT_FALSE(error);
+  const std::map<std::string, EntryKind> expected = {
+      {"file", EntryKind::kFile},     {"sub", EntryKind::kFolder},  {"link", EntryKind::kLink},
+      {"filelink", EntryKind::kLink}, {"dangling", EntryKind::kLink}, {"pipe", EntryKind::kOther}};
+  EXPECT_EQ(seen, expected);
+  // Listing twice gives the same entries: each listing starts at the start.
+  EXPECT_EQ(folder.List(error).size(), expected.size());
+
+  EXPECT_EQ(folder.TypeOf("link", error), EntryKind::kFolder);
+  EXPECT_EQ(folder.TypeOf("filelink", error), EntryKind::kFile);
+  EXPECT_EQ(folder.TypeOf("pipe", error), EntryKind::kOther);
+  folder.TypeOf("dangling", error);
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+
+  auto sub = folder.OpenFolder("sub", error);
+  auto link = folder.OpenFolder("link", error);
+  ASSERT_TRUE(sub && link);
+  EXPECT_EQ(sub->Id(), link->Id());
+  EXPECT_EQ(sub->Id(), IdentifyFolder((tmp.Path() / "sub").string()));
+  auto up = sub->OpenFolder("..", error);
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->Id(), folder.Id());
+
+  // Nothing but a folder opens as one.
+  EXPECT_FALSE(folder.OpenFolder("file", error));
+  EXPECT_EQ(error, std::errc::not_a_directory);
+  EXPECT_FALSE(folder.OpenFolder("pipe", error));
+  EXPECT_EQ(error, std::errc::not_a_directory);
+  EXPECT_FALSE(OpenedFolder::Open((tmp.Path() / "missing").string(), error));
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(IdentifyFolder((tmp.Path() / "file").string()));
+}
+
+TEST(OpenFolderTest, OpensAPathLongerThanTheSystemTakesNameByName) {
+  TempFolder tmp;
+  const int depth = PATH_MAX / 100 + 2;
+  const std::string path = testing::BuildChain(tmp.Path(), depth, std::string(99, 'd'), [](int fd, int level) {
+    if (level == depth) testing::WriteAt(fd, "deep", "x");
+  });
+  ASSERT_GT(path.size(), static_cast<std::size_t>(PATH_MAX));
+  std::error_code error;
+  EXPECT_FALSE(IdentifyFolder(path)) << "too long for one call";
+  const auto deep = OpenedFolder::Open(path, error);
+  ASSERT_TRUE(deep) << error.message();
+  const auto entries = deep->List(error);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "deep");
+  EXPECT_TRUE(ReadOnlyFile::OpenIn(*deep, "deep"));
+}
+
+TEST(OpenFolderTest, TellsTheKernelsFileSystemsFromStoredOnes) {
+  TempFolder tmp;
+  EXPECT_FALSE(OpenOrFail(tmp.Slash()).OnKernelFileSystem());
+  for (const char* kernel : {"/proc", "/sys", "/dev/pts"}) {
+    if (fs::exists(kernel) && !fs::is_empty(kernel)) {
+      EXPECT_TRUE(OpenOrFail(kernel).OnKernelFileSystem()) << kernel;
+    }
+  }
+
+  // /dev is devtmpfs on most systems, and a plain tmpfs in some containers.
+  std::ifstream mounts("/proc/self/mountinfo");
+  std::string line;
+  while (std::getline(mounts, line)) {
+    const auto dash = line.find(" - ");
+    if (dash == std::string::npos || line.find(" /dev ") == std::string::npos) continue;
+    const bool devtmpfs = line.compare(dash + 3, 9, "devtmpfs ") == 0;
+    EXPECT_EQ(OpenOrFail("/dev").OnKernelFileSystem(), devtmpfs) << line;
+  }
+  // A tmpfs that holds stored files is no kernel file system.
+  struct stat shm {}, root {};
+  if (::stat("/dev/shm", &shm) == 0 && ::stat("/", &root) == 0 && shm.st_dev != root.st_dev) {
+    EXPECT_FALSE(OpenOrFail("/dev/shm").OnKernelFileSystem());
+  }
+}
+
+class ReadOnlyFileTest : public ::testing::Test {
+ protected:
+  std::optional<ReadOnlyFile> OpenIn(const std::string& name, OpenRefusal* why) {
+    const OpenedFolder folder = OpenOrFail(tmp.Slash());
+    return ReadOnlyFile::OpenIn(folder, name, why);
+  }
+  TempFolder tmp;
+};
+
+TEST_F(ReadOnlyFileTest, OpensRegularFilesRelativeToTheirFolderAndThroughLinks) {
+  tmp.Write("file", "12345");
+  fs::create_symlink(tmp.Path() / "file", tmp.Path() / "link");
+  for (const char* name : {"file", "link"}) {
+    OpenRefusal why;
+    auto file = OpenIn(name, &why);
+    ASSERT_TRUE(file) << name;
+    EXPECT_EQ(file->Size(), 5u);
+    struct stat st {};
+    ASSERT_EQ(::stat((tmp.Path() / "file").c_str(), &st), 0);
+    EXPECT_EQ(file->Identity().inode, static_cast<std::uint64_t>(st.st_ino));
+  }
+  auto byPath = ReadOnlyFile::Open((tmp.Path() / "link").string());
+  ASSERT_TRUE(byPath);
+  EXPECT_EQ(byPath->Size(), 5u);
+}
+
+TEST_F(ReadOnlyFileTest, NeverOpensAFifoAFolderOrADevice) {
+  ASSERT_EQ(::mkfifo((tmp.Path() / "pipe").c_str(), 0644), 0);
+  fs::create_symlink(tmp.Path() / "pipe", tmp.Path() / "pipelink");
+  fs::create_directory(tmp.Path() / "folder");
+  OpenWatch watch;
+  ASSERT_TRUE(watch.Watch((tmp.Path() / "pipe").string()));
+  // A device node of our own (root only): the null device under another name.
+  const bool device = ::mknod((tmp.Path() / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (device) {
+    ASSERT_TRUE(watch.Watch((tmp.Path() / "null").string()));
+  }
+
+  for (const char* name : {"pipe", "pipelink", "folder", "null"}) {
+    if (std::string(name) == "null" && !device) {
+      continue;
+    }
+    OpenRefusal why;
+    EXPECT_FALSE(OpenIn(name, &why)) << name;
+    EXPECT_TRUE(why.notAFile) << name;
+    EXPECT_FALSE(why.error) << name;
+    EXPECT_FALSE(ReadOnlyFile::Open((tmp.Path() / name).string())) << name;
+  }
+  EXPECT_EQ(watch.Opens(), 0) << "a FIFO or device was opened";
+}
+
+TEST_F(ReadOnlyFileTest, SaysWhyAFileDidNotOpen) {
+  OpenRefusal why;
+  EXPECT_FALSE(OpenIn("missing", &why));
+  EXPECT_FALSE(why.notAFile);
+  EXPECT_EQ(why.error, std::errc::no_such_file_or_directory);
+
+  tmp.Write("locked", "x");
+  fs::permissions(tmp.Path(), fs::perms(0755));
+  fs::permissions(tmp.Path() / "locked", fs::perms::none);
+  ExpectAsOrdinaryUser([&] {
+    OpenRefusal denied;
+    return !OpenIn("locked", &denied) && !denied.notAFile && denied.error == std::errc::permission_denied;
+  });
+}
+
+TEST(AttributesTest, AnEntrysOwnAttributesRelativeToItsFolder) {
+  TempFolder tmp;
+  tmp.Write(".hidden", "x");
+  tmp.Write("plain", "x");
+  tmp.Write("locked", "x");
+  fs::permissions(tmp.Path() / "locked", fs::perms(0444));
+  fs::create_symlink(tmp.Path() / "locked", tmp.Path() / "link");
+  std::error_code error;
+  const auto folder = OpenedFolder::Open(tmp.Slash(), error);
+  ASSERT_TRUE(folder);
+  for (const char* name : {".hidden", "plain", "locked", "link", "missing"}) {
+    EXPECT_EQ(QueryAttributesIn(*folder, name), QueryAttributes((tmp.Path() / name).string())) << name;
+  }
+  EXPECT_EQ(QueryAttributesIn(*folder, ".hidden"), kAttrHidden);
+  EXPECT_EQ(QueryAttributesIn(*folder, "locked"), kAttrReadOnly);
+  EXPECT_EQ(QueryAttributesIn(*folder, "link"), 0u) << "a link's own bits, not its target's";
+  EXPECT_EQ(QueryAttributesIn(*folder, "missing"), kAttrQueryFailed);
+}
+
+}  // namespace
+}  // namespace drevlin
