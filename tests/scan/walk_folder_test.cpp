@@ -166,5 +166,34 @@ TEST(WalkFolderTest, SkipsAFolderThatCannotBeListed) {
   ExpectAsOrdinaryUser(walkAndCheck);
 }
 
+// A folder that can be read but not searched: its names are listed, but
+// ".", ".." and its subfolders are never taken for files, and its files are
+// counted as the unreadable files they are.
+TEST(WalkFolderTest, AFolderThatCanBeReadButNotSearchedShowsNoFolderAsAFile) {
+  TempFolder tmp;
+  const std::string root = tmp.Slash();
+  tmp.Write("open/b", "x");
+  tmp.Write("noexec/a", "x");
+  fs::create_directory(tmp.Path() / "noexec/sub");
+  fs::permissions(tmp.Path(), fs::perms(0755));
+  fs::permissions(tmp.Path() / "open", fs::perms(0755));
+  fs::permissions(tmp.Path() / "noexec", fs::perms(0444));
+
+  const auto walkAndCheck = [&] {
+    ScanSession session;
+    RecordingObserver observer;
+    auto buffer = WorkBuffer::Allocate();
+    WalkFolder(root, *buffer, session, observer);
+    const auto unreadable = session.Summary().unreadable;
+    const bool subIsAFolder = std::any_of(unreadable.begin(), unreadable.end(), [&](const auto& e) {
+      return e.folder && e.path == root + "noexec/sub/";
+    });
+    return Sorted(observer.started) == Sorted({root + "open/b", root + "noexec/a"}) &&
+           session.ScannedCounter() == 3 && subIsAFolder;
+  };
+  ExpectAsOrdinaryUser(walkAndCheck);
+  fs::permissions(tmp.Path() / "noexec", fs::perms(0755));
+}
+
 }  // namespace
 }  // namespace drevlin
