@@ -91,9 +91,31 @@ std::error_code Digest(HANDLE file, Sha256Digest& digest, std::uint64_t& bytes) 
   return {};
 }
 
-std::error_code Move(const std::wstring& from, const std::wstring& to) {
-  return ::MoveFileExW(from.c_str(), to.c_str(), kMoveFlags) ? std::error_code() : win32::LastErrorCode();
+// Moves `from` (held open as `held`) to `to`. Across volumes the system
+// copies and then deletes, and reports success even when the delete failed:
+// then the copy (the same bytes) goes again and the move fails, so the file
+// is never in two places.
+std::error_code Move(const std::wstring& from, HANDLE held, const std::wstring& to) {
+  // Its volume before it moves (Wine no longer tells it afterwards).
+  const auto fromInfo = win32::InfoOf(held);
+  if (!::MoveFileExW(from.c_str(), to.c_str(), kMoveFlags)) return win32::LastErrorCode();
+  FILE_STANDARD_INFO standard{};
+  win32::UniqueHandle arrived(::CreateFileW(to.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const auto toInfo = arrived.Valid() ? win32::InfoOf(arrived.Get()) : std::nullopt;
+  arrived = {};
+  const bool crossed = fromInfo && toInfo && fromInfo->dwVolumeSerialNumber != toInfo->dwVolumeSerialNumber;
+  if (crossed && ::GetFileInformationByHandleEx(held, FileStandardInfo, &standard, sizeof standard) &&
+      !standard.DeletePending) {
+    ::DeleteFileW(to.c_str());
+    return std::make_error_code(std::errc::permission_denied);
+  }
+  return {};
 }
+
+// Moves back what a failed check moved; nothing is replaced.
+void MoveBack(const std::wstring& from, const std::wstring& to) { ::MoveFileExW(from.c_str(), to.c_str(), kMoveFlags); }
 
 // Sets the attribute bits of kPlainMask on `path` to `bits`, the others kept.
 std::error_code SetPlainBits(const std::wstring& path, DWORD bits) {
@@ -128,7 +150,7 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
   if (store.Look(storedName, error).kind != EntryType::kMissing) return std::make_error_code(std::errc::file_exists);
   if (error) return error;
 
-  if ((error = Move(source, target))) return error;
+  if ((error = Move(source, file.Get(), target))) return error;
   file = {};
 
   // The name could have been given to another file between the check and
@@ -146,7 +168,7 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
   // Plain data in the quarantine, unless other links share its attributes.
   if (!error && before.links <= 1) error = SetPlainBits(target, 0);
   if (error) {
-    Move(target, source);
+    MoveBack(target, source);
     return error;
   }
   kept = StoredFile{before.mode, 0, 0, bytes, digest};
@@ -168,11 +190,11 @@ std::error_code ReturnFile(const FolderHandle& store, std::string_view storedNam
   if (to.Look(name, error).kind != EntryType::kMissing) return std::make_error_code(std::errc::file_exists);
   if (error) return error;
 
-  if ((error = Move(source, target))) return error;
+  if ((error = Move(source, file.Get(), target))) return error;
   file = {};
   if ((error = SetPlainBits(target, kept.mode))) {
     SetPlainBits(target, 0);
-    Move(target, source);
+    MoveBack(target, source);
     return error;
   }
   return {};
