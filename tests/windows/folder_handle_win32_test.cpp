@@ -73,6 +73,9 @@ TEST_F(FolderHandleWin32Test, StoreAndReturnKeepTheFileAndItsBits) {
   auto from = FolderHandle::OpenNoFollow(folder.Path() + "from", error);
   auto top = FolderHandle::Open(folder.Path(), error);
   ASSERT_TRUE(from && top);
+  // The folder stays where it is while held.
+  EXPECT_FALSE(::MoveFileExW(win32::LongPath(folder.Path() + "from").c_str(),
+                             win32::LongPath(folder.Path() + "moved").c_str(), 0));
   auto store = top->MakeChild("store", 0700, error);
   ASSERT_TRUE(store) << error.message();
   ASSERT_FALSE(store->Lock());

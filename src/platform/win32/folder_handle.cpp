@@ -37,12 +37,16 @@ namespace drevlin {
 namespace {
 
 constexpr wchar_t kLockFileName[] = L".drevlin-lock";
+// A handle with attribute access only takes no part in sharing checks; one
+// that may list the folder does, so a rename of the folder (which asks for
+// DELETE) fails while it is held without FILE_SHARE_DELETE.
+constexpr DWORD kFolderAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES;
 
 // Opens the folder at the `\\?\` path `path` (no trailing '\' unless a
 // drive's root) without following it when it is a reparse point, and
 // without sharing deletion, so it stays where it is while held.
 int OpenFolderNoFollow(const std::wstring& path, std::error_code& error) {
-  win32::UniqueHandle folder(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  win32::UniqueHandle folder(::CreateFileW(path.c_str(), kFolderAccess, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                            nullptr, OPEN_EXISTING,
                                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!folder.Valid()) {
@@ -117,7 +121,7 @@ std::optional<FolderHandle> FolderHandle::OpenNoFollow(std::string_view path, st
 std::optional<FolderHandle> FolderHandle::Open(const std::string& path, std::error_code& error) {
   std::wstring full = win32::LongPath(path);
   while (full.size() > RootLength(full) && full.back() == L'\\') full.pop_back();
-  win32::UniqueHandle folder(::CreateFileW(full.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  win32::UniqueHandle folder(::CreateFileW(full.c_str(), kFolderAccess, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!folder.Valid()) {
     error = win32::LastErrorCode();
