@@ -157,8 +157,11 @@ int Scan(const CliOptions& options) {
 #ifdef _WIN32
   // The library's own listing would read the UTF-8 name in the ANSI code
   // page and stop at MAX_PATH; the platform's takes any name and length.
-  if (!FolderListing::Open(options.folder)) {
-    Error("cannot list folder '" + EscapeForTerminal(options.folder) + "'");
+  std::error_code ec;
+  auto probe = OpenedFolder::Open(options.folder, ec);
+  if (probe) probe->List(ec);
+  if (!probe || ec) {
+    Error("cannot list folder '" + EscapeForTerminal(options.folder) + "': " + ec.message());
     return kExitError;
   }
 #else

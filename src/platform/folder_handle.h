@@ -69,10 +69,24 @@ class FolderHandle {
   std::error_code ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, std::uint32_t mode) const;
 
   int Descriptor() const { return fd_; }
+#ifdef _WIN32
+  // The `\\?\` path, ending in '\', of the folder the handle holds.
+  const std::wstring& LongPath() const { return path_; }
+#endif
 
  private:
   explicit FolderHandle(int fd) : fd_(fd) {}
   int fd_ = -1;
+#ifdef _WIN32
+  // Windows opens nothing relative to a handle: the folder's `\\?\` path,
+  // ending in '\', reaches its entries (fd_ then holds the folder's handle
+  // as a C runtime descriptor, which keeps the folder from being renamed).
+  FolderHandle(int fd, std::wstring path) : fd_(fd), path_(std::move(path)) {}
+  std::wstring path_;
+  // A folder handle takes no byte-range lock: Lock() locks a file in the
+  // folder instead, held open here until the handle closes.
+  mutable int lockFd_ = -1;
+#endif
 };
 
 // `path` made absolute against the working folder (without resolving

@@ -88,6 +88,12 @@ class OpenedFolder {
 
   int fd_ = -1;
   FolderId id_;
+#ifdef _WIN32
+  // Windows opens nothing relative to a handle: the folder's `\\?\` path,
+  // ending in '\', reaches its entries (fd_ then holds the folder's handle
+  // as a C runtime descriptor).
+  std::wstring path_;
+#endif
 };
 
 // The identity of the folder at `path` (symlinks followed); nullopt when it

@@ -43,6 +43,10 @@ class FolderTempFile {
   int folder_ = -1;
   int fd_ = -1;
   std::string name_;
+#ifdef _WIN32
+  // The folder's `\\?\` path ending in '\' (Windows renames by path).
+  std::wstring folderPath_;
+#endif
 };
 
 // Renames `name` in folder `from` to `toName` in folder `to` (descriptors),

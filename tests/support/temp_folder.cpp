@@ -1,10 +1,12 @@
 #include "support/temp_folder.h"
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <iterator>
@@ -19,6 +21,34 @@ namespace drevlin::testing {
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifdef _WIN32
+// No mkdtemp: a random name inside `parent`, created exclusively.
+fs::path MakeFolderIn(const fs::path& parent) {
+  std::random_device random;
+  for (int attempt = 0; attempt <= 100; ++attempt) {
+    const fs::path candidate = parent / ("drevlin-test-" + std::to_string(random()));
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec)) return candidate;
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+
+// Read-only bits cleared first, so every file can be removed.
+void RemoveTree(const fs::path& root) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  }
+  fs::remove_all(root, ec);
+}
+#else
+fs::path MakeFolderIn(const fs::path& parent) {
+  std::string pattern = (parent / "drevlin-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
 
 // Removes what `fd` holds but its folders, and returns the name of one
 // folder it still holds (rights given back first), if any.
@@ -78,34 +108,13 @@ void RemoveTree(const fs::path& root) {
   ::close(fd);
   ::rmdir(root.c_str());
 }
+#endif
 
 }  // namespace
 
-TempFolder::TempFolder() {
-#ifdef _WIN32
-  // No mkdtemp: a random name, created exclusively.
-  std::random_device random;
-  for (int attempt = 0;; ++attempt) {
-    const fs::path candidate = fs::temp_directory_path() / ("drevlin-test-" + std::to_string(random()));
-    std::error_code ec;
-    if (fs::create_directory(candidate, ec)) {
-      path_ = candidate;
-      break;
-    }
-    if (attempt == 100) throw std::runtime_error("cannot create a temporary folder");
-  }
-#else
-  std::string pattern = (fs::temp_directory_path() / "drevlin-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-#endif
-}
+TempFolder::TempFolder() : path_(MakeFolderIn(fs::temp_directory_path())) {}
 
-TempFolder::TempFolder(const fs::path& parent) {
-  std::string pattern = (parent / "drevlin-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
+TempFolder::TempFolder(const fs::path& parent) : path_(MakeFolderIn(parent)) {}
 
 TempFolder::~TempFolder() { RemoveTree(path_); }
 

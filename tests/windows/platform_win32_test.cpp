@@ -99,16 +99,17 @@ TEST_F(PlatformWin32Test, LongPathsAndUnicodeNames) {
     EXPECT_TRUE(verdict.Listed()) << path;
 
     const std::string moved = path + ".moved";
-    EXPECT_FALSE(MoveNoReplace(path, moved)) << path;
+    EXPECT_FALSE(RenameNoReplace(path, moved)) << path;
     EXPECT_FALSE(EntryExists(path));
     EXPECT_TRUE(EntryExists(moved));
   }
 
-  auto listing = FolderListing::Open(folder.Path());
-  ASSERT_TRUE(listing);
-  FolderEntry entry;
+  std::error_code error;
+  auto listing = OpenedFolder::Open(folder.Path(), error);
+  ASSERT_TRUE(listing) << error.message();
   bool seen = false;
-  while (listing->Next(entry)) seen |= entry.name == "表情😀 한국어.exe.moved";
+  for (const FolderEntry& entry : listing->List(error)) seen |= entry.name == "表情😀 한국어.exe.moved";
+  EXPECT_FALSE(error);
   EXPECT_TRUE(seen);
 }
 
@@ -136,7 +137,6 @@ TEST_F(PlatformWin32Test, AttributesAreTheRealBits) {
 TEST_F(PlatformWin32Test, MoveNeverReplaces) {
   const std::string source = folder.Write("a.exe", "source");
   const std::string taken = folder.Write("b.exe", "taken");
-  EXPECT_EQ(MoveNoReplace(source, taken), std::errc::file_exists);
   EXPECT_EQ(RenameNoReplace(source, taken), std::errc::file_exists);
   EXPECT_TRUE(EntryExists(source));
   auto kept = ReadOnlyFile::Open(taken);

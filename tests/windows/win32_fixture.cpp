@@ -17,16 +17,19 @@ namespace drevlin::testing {
 
 namespace {
 
+// A link or junction is removed itself, never followed.
 void RemoveTree(const std::string& folder) {
-  if (auto listing = FolderListing::Open(folder)) {
-    FolderEntry entry;
-    while (listing->Next(entry)) {
-      if (entry.name == "." || entry.name == "..") continue;
+  std::error_code error;
+  if (auto listing = OpenedFolder::Open(folder, error)) {
+    for (const FolderEntry& entry : listing->List(error)) {
       const std::string path = folder + entry.name;
       const std::wstring wide = win32::LongPath(path);
+      const DWORD attributes = ::GetFileAttributesW(wide.c_str());
       ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (entry.isFolder) {
+      if (entry.kind == EntryKind::kFolder) {
         RemoveTree(path + "\\");
+      } else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::RemoveDirectoryW(wide.c_str());
       } else {
         ::DeleteFileW(wide.c_str());
       }
@@ -36,6 +39,10 @@ void RemoveTree(const std::string& folder) {
 }
 
 }  // namespace
+
+bool EntryExists(const std::string& path) {
+  return ::GetFileAttributesW(win32::LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 WinTempFolder::WinTempFolder() {
   wchar_t temp[MAX_PATH + 1] = {};

@@ -7,6 +7,9 @@ namespace drevlin::testing {
 // A fresh folder under the Windows temporary folder, as a UTF-8 path ending
 // with '\', removed with all it holds (through `\\?\` paths, so long ones
 // too) when the object goes away.
+// Whether anything (a file, folder or link) has the name `path`.
+bool EntryExists(const std::string& path);
+
 class WinTempFolder {
  public:
   WinTempFolder();

@@ -7,33 +7,74 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/folder_listing.h"
+#include "platform/win32/crt_handle.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/wide_text.h"
 #include "platform/win32/unique_handle.h"
 
 namespace drevlin {
 
+namespace {
+
+// Fills `why`; -1, the descriptor of nothing opened.
+int Refuse(OpenRefusal* why, bool notAFile, std::error_code error) {
+  if (why) *why = {notAFile, error};
+  return -1;
+}
+
 // The handle is kept as a C runtime descriptor (_open_osfhandle), which
-// closes it with the descriptor; reads go to the handle itself.
-std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path) {
+// closes it with the descriptor; reads go to the handle itself. Returns the
+// descriptor, or -1 with `why` filled.
+int OpenForReading(const std::wstring& path, OpenRefusal* why, FileIdentity& identity) {
+  // Typed first through a handle with no read access (links followed), so a
+  // folder or a device is looked at, never opened for reading.
+  win32::UniqueHandle typed(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!typed.Valid()) return Refuse(why, false, win32::LastErrorCode());
+  const auto kind = win32::InfoOf(typed.Get());
+  if (!kind) return Refuse(why, false, win32::LastErrorCode());
+  if ((kind->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ::GetFileType(typed.Get()) != FILE_TYPE_DISK) {
+    return Refuse(why, true, {});
+  }
   // Every sharing mode, so a file another program has open for writing or
   // deleting is still read; a file opened with exclusive sharing fails here
-  // (a sharing violation) and is counted as unreadable.
-  win32::UniqueHandle file(::CreateFileW(win32::LongPath(path).c_str(), GENERIC_READ,
+  // (a sharing violation) and is refused, so counted as unreadable.
+  win32::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.Valid() || ::GetFileType(file.Get()) != FILE_TYPE_DISK) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.Valid()) return Refuse(why, false, win32::LastErrorCode());
+  const auto info = win32::InfoOf(file.Get());
   LARGE_INTEGER size{};
-  if (!::GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-      !::GetFileSizeEx(file.Get(), &size)) {
-    return std::nullopt;
+  if (!info || !::GetFileSizeEx(file.Get(), &size)) return Refuse(why, false, win32::LastErrorCode());
+  identity = win32::IdentityOf(*info);
+  // Another entry took the name between the two opens: typed again is safer
+  // than reading what was not typed.
+  if (identity.device != win32::IdentityOf(*kind).device || identity.inode != win32::IdentityOf(*kind).inode) {
+    return Refuse(why, false, std::make_error_code(std::errc::resource_unavailable_try_again));
   }
-  const FileIdentity identity{info.dwVolumeSerialNumber,
-                              (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-                              static_cast<std::uint64_t>(size.QuadPart)};
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file.Get()), _O_RDONLY | _O_BINARY);
+  identity.size = static_cast<std::uint64_t>(size.QuadPart);
+  const int fd = win32::AdoptAsDescriptor(std::move(file));
+  if (fd < 0) Refuse(why, false, std::make_error_code(std::errc::too_many_files_open));
+  return fd;
+}
+
+}  // namespace
+
+std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, OpenRefusal* why) {
+  FileIdentity identity;
+  const int fd = OpenForReading(win32::LongPath(path), why, identity);
   if (fd < 0) return std::nullopt;
-  file.Release();
+  return ReadOnlyFile(fd, identity);
+}
+
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenIn(const OpenedFolder& folder, const std::string& name,
+                                                 OpenRefusal* why) {
+  FileIdentity identity;
+  const int fd = OpenForReading(folder.path_ + win32::ToWide(name), why, identity);
+  if (fd < 0) return std::nullopt;
   return ReadOnlyFile(fd, identity);
 }
 

@@ -1,0 +1,104 @@
+#include "platform/folder_temp_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+#include <utility>
+
+#include "platform/folder_handle.h"
+#include "platform/win32/crt_handle.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/wide_text.h"
+
+// Windows has no modes: `mode` is not applied, and the file takes the
+// access rules its folder hands down (the quarantine folder's are those of
+// the user's profile). RenameAtNoReplace (descriptors) has no Windows form;
+// MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces.
+
+namespace drevlin {
+
+std::optional<FolderTempFile> FolderTempFile::Create(const FolderHandle& folder, std::string_view stem,
+                                                     std::uint32_t /*mode*/, std::error_code& error) {
+  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = "." + std::string(stem) + ".";
+    for (int i = 0; i < 10; ++i) name += kAlphabet[random() % kAlphabet.size()];
+    // CREATE_NEW fails on any existing entry, a link included. No sharing
+    // for writers or deleters while it is filled.
+    win32::UniqueHandle file(::CreateFileW((folder.LongPath() + win32::ToWide(name)).c_str(),
+                                           GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Valid()) {
+      const int fd = win32::AdoptAsDescriptor(std::move(file));
+      if (fd < 0) {
+        ::DeleteFileW((folder.LongPath() + win32::ToWide(name)).c_str());
+        error = std::make_error_code(std::errc::too_many_files_open);
+        return std::nullopt;
+      }
+      error.clear();
+      FolderTempFile temp(folder.Descriptor(), fd, std::move(name));
+      temp.folderPath_ = folder.LongPath();
+      return temp;
+    }
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      error = win32::ErrorCodeOf(code);
+      return std::nullopt;
+    }
+  }
+  error = std::make_error_code(std::errc::file_exists);
+  return std::nullopt;
+}
+
+FolderTempFile::FolderTempFile(FolderTempFile&& other) noexcept
+    : folder_(other.folder_),
+      fd_(std::exchange(other.fd_, -1)),
+      name_(std::exchange(other.name_, std::string())),
+      folderPath_(std::move(other.folderPath_)) {}
+
+FolderTempFile::~FolderTempFile() { Discard(); }
+
+void FolderTempFile::Discard() {
+  win32::CloseDescriptor(std::exchange(fd_, -1));
+  if (!name_.empty()) ::DeleteFileW((folderPath_ + win32::ToWide(name_)).c_str());
+  name_.clear();
+}
+
+std::error_code FolderTempFile::WriteAll(std::span<const std::uint8_t> bytes) {
+  const HANDLE file = win32::HandleOf(fd_);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD wrote = 0;
+    if (!::WriteFile(file, bytes.data() + done, want, &wrote, nullptr)) return win32::LastErrorCode();
+    done += wrote;
+  }
+  return {};
+}
+
+std::error_code FolderTempFile::Commit(std::string_view finalName, bool replace) {
+  if (name_.empty()) return std::make_error_code(std::errc::bad_file_descriptor);
+  std::error_code error;
+  if (!::FlushFileBuffers(win32::HandleOf(fd_))) error = win32::LastErrorCode();
+  win32::CloseDescriptor(std::exchange(fd_, -1));
+  if (!error) {
+    // Write-through: the rename is on disk when the call returns, which is
+    // what the POSIX version's flush of the folder gives.
+    const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (!::MoveFileExW((folderPath_ + win32::ToWide(name_)).c_str(),
+                       (folderPath_ + win32::ToWide(finalName)).c_str(), flags)) {
+      error = win32::LastErrorCode();
+    }
+  }
+  if (error) {
+    Discard();
+    return error;
+  }
+  name_.clear();
+  return {};
+}
+
+}  // namespace drevlin

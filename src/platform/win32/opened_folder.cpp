@@ -1,0 +1,156 @@
+#include <windows.h>
+
+#include <utility>
+
+#include "platform/attributes.h"
+#include "platform/folder_listing.h"
+#include "platform/win32/crt_handle.h"
+#include "platform/win32/folder_identity.h"
+#include "platform/win32/long_path.h"
+#include "platform/win32/system_error.h"
+#include "platform/win32/wide_text.h"
+
+// Windows differs from the POSIX walk in three ways: entries are reached by
+// the folder's full `\\?\` path plus their name (there is no openat), so a
+// folder renamed while it is walked is no longer reached under the old path
+// (the walk's identity checks then record it as unreadable); ".." is the
+// path's parent, not the folder's, which for a folder entered through a
+// junction is the folder holding the junction, the one the walk came from;
+// and no folder lies on a kernel file system.
+
+namespace drevlin {
+
+namespace {
+
+bool IsRoot(const std::wstring& withSlash) {
+  return withSlash.size() >= 3 && withSlash[withSlash.size() - 2] == L':' && withSlash.back() == L'\\';
+}
+
+// Opens the folder at a `\\?\` path ending in '\' (links and junctions
+// followed), asking for no access beyond its attributes and sharing
+// everything, so no other program is hindered.
+win32::UniqueHandle OpenFolderHandle(const std::wstring& withSlash, std::error_code& error) {
+  // A drive's root opens with its '\'; any other folder without it.
+  const std::wstring path = IsRoot(withSlash) ? withSlash : withSlash.substr(0, withSlash.size() - 1);
+  win32::UniqueHandle folder(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder.Valid()) error = win32::LastErrorCode();
+  return folder;
+}
+
+}  // namespace
+
+std::optional<OpenedFolder> OpenedFolder::Open(const std::string& path, std::error_code& error) {
+  std::wstring full = win32::LongPath(path);
+  if (full.empty() || full.back() != L'\\') full += L'\\';
+  error.clear();
+  win32::UniqueHandle handle = OpenFolderHandle(full, error);
+  if (!handle.Valid()) return std::nullopt;
+  const auto info = win32::InfoOf(handle.Get());
+  if (!info) {
+    error = win32::LastErrorCode();
+    return std::nullopt;
+  }
+  if ((info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    error = std::make_error_code(std::errc::not_a_directory);
+    return std::nullopt;
+  }
+  const FileIdentity identity = win32::IdentityOf(*info);
+  const int fd = win32::AdoptAsDescriptor(std::move(handle));
+  if (fd < 0) {
+    error = std::make_error_code(std::errc::too_many_files_open);
+    return std::nullopt;
+  }
+  OpenedFolder folder(fd, FolderId{identity.device, identity.inode});
+  folder.path_ = std::move(full);
+  return folder;
+}
+
+OpenedFolder::OpenedFolder(OpenedFolder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), id_(other.id_), path_(std::move(other.path_)) {}
+
+OpenedFolder& OpenedFolder::operator=(OpenedFolder&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    id_ = other.id_;
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+OpenedFolder::~OpenedFolder() { Close(); }
+
+void OpenedFolder::Close() {
+  win32::CloseDescriptor(std::exchange(fd_, -1));
+}
+
+std::optional<OpenedFolder> OpenedFolder::OpenFolder(const std::string& name, std::error_code& error) const {
+  if (name != "..") return Open(win32::FromWide(path_) + name, error);
+  if (IsRoot(path_)) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return std::nullopt;
+  }
+  const std::size_t cut = path_.find_last_of(L'\\', path_.size() - 2);
+  return Open(win32::FromWide(path_.substr(0, cut + 1)), error);
+}
+
+std::vector<FolderEntry> OpenedFolder::List(std::error_code& error) const {
+  std::vector<FolderEntry> entries;
+  error.clear();
+  WIN32_FIND_DATAW data{};
+  const std::wstring pattern = path_ + L'*';
+  const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                         FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    // An empty folder (a drive's root has no "." entry) lists as empty.
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND) error = win32::LastErrorCode();
+    return entries;
+  }
+  do {
+    const std::wstring_view name(data.cFileName);
+    if (name == L"." || name == L"..") continue;
+    // A symbolic link or junction (any reparse point) is reported as a
+    // link, so the walk types it with TypeOf and enters its folder only once.
+    const EntryKind kind = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::kLink
+                           : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::kFolder
+                                                                                       : EntryKind::kFile;
+    entries.push_back({win32::FromWide(name), kind});
+  } while (::FindNextFileW(find, &data));
+  if (::GetLastError() != ERROR_NO_MORE_FILES) error = win32::LastErrorCode();
+  ::FindClose(find);
+  return entries;
+}
+
+EntryKind OpenedFolder::TypeOf(const std::string& name, std::error_code& error) const {
+  error.clear();
+  // No access asked for: the entry is typed, never opened for reading.
+  win32::UniqueHandle entry(::CreateFileW((path_ + win32::ToWide(name)).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!entry.Valid()) {
+    error = win32::LastErrorCode();
+    return EntryKind::kOther;
+  }
+  const auto info = win32::InfoOf(entry.Get());
+  if (!info) {
+    error = win32::LastErrorCode();
+    return EntryKind::kOther;
+  }
+  if ((info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::kFolder;
+  return ::GetFileType(entry.Get()) == FILE_TYPE_DISK ? EntryKind::kFile : EntryKind::kOther;
+}
+
+bool OpenedFolder::OnKernelFileSystem() const { return false; }
+
+std::optional<FolderId> IdentifyFolder(const std::string& path) {
+  return win32::IdentifyFolderAt(win32::LongPath(path));
+}
+
+std::uint32_t QueryAttributesIn(const OpenedFolder& folder, const std::string& name) {
+  const DWORD attributes = ::GetFileAttributesW((folder.path_ + win32::ToWide(name)).c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES ? kAttrQueryFailed : static_cast<std::uint32_t>(attributes);
+}
+
+}  // namespace drevlin

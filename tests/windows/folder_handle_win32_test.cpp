@@ -1,0 +1,112 @@
+// The Windows folder handles: links and junctions are never followed where
+// the quarantine works, the walk's listing reports them as links, and a file
+// goes into a store and back whole, with its attribute bits.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/checked_move.h"
+#include "platform/folder_handle.h"
+#include "platform/folder_listing.h"
+#include "platform/move_error.h"
+#include "platform/read_only_file.h"
+#include "platform/win32/long_path.h"
+#include "win32_fixture.h"
+
+namespace drevlin::testing {
+namespace {
+
+class FolderHandleWin32Test : public ::testing::Test {
+ protected:
+  // A symbolic link to the folder `target`, named `link`; false where the
+  // system makes none (no right to, or no support: Wine 8 reports success
+  // and makes nothing).
+  bool LinkFolder(const std::string& link, const std::string& target) {
+    const std::wstring name = win32::LongPath(link);
+    ::CreateSymbolicLinkW(name.c_str(), win32::LongPath(target).c_str(),
+                          SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
+
+  WinTempFolder folder;
+};
+
+TEST_F(FolderHandleWin32Test, LinksAreNotFollowed) {
+  folder.Write("real\\inner\\x.exe", "x");
+  if (!LinkFolder(folder.Path() + "link", folder.Path() + "real")) GTEST_SKIP() << "no symbolic links here";
+  std::error_code error;
+  EXPECT_TRUE(FolderHandle::OpenNoFollow(folder.Path() + "real\\inner", error)) << error.message();
+  for (const std::string through : {"link", "link\\inner"}) {
+    EXPECT_FALSE(FolderHandle::OpenNoFollow(folder.Path() + through, error)) << through;
+    EXPECT_EQ(error, MoveError::kFolderOnPathIsLink) << through;
+  }
+  auto top = FolderHandle::OpenNoFollow(folder.Path(), error);
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->Look("link", error).kind, EntryType::kSymbolicLink);
+  EXPECT_FALSE(top->MakeChild("link", 0700, error));
+  EXPECT_EQ(error, MoveError::kFolderOnPathIsLink);
+
+  // The walk sees a link and where it leads, and the same folder both ways.
+  auto listed = OpenedFolder::Open(folder.Path(), error);
+  ASSERT_TRUE(listed);
+  for (const FolderEntry& entry : listed->List(error)) {
+    EXPECT_EQ(entry.kind, entry.name == "link" ? EntryKind::kLink : EntryKind::kFolder) << entry.name;
+  }
+  EXPECT_EQ(listed->TypeOf("link", error), EntryKind::kFolder);
+  auto viaLink = listed->OpenFolder("link", error);
+  auto real = listed->OpenFolder("real", error);
+  ASSERT_TRUE(viaLink && real);
+  EXPECT_EQ(viaLink->Id(), real->Id());
+  auto up = viaLink->OpenFolder("..", error);
+  ASSERT_TRUE(up);
+  EXPECT_EQ(up->Id(), listed->Id());
+}
+
+TEST_F(FolderHandleWin32Test, StoreAndReturnKeepTheFileAndItsBits) {
+  const std::string path = folder.Write("from\\x.exe", "the rated bytes");
+  ASSERT_TRUE(::SetFileAttributesW(win32::LongPath(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  folder.Write("from\\busy.exe", "taken");
+  std::error_code error;
+  auto from = FolderHandle::OpenNoFollow(folder.Path() + "from", error);
+  auto top = FolderHandle::Open(folder.Path(), error);
+  ASSERT_TRUE(from && top);
+  // The folder stays where it is while held.
+  EXPECT_FALSE(::MoveFileExW(win32::LongPath(folder.Path() + "from").c_str(),
+                             win32::LongPath(folder.Path() + "moved").c_str(), 0));
+  auto store = top->MakeChild("store", 0700, error);
+  ASSERT_TRUE(store) << error.message();
+  ASSERT_FALSE(store->Lock());
+
+  auto rated = ReadOnlyFile::Open(path);
+  ASSERT_TRUE(rated);
+  const FileIdentity identity = rated->Identity();
+  rated.reset();
+  StoredFile kept;
+  FileIdentity other = identity;
+  other.size += 1;
+  EXPECT_EQ(StoreFile(*from, "x.exe", other, *store, "x.exe", kept), MoveError::kNotTheRatedFile);
+  const std::error_code stored = StoreFile(*from, "x.exe", identity, *store, "x.exe", kept);
+  ASSERT_FALSE(stored) << stored.message();
+  EXPECT_FALSE(EntryExists(path));
+  EXPECT_EQ(kept.size, 15u);
+  // Plain data in the store.
+  const std::string storedPath = folder.Path() + "store\\x.exe";
+  EXPECT_EQ(::GetFileAttributesW(win32::LongPath(storedPath).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+            0u);
+
+  // Never over another file; given back whole, with its bits.
+  EXPECT_EQ(ReturnFile(*store, "x.exe", kept, *from, "busy.exe"), std::errc::file_exists);
+  ASSERT_FALSE(ReturnFile(*store, "x.exe", kept, *from, "x.exe"));
+  EXPECT_FALSE(EntryExists(storedPath));
+  EXPECT_EQ(::GetFileAttributesW(win32::LongPath(path).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+            static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  auto back = from->ReadFile("x.exe", error);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, "the rated bytes");
+}
+
+}  // namespace
+}  // namespace drevlin::testing
