@@ -13,13 +13,23 @@ std::unique_ptr<WorkBuffer> WorkBuffer::Allocate() {
 }
 
 void WorkBuffer::Clear() {
-  std::memset(data_.get(), 0, dirty_);
-  dirty_ = 0;
+  for (std::size_t i = 0; i < kBlocks && dirty_.any(); ++i) {
+    if (!dirty_.test(i)) continue;
+    std::memset(data_.get() + i * kBlockSize, 0, kBlockSize);
+    dirty_.reset(i);
+  }
 }
 
 std::span<std::uint8_t> WorkBuffer::Fill(std::size_t used) {
-  dirty_ = std::max(dirty_, std::min(used, kSize));
+  const std::size_t blocks = (std::min(used, kSize) + kBlockSize - 1) / kBlockSize;
+  for (std::size_t i = 0; i < blocks; ++i) dirty_.set(i);
   return {data_.get(), kSize};
+}
+
+std::span<std::uint8_t> WorkBuffer::Block(std::size_t index) {
+  if (index >= kBlocks) return {};
+  dirty_.set(index);
+  return {data_.get() + index * kBlockSize, kBlockSize};
 }
 
 }  // namespace drevlin
