@@ -115,7 +115,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   auto* cross = app.add_flag("--cross-filesystems", options.crossFileSystems,
                              "follow links onto other file systems and walk the kernel's file systems too "
                              "(proc, sysfs, devtmpfs, ...)");
-  for (auto* scanOnly : {json, log, quarantine, pace, cross}) {
+  auto* jobs = app.add_option("-j,--jobs", options.jobs,
+                              "rate files in N threads while one walks the tree (default: one per core); the "
+                              "output is the same for any N")
+                   ->type_name("N")
+                   ->check(CLI::Range(1, 1024));
+  for (auto* scanOnly : {json, log, quarantine, pace, cross, jobs}) {
     scanOnly->excludes(explain);
     scanOnly->excludes(listRules);
     scanOnly->excludes(restore);

@@ -21,6 +21,7 @@ struct CliOptions {
   bool quiet = false;
   bool pace = false;
   bool crossFileSystems = false;
+  int jobs = 0;                     // threads that rate files; 0: one per core
 };
 
 // What parsing the command line came to: options to run with, or an exit

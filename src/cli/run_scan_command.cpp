@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <algorithm>
 
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
@@ -119,6 +121,12 @@ void WarnOfUnreadable(const ScanSummary& summary) {
         std::to_string(summary.UnreadableFolders()) + " folder(s) could not be read");
 }
 
+// The default number of rating threads: one per core the system reports.
+int CoreCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 1024u));
+}
+
 int ListRules() {
   Print(FormatRuleTable());
   return kExitNothingListed;
@@ -179,7 +187,8 @@ int Scan(const CliOptions& options) {
   // The quarantine folder is never walked, wherever it sits in the tree.
   ScanSession session(ScanOptions{.writeLog = options.log,
                                   .skipFolders = QuarantineSkipFolders(),
-                                  .crossFileSystems = options.crossFileSystems});
+                                  .crossFileSystems = options.crossFileSystems,
+                                  .jobs = options.jobs > 0 ? options.jobs : CoreCount()});
   TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace);
   g_interruptTarget.store(&session);
   const auto previous = std::signal(SIGINT, StopOnInterrupt);

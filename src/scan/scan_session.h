@@ -32,6 +32,9 @@ struct ScanOptions {
   // system mounted inside the tree is entered, unless it is a kernel one,
   // only where no link led on the way down from the scanned folder.
   bool crossFileSystems = false;
+  // How many threads rate files while the walk goes on; 1 rates in the
+  // walk's own thread. The outcome is the same for any number.
+  int jobs = 1;
 };
 
 // An entry the walk could not read, and why: a file that could not be
