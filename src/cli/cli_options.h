@@ -16,6 +16,7 @@ struct CliOptions {
   bool restore = false;
   bool listRules = false;
   bool json = false;
+  bool jsonl = false;               // a JSON line per finding as found, then a summary line
   bool log = false;
   bool quarantine = false;
   bool quiet = false;

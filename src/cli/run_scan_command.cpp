@@ -188,8 +188,9 @@ int Scan(const CliOptions& options) {
   ScanSession session(ScanOptions{.writeLog = options.log,
                                   .skipFolders = QuarantineSkipFolders(),
                                   .crossFileSystems = options.crossFileSystems,
-                                  .jobs = options.jobs > 0 ? options.jobs : CoreCount()});
-  TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace);
+                                  .jobs = options.jobs > 0 ? options.jobs : CoreCount(),
+                                  .keepFindings = !options.jsonl});
+  TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace, options.jsonl);
   g_interruptTarget.store(&session);
   const auto previous = std::signal(SIGINT, StopOnInterrupt);
   session.Run(scanPath, *buffer, observer);
@@ -219,11 +220,15 @@ int Scan(const CliOptions& options) {
     }
   }
 
-  Print(options.json ? FormatJson(report) : FormatTable(report));
+  if (options.jsonl) {
+    Print(FormatJsonSummary(report));
+  } else {
+    Print(options.json ? FormatJson(report) : FormatTable(report));
+  }
 
   if (report.interrupted) return kExitInterrupted;
   if (status == kExitError) return status;
-  return report.findings.empty() ? kExitNothingListed : kExitFindingsListed;
+  return report.suspicious == 0 ? kExitNothingListed : kExitFindingsListed;
 }
 
 }  // namespace

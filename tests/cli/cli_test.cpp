@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -697,6 +698,33 @@ TEST(DrevlinScanTest, EveryNumberOfJobsPrintsTheSameJson) {
   // The default is one job per core, with the same answer.
   EXPECT_EQ(RunScan({"--json", "-q", root.Path().string()}, home.Path()).out, one.out);
   EXPECT_EQ(RunScan({"--jobs", "0", root.Path().string()}, home.Path()).status, 2);
+}
+
+TEST(DrevlinScanTest, JsonlStreamsEachFindingInTheOrderFoundThenTheTotals) {
+  TempFolder root;
+  TempFolder home;
+  MakeMixedTree(root, 120);
+  const json doc = json::parse(RunScan({"--json", "-q", root.Path().string()}, home.Path()).out);
+  for (const char* jobs : {"1", "4"}) {
+    const CommandResult run = RunScan({"--jsonl", "-q", "--jobs", jobs, root.Path().string()}, home.Path());
+    ASSERT_EQ(run.status, 1) << run.err;
+    std::vector<json> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    ASSERT_EQ(lines.size(), doc["findings"].size() + 1);
+    const json summary = lines.back();
+    lines.pop_back();
+    // The findings in the order found: the list is that order sorted by
+    // percent, highest first, ties kept in the order found.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const json& a, const json& b) { return a["percent"] > b["percent"]; });
+    EXPECT_EQ(json(lines), doc["findings"]) << jobs;
+    json expected = doc;
+    expected.erase("findings");
+    EXPECT_EQ(summary, expected) << jobs;
+  }
+  EXPECT_EQ(RunScan({"--jsonl", "--json", root.Path().string()}, home.Path()).status, 2);
+  EXPECT_EQ(RunScan({"--jsonl", "--log", root.Path().string()}, home.Path()).status, 2);
 }
 
 }  // namespace
