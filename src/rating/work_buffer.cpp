@@ -1,13 +1,16 @@
 #include "rating/work_buffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 namespace drevlin {
 
 std::unique_ptr<WorkBuffer> WorkBuffer::Allocate() {
-  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[kSize]());
+  // calloc hands out fresh zero pages without writing them, so only the
+  // blocks a rating reads take memory.
+  Storage data(static_cast<std::uint8_t*>(std::calloc(kSize, 1)));
   if (!data) return nullptr;
   return std::unique_ptr<WorkBuffer>(new (std::nothrow) WorkBuffer(std::move(data)));
 }

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -33,8 +34,13 @@ class WorkBuffer {
   std::span<const std::uint8_t> Bytes() const { return {data_.get(), kSize}; }
 
  private:
-  explicit WorkBuffer(std::unique_ptr<std::uint8_t[]> data) : data_(std::move(data)) {}
-  std::unique_ptr<std::uint8_t[]> data_;
+  struct Free {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  using Storage = std::unique_ptr<std::uint8_t[], Free>;
+
+  explicit WorkBuffer(Storage data) : data_(std::move(data)) {}
+  Storage data_;
   std::bitset<kBlocks> dirty_;
 };
 

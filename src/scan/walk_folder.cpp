@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -84,7 +85,11 @@ class RatingPool {
     for (int i = 0; i < workers; ++i) {
       auto buffer = WorkBuffer::Allocate();
       if (!buffer) break;  // fewer workers, or none: the walk rates in its own thread
-      threads_.emplace_back([this, b = std::move(buffer)] { Work(*b); });
+      try {
+        threads_.emplace_back([this, b = std::move(buffer)] { Work(*b); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the same
+      }
     }
   }
   RatingPool(const RatingPool&) = delete;
