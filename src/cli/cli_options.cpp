@@ -100,6 +100,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                                "points, the total, the divisor and the percentage");
   auto* listRules = app.add_flag("--list-rules", options.listRules, "print every rule: identifier, points, what it looks for");
   auto* json = app.add_flag("--json", options.json, "print one JSON document instead of a table");
+  auto* jsonl = app.add_flag("--jsonl", options.jsonl,
+                             "print each finding as one JSON line as soon as it is found (in the order found), "
+                             "then one line with the totals and what could not be read; nothing is kept in memory");
   auto* log = app.add_flag("--log", options.log, "also write tolbrin.log into FOLDER, as the window does");
   auto* quarantine = app.add_flag("--quarantine", options.quarantine,
                                   "move every listed file into ~/Virus-Quarantine and report each move");
@@ -115,7 +118,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   auto* cross = app.add_flag("--cross-filesystems", options.crossFileSystems,
                              "follow links onto other file systems and walk the kernel's file systems too "
                              "(proc, sysfs, devtmpfs, ...)");
-  for (auto* scanOnly : {json, log, quarantine, pace, cross}) {
+  auto* jobs = app.add_option("-j,--jobs", options.jobs,
+                              "rate files in N threads while one walks the tree (default: one per core); the "
+                              "output is the same for any N")
+                   ->type_name("N")
+                   ->check(CLI::Range(1, 1024));
+  // The log and the quarantine need the whole list, which --jsonl does not keep.
+  for (auto* other : {json, log, quarantine}) jsonl->excludes(other);
+  for (auto* scanOnly : {json, jsonl, log, quarantine, pace, cross, jobs}) {
     scanOnly->excludes(explain);
     scanOnly->excludes(listRules);
     scanOnly->excludes(restore);

@@ -16,11 +16,13 @@ struct CliOptions {
   bool restore = false;
   bool listRules = false;
   bool json = false;
+  bool jsonl = false;               // a JSON line per finding as found, then a summary line
   bool log = false;
   bool quarantine = false;
   bool quiet = false;
   bool pace = false;
   bool crossFileSystems = false;
+  int jobs = 0;                     // threads that rate files; 0: one per core
 };
 
 // What parsing the command line came to: options to run with, or an exit

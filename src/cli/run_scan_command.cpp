@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <algorithm>
 
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
@@ -119,6 +121,12 @@ void WarnOfUnreadable(const ScanSummary& summary) {
         std::to_string(summary.UnreadableFolders()) + " folder(s) could not be read");
 }
 
+// The default number of rating threads: one per core the system reports.
+int CoreCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : static_cast<int>(std::min(cores, 1024u));
+}
+
 int ListRules() {
   Print(FormatRuleTable());
   return kExitNothingListed;
@@ -182,8 +190,10 @@ int Scan(const CliOptions& options) {
   // The quarantine folder is never walked, wherever it sits in the tree.
   ScanSession session(ScanOptions{.writeLog = options.log,
                                   .skipFolders = QuarantineSkipFolders(),
-                                  .crossFileSystems = options.crossFileSystems});
-  TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace);
+                                  .crossFileSystems = options.crossFileSystems,
+                                  .jobs = options.jobs > 0 ? options.jobs : CoreCount(),
+                                  .keepFindings = !options.jsonl});
+  TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace, options.jsonl);
   g_interruptTarget.store(&session);
   const auto previous = std::signal(SIGINT, StopOnInterrupt);
   session.Run(scanPath, *buffer, observer);
@@ -213,11 +223,15 @@ int Scan(const CliOptions& options) {
     }
   }
 
-  Print(options.json ? FormatJson(report) : FormatTable(report));
+  if (options.jsonl) {
+    Print(FormatJsonSummary(report));
+  } else {
+    Print(options.json ? FormatJson(report) : FormatTable(report));
+  }
 
   if (report.interrupted) return kExitInterrupted;
   if (status == kExitError) return status;
-  return report.findings.empty() ? kExitNothingListed : kExitFindingsListed;
+  return report.suspicious == 0 ? kExitNothingListed : kExitFindingsListed;
 }
 
 }  // namespace

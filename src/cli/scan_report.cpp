@@ -76,23 +76,29 @@ std::string_view LevelWord(Level level) {
   return {};
 }
 
-std::string FormatJson(const ScanReport& report) {
+namespace {
+
+json FindingObject(const Finding& f) {
+  json item = json::object();
+  PutPath(item, "path", f.path);
+  item["percent"] = f.Percent();
+  item["level"] = std::string(LevelWord(f.verdict.level));
+  item["company"] = f.verdict.company;
+  PutRules(item, f.verdict);
+  return item;
+}
+
+// The document's head: the folder, the totals and whether it was stopped.
+json Totals(const ScanReport& report) {
   json document = json::object();
   PutPath(document, "folder", report.folder);
   document["scanned"] = report.scanned;
   document["suspicious"] = report.suspicious;
   document["interrupted"] = report.interrupted;
-  json findings = json::array();
-  for (const Finding& f : report.findings) {
-    json item = json::object();
-    PutPath(item, "path", f.path);
-    item["percent"] = f.Percent();
-    item["level"] = std::string(LevelWord(f.verdict.level));
-    item["company"] = f.verdict.company;
-    PutRules(item, f.verdict);
-    findings.push_back(std::move(item));
-  }
-  document["findings"] = std::move(findings);
+  return document;
+}
+
+json UnreadableArray(const ScanReport& report) {
   json unreadable = json::array();
   for (const UnreadableEntry& e : report.unreadable) {
     json item = json::object();
@@ -101,7 +107,27 @@ std::string FormatJson(const ScanReport& report) {
     item["error"] = e.error.message();
     unreadable.push_back(std::move(item));
   }
-  document["unreadable"] = std::move(unreadable);
+  return unreadable;
+}
+
+}  // namespace
+
+std::string FormatJsonLine(const Finding& finding) {
+  return FindingObject(finding).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string FormatJsonSummary(const ScanReport& report) {
+  json summary = Totals(report);
+  summary["unreadable"] = UnreadableArray(report);
+  return summary.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string FormatJson(const ScanReport& report) {
+  json document = Totals(report);
+  json findings = json::array();
+  for (const Finding& f : report.findings) findings.push_back(FindingObject(f));
+  document["findings"] = std::move(findings);
+  document["unreadable"] = UnreadableArray(report);
   if (report.quarantine) {
     json moves = json::array();
     for (const QuarantineMove& m : *report.quarantine) {

@@ -35,6 +35,10 @@ ScanReport TakeReport(ScanSession& session, std::string folder);
 std::string_view LevelWord(Level level);
 
 std::string FormatJson(const ScanReport& report);
+// --jsonl: one finding as one line, as it appears in FormatJson's "findings".
+std::string FormatJsonLine(const Finding& finding);
+// --jsonl's last line: FormatJson's document without "findings" (nor "quarantine").
+std::string FormatJsonSummary(const ScanReport& report);
 std::string FormatTable(const ScanReport& report);
 
 }  // namespace drevlin::cli

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "platform/pause.h"
 
@@ -15,13 +16,19 @@ constexpr int kFindingPauseMs = 1;
 
 }  // namespace
 
-TerminalObserver::TerminalObserver(bool showProgress, bool pace) : showProgress_(showProgress), pace_(pace) {}
+TerminalObserver::TerminalObserver(bool showProgress, bool pace, bool streamFindings)
+    : showProgress_(showProgress), pace_(pace), streamFindings_(streamFindings) {}
 
 void TerminalObserver::OnFileStarted(std::string_view path) {
   if (showProgress_) currentPath_ = std::string(path);
 }
 
-void TerminalObserver::OnFindingAdded(const Finding&, int, std::int32_t) {
+void TerminalObserver::OnFindingAdded(const Finding& finding, int, std::int32_t) {
+  if (streamFindings_) {
+    const std::string line = FormatJsonLine(finding);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);  // a reader down the pipe sees each finding at once
+  }
   if (pace_) Pause(kFindingPauseMs);
 }
 

@@ -11,7 +11,9 @@ namespace drevlin::cli {
 // in place, a few times a second) and, when asked, the window's pauses.
 class TerminalObserver : public ScanObserver {
  public:
-  TerminalObserver(bool showProgress, bool pace);
+  // With `streamFindings`, each finding is printed to standard output as a
+  // JSON line as soon as it is made.
+  TerminalObserver(bool showProgress, bool pace, bool streamFindings = false);
   // Ends the progress line so later output starts on a fresh one.
   void FinishProgress();
 
@@ -23,6 +25,7 @@ class TerminalObserver : public ScanObserver {
  private:
   bool showProgress_;
   bool pace_;
+  bool streamFindings_;
   bool progressShown_ = false;
   std::string currentPath_;
   std::chrono::steady_clock::time_point lastShown_{};

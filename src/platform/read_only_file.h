@@ -48,6 +48,10 @@ class ReadOnlyFile {
   // Reads up to out.size() bytes from the start; returns how many were read.
   // Bytes not read keep whatever `out` held.
   std::size_t ReadFromStart(std::span<std::uint8_t> out);
+  // Reads up to out.size() bytes from `offset`; returns how many were read
+  // (fewer at the end of the file or on an error). Bytes not read keep
+  // whatever `out` held.
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out);
 
  private:
   ReadOnlyFile(int fd, const FileIdentity& identity) : fd_(fd), identity_(identity) {}

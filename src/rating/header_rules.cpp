@@ -30,7 +30,10 @@ bool StartsWithExeIgnoringCase(std::string_view afterDot) {
 }  // namespace
 
 std::optional<RatingOutcome> CheckIdentity(std::span<const std::uint8_t> bytes, std::uint64_t fileSize) {
-  const ImageReader image(bytes);
+  return CheckIdentity(ImageReader(bytes), fileSize);
+}
+
+std::optional<RatingOutcome> CheckIdentity(const ImageReader& image, std::uint64_t fileSize) {
   if (image.Read16(0) != pe::kMzSignature) return RatingOutcome::kNoMzSignature;
   const std::uint64_t n = image.Read32(pe::kNtOffsetField);
   if (n > fileSize) return RatingOutcome::kNtOffsetPastEnd;  // N equal to the size passes
@@ -43,7 +46,7 @@ namespace rules {
 
 std::optional<RatingOutcome> ApplyHeaderRules(const ImageReader& image, std::string_view path,
                                               std::uint32_t attributes, RatingState& state) {
-  if (const auto notAnImage = CheckIdentity(image.Bytes(), state.fileSize)) return notAnImage;
+  if (const auto notAnImage = CheckIdentity(image, state.fileSize)) return notAnImage;
   // Only images record hits, so other files allocate nothing.
   state.hits.reserve(32);
   state.ntOffset = image.Read32(pe::kNtOffsetField);

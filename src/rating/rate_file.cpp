@@ -7,6 +7,8 @@
 #include "platform/attributes.h"
 #include "platform/folder_listing.h"
 #include "platform/read_only_file.h"
+#include "rating/file_blocks.h"
+#include "rating/image_reader.h"
 #include "rating/rate_image.h"
 #include "rating/work_buffer.h"
 
@@ -22,27 +24,34 @@ Verdict Stopped(RatingOutcome outcome) {
   return verdict;
 }
 
+// The open file as the source of the blocks a rating asks for.
+class OpenFileBlocks final : public BlockReader {
+ public:
+  explicit OpenFileBlocks(ReadOnlyFile& file) : file_(file) {}
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return file_.ReadAt(offset, out); }
+
+ private:
+  ReadOnlyFile& file_;
+};
+
 // The rating once the file is (or is not) open; `attributes` looks up the
 // entry's attribute word, asked only for images.
 template <typename Attributes>
 Verdict RateOpened(std::optional<ReadOnlyFile> file, std::string_view path, WorkBuffer& buffer,
                    FileIdentity* opened, Attributes attributes) {
-  std::uint64_t size = 0;
-  {
-    if (!file) return Stopped(RatingOutcome::kCannotOpen);
-    if (opened) *opened = file->Identity();
-    size = file->Size();  // the whole 64-bit size: a 4 GiB + 2,000-byte file is not small
-    if (size < kSmallestRated) return Stopped(RatingOutcome::kTooSmall);
-    if (size > kLargestRated) return Stopped(RatingOutcome::kTooLarge);
-    // The outcome is not examined: bytes not read stay zero.
-    file->ReadFromStart(buffer.Fill(static_cast<std::size_t>(size)).first(static_cast<std::size_t>(size)));
-    file.reset();  // closed right after use
-  }
+  if (!file) return Stopped(RatingOutcome::kCannotOpen);
+  if (opened) *opened = file->Identity();
+  const std::uint64_t size = file->Size();  // the whole 64-bit size: a 4 GiB + 2,000-byte file is not small
+  if (size < kSmallestRated) return Stopped(RatingOutcome::kTooSmall);
+  if (size > kLargestRated) return Stopped(RatingOutcome::kTooLarge);
 
-  const auto bytes = buffer.Bytes();
+  // Only the blocks the rules look at are read: most files stop in the first.
+  OpenFileBlocks source(*file);
+  FileBlocks blocks(buffer, source, size);
+  const ImageReader image(buffer.Bytes(), blocks);
   // Only images ask the file system for attributes; the rest stop here anyway.
-  if (const auto notAnImage = CheckIdentity(bytes, size)) return Stopped(*notAnImage);
-  return RateImage(bytes, size, path, attributes());
+  if (const auto notAnImage = CheckIdentity(image, size)) return Stopped(*notAnImage);
+  return RateImage(image, size, path, attributes());
 }
 
 }  // namespace

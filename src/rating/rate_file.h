@@ -13,7 +13,9 @@ class WorkBuffer;
 struct OpenRefusal;
 
 // Rates one file: opens it, keeps to the size window (1,024 bytes to 2 MiB),
-// reads it into `buffer`, checks that it is a 32-bit PE image and rates it.
+// reads into `buffer` the blocks of it the rules look at (the first, and
+// more only where a rule reads), checks that it is a 32-bit PE image and
+// rates it.
 // Reports nothing; the caller decides what a listed verdict becomes.
 // `buffer` must be all zero on entry. When the file could be opened,
 // `opened` (if given) receives the identity of the file that was read, so a

@@ -8,7 +8,10 @@ namespace drevlin {
 
 Verdict RateImage(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, std::string_view path,
                   std::uint32_t attributes) {
-  const ImageReader image(bytes);
+  return RateImage(ImageReader(bytes), fileSize, path, attributes);
+}
+
+Verdict RateImage(const ImageReader& image, std::uint64_t fileSize, std::string_view path, std::uint32_t attributes) {
   RatingState state;
   state.fileSize = fileSize;
 

@@ -151,7 +151,7 @@ std::optional<std::span<const std::uint8_t>> FindVersionBlock(const ImageReader&
   const auto data = RvaToOffset(image, image.Read32(*entry));
   const std::uint32_t size = image.Read32(*entry + 4);
   if (!data || size == 0 || !image.Contains(*data, size, fileSize)) return std::nullopt;
-  return image.Bytes().subspan(static_cast<std::size_t>(*data), size);
+  return image.Range(*data, size);
 }
 
 std::optional<VersionValue> QueryVersionValue(std::span<const std::uint8_t> bytes,

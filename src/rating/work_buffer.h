@@ -1,34 +1,47 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
 namespace drevlin {
 
 // The scan's one 2 MiB block that holds the file being rated. Bytes past the
-// file's end are zero, which the rules rely on.
+// file's end are zero, which the rules rely on. It is written whole (Fill) or
+// in aligned blocks of kBlockSize as a rating asks for them (Block).
 class WorkBuffer {
  public:
   static constexpr std::size_t kSize = 2'097'152;
+  static constexpr std::size_t kBlockSize = 4'096;
+  static constexpr std::size_t kBlocks = kSize / kBlockSize;
 
   // nullptr when the memory cannot be had.
   static std::unique_ptr<WorkBuffer> Allocate();
 
-  // Makes the whole block zero again. Only the bytes written since the last
+  // Makes the whole block zero again. Only the blocks written since the last
   // clear are touched, which is all that can be non-zero.
   void Clear();
 
   // Room for a file: the whole block, marked as written up to `used` bytes.
   std::span<std::uint8_t> Fill(std::size_t used);
 
+  // Room for block `index` (below kBlocks) alone, marked as written.
+  std::span<std::uint8_t> Block(std::size_t index);
+
   std::span<const std::uint8_t> Bytes() const { return {data_.get(), kSize}; }
 
  private:
-  explicit WorkBuffer(std::unique_ptr<std::uint8_t[]> data) : data_(std::move(data)) {}
-  std::unique_ptr<std::uint8_t[]> data_;
-  std::size_t dirty_ = 0;
+  struct Free {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  using Storage = std::unique_ptr<std::uint8_t[], Free>;
+
+  explicit WorkBuffer(Storage data) : data_(std::move(data)) {}
+  Storage data_;
+  std::bitset<kBlocks> dirty_;
 };
 
 }  // namespace drevlin

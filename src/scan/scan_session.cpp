@@ -36,7 +36,7 @@ ScanSummary ScanSession::Summary() const {
 void ScanSession::AddFinding(const std::string& path, Verdict verdict, ScanObserver& observer,
                              const FileIdentity& file) {
   Finding finding{path, 0, std::move(verdict), file};
-  int row = 0;
+  int row = -1;
   std::int32_t count = 0;
   // The count and the row change together, where no reader can see one
   // without the other.
@@ -44,7 +44,7 @@ void ScanSession::AddFinding(const std::string& path, Verdict verdict, ScanObser
     Exclusive([&] {
       count = ++suspiciousCount_;
       finding.discovery = count - 1;
-      row = findings_.Add(finding);
+      if (options_.keepFindings) row = findings_.Add(finding);
     });
   });
   observer.OnFindingAdded(finding, row, count);

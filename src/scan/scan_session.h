@@ -32,6 +32,12 @@ struct ScanOptions {
   // system mounted inside the tree is entered, unless it is a kernel one,
   // only where no link led on the way down from the scanned folder.
   bool crossFileSystems = false;
+  // How many threads rate files while the walk goes on; 1 rates in the
+  // walk's own thread. The outcome is the same for any number.
+  int jobs = 1;
+  // Whether findings are kept in the list. Without, each is only counted and
+  // reported to the observer, so a scan's memory does not grow with them.
+  bool keepFindings = true;
 };
 
 // An entry the walk could not read, and why: a file that could not be
@@ -97,7 +103,8 @@ class ScanSession {
   ScanSummary Summary() const;
 
   // ---- for the walk ----
-  // Lists a rated file: counts it and puts it in order, as one step.
+  // Lists a rated file: counts it and puts it in order, as one step (its
+  // row is -1 when the options keep no findings).
   void AddFinding(const std::string& path, Verdict verdict, ScanObserver& observer,
                   const FileIdentity& file = {});
   const ScanOptions& Options() const { return options_; }

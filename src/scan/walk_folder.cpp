@@ -1,7 +1,14 @@
 #include "scan/walk_folder.h"
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -46,6 +53,132 @@ struct Frame {
   std::vector<FolderEntry> entries;
   std::size_t next = 0;
   bool done = false;  // stopped, or the rest cannot be reached
+  std::shared_ptr<const OpenedFolder> shared;  // its handle for the workers, made when first needed
+};
+
+// One entry of the walk as it is settled: a file to rate (with the folder
+// it is opened in), or a step of the walk that must be reported in its turn.
+struct Step {
+  std::string path;
+  std::string name;
+  std::shared_ptr<const OpenedFolder> folder;  // set when a worker rates the file
+  bool rate = false;                           // a regular file: rated
+  std::error_code typeError;                   // what it leads to could not be told
+  std::function<void()> report;                // a step of the walk, not a file
+  // Filled by the worker.
+  Verdict verdict;
+  FileIdentity file;
+  OpenRefusal why;
+  bool rated = false;
+  bool queued = false;  // went through the workers' queue
+};
+
+// Rates files on worker threads, each with its own buffer, while the walk
+// goes on, and hands the steps back to the walk's thread in the order they
+// were met, so everything the session and the observer see happens in the
+// same order as with no workers at all.
+class RatingPool {
+ public:
+  // `settle` runs on the walk's thread, once per step, in order.
+  RatingPool(int workers, std::function<void(Step&)> settle) : settle_(std::move(settle)) {
+    capacity_ = static_cast<std::size_t>(workers) * 16;
+    for (int i = 0; i < workers; ++i) {
+      auto buffer = WorkBuffer::Allocate();
+      if (!buffer) break;  // fewer workers, or none: the walk rates in its own thread
+      try {
+        threads_.emplace_back([this, b = std::move(buffer)] { Work(*b); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the same
+      }
+    }
+  }
+  RatingPool(const RatingPool&) = delete;
+  RatingPool& operator=(const RatingPool&) = delete;
+  ~RatingPool() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    toRate_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  bool HasWorkers() const { return !threads_.empty(); }
+
+  // Queues a step; settles those at the front that are ready, and waits for
+  // the front while the queue is full.
+  void Push(std::unique_ptr<Step> step) {
+    const bool toRate = step->rate && step->folder;
+    step->queued = true;
+    {
+      std::unique_lock lock(mutex_);
+      if (toRate) waiting_.push_back(step.get());
+      order_.push_back(std::move(step));
+    }
+    if (toRate) toRate_.notify_one();
+    SettleReady(false);
+    while (Count() >= capacity_) SettleReady(true);
+  }
+
+  // Settles every queued step, waiting for the workers.
+  void Drain() {
+    while (Count() > 0) SettleReady(true);
+  }
+
+ private:
+  std::size_t Count() {
+    std::lock_guard lock(mutex_);
+    return order_.size();
+  }
+
+  // Settles the steps at the front that are rated (or need no rating);
+  // with `wait`, first waits for the front one.
+  void SettleReady(bool wait) {
+    for (;;) {
+      std::unique_ptr<Step> front;
+      {
+        std::unique_lock lock(mutex_);
+        if (order_.empty()) return;
+        const auto ready = [&] { return !(order_.front()->rate && order_.front()->folder) || order_.front()->rated; };
+        if (wait) rated_.wait(lock, ready);
+        if (!ready()) return;
+        front = std::move(order_.front());
+        order_.pop_front();
+      }
+      settle_(*front);
+      wait = false;
+    }
+  }
+
+  void Work(WorkBuffer& buffer) {
+    for (;;) {
+      Step* step = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        toRate_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
+        if (waiting_.empty()) return;
+        step = waiting_.front();
+        waiting_.pop_front();
+      }
+      buffer.Clear();
+      step->verdict = RateFile(*step->folder, step->name, step->path, buffer, &step->file, &step->why);
+      {
+        std::lock_guard lock(mutex_);
+        step->rated = true;
+      }
+      rated_.notify_one();
+    }
+  }
+
+  std::function<void(Step&)> settle_;
+  std::size_t capacity_ = 0;
+  std::mutex mutex_;
+  std::condition_variable toRate_;
+  std::condition_variable rated_;
+  std::deque<std::unique_ptr<Step>> order_;  // every queued step, in walk order
+  std::deque<Step*> waiting_;                // the files no worker has taken yet
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
 };
 
 class Walker {
@@ -53,6 +186,10 @@ class Walker {
   Walker(const std::string& root, WorkBuffer& buffer, ScanSession& session, ScanObserver& observer)
       : root_(root), buffer_(buffer), session_(session), observer_(observer) {
     for (const FolderId& skip : session.Options().skipFolders) skip_.insert(skip);
+    if (session.Options().jobs > 1) {
+      pool_.emplace(session.Options().jobs, [this](Step& step) { Settle(step); });
+      if (!pool_->HasWorkers()) pool_.reset();
+    }
   }
 
   void Run() {
@@ -78,6 +215,7 @@ class Walker {
       if (!Handle(entry)) continue;  // a folder was entered: its own loop checks the stop
       if (session_.Scanning() != 1) stack_.back().done = true;
     }
+    if (pool_) pool_->Drain();
   }
 
  private:
@@ -110,32 +248,90 @@ class Walker {
 
     // Every other entry counts as a file scanned; only regular files are rated.
     path_ += entry.name;
-    observer_.OnFileStarted(path_);
-    if (typeError && !LeadsNowhere(typeError)) {
-      session_.RecordUnreadable({path_, false, typeError});
-    } else if (kind == EntryKind::kFile) {
-      Rate(entry.name);
+    auto step = std::make_unique<Step>();
+    step->path = path_;
+    step->name = entry.name;
+    step->typeError = typeError;
+    step->rate = !(typeError && !LeadsNowhere(typeError)) && kind == EntryKind::kFile;
+    if (step->rate && pool_) step->folder = SharedFolder();
+    if (pool_ && (step->folder || !step->rate)) {
+      pool_->Push(std::move(step));
+    } else {
+      // Rated here and now, in its turn after everything queued before it.
+      if (pool_) pool_->Drain();
+      observer_.OnFileStarted(path_);
+      Settle(*step);
     }
-    // Shown first, then advanced: the count ends at the number of files rated.
-    observer_.OnFileRated(session_.CountFileRated());
     path_.resize(stack_.back().pathLength);
     return true;
   }
 
-  void Rate(const std::string& name) {
-    FileIdentity file;
-    OpenRefusal why;
-    Verdict verdict = RateFile(stack_.back().handle, name, path_, buffer_, &file, &why);
-    if (verdict.outcome == RatingOutcome::kCannotOpen && OutOfDescriptors(why.error)) {
+  // A handle of the innermost folder that workers can keep while the walk
+  // moves on: one per folder, let go once its files are rated. Nothing when
+  // it cannot be had; the walk then rates the file itself.
+  std::shared_ptr<const OpenedFolder> SharedFolder() {
+    Frame& top = stack_.back();
+    if (!top.shared) {
+      std::error_code error;
+      auto again = Retrying(error, [&] { return top.handle.OpenFolder(".", error); });
+      if (again && again->Id() == top.id) top.shared = std::make_shared<const OpenedFolder>(std::move(*again));
+    }
+    return top.shared;
+  }
+
+  // Reports one step of the walk in its turn: a file's rating (made here
+  // when no worker made it) and count, or a step that is not a file.
+  void Settle(Step& step) {
+    if (step.report) {
+      step.report();
+      return;
+    }
+    if (step.queued) observer_.OnFileStarted(step.path);
+    if (step.typeError && !LeadsNowhere(step.typeError)) {
+      session_.RecordUnreadable({step.path, false, step.typeError});
+    } else if (step.rate) {
+      Rate(step);
+    }
+    // Shown first, then advanced: the count ends at the number of files rated.
+    observer_.OnFileRated(session_.CountFileRated());
+  }
+
+  void Rate(Step& step) {
+    // Without a worker the file is opened in the innermost folder, which
+    // is where it is met.
+    const auto rateHere = [&] {
+      buffer_.Clear();
+      step.why = {};
+      const OpenedFolder& folder = step.folder ? *step.folder : stack_.back().handle;
+      step.verdict = RateFile(folder, step.name, step.path, buffer_, &step.file, &step.why);
+    };
+    if (!step.rated) rateHere();
+    if (step.verdict.outcome == RatingOutcome::kCannotOpen && OutOfDescriptors(step.why.error)) {
       ReleaseHandles();
-      why = {};
-      verdict = RateFile(stack_.back().handle, name, path_, buffer_, &file, &why);
+      rateHere();
     }
-    if (verdict.Listed()) {
-      session_.AddFinding(path_, std::move(verdict), observer_, file);
-    } else if (verdict.outcome == RatingOutcome::kCannotOpen && !why.notAFile) {
-      session_.RecordUnreadable({path_, false, why.error});
+    if (step.verdict.Listed()) {
+      session_.AddFinding(step.path, std::move(step.verdict), observer_, step.file);
+    } else if (step.verdict.outcome == RatingOutcome::kCannotOpen && !step.why.notAFile) {
+      session_.RecordUnreadable({step.path, false, step.why.error});
     }
+  }
+
+  // The walk's own notes, in their turn after the files met before them.
+  void Record(UnreadableEntry entry) {
+    Report([this, e = std::move(entry)]() mutable { session_.RecordUnreadable(std::move(e)); });
+  }
+  void FolderWalked() {
+    Report([this] { observer_.OnFolderWalked(); });
+  }
+  void Report(std::function<void()> report) {
+    if (!pool_) {
+      report();
+      return;
+    }
+    auto step = std::make_unique<Step>();
+    step->report = std::move(report);
+    pool_->Push(std::move(step));
   }
 
   // Enters the subfolder `name` of the innermost folder unless it was
@@ -146,8 +342,8 @@ class Walker {
     auto sub = Retrying(error, [&] { return stack_.back().handle.OpenFolder(name, error); });
     if (!sub) {
       if (viaLink && LeadsNowhere(error)) return false;
-      session_.RecordUnreadable({path_ + name + kPathSeparator, true, error});
-      observer_.OnFolderWalked();
+      Record({path_ + name + kPathSeparator, true, error});
+      FolderWalked();
       return false;
     }
     const FolderId id = sub->Id();
@@ -181,7 +377,7 @@ class Walker {
       firstOpen_ = stack_.size();
       entries = handle.List(error);
     }
-    if (error) session_.RecordUnreadable({path_, true, error});
+    if (error) Record({path_, true, error});
     const FolderId id = handle.Id();
     stack_.push_back(Frame{std::move(handle), id, std::move(name), path_.size(), reachedByName,
                            std::move(entries)});
@@ -199,7 +395,7 @@ class Walker {
     if (stack_.empty()) return;
     path_.resize(stack_.back().pathLength);
     if (firstOpen_ > stack_.size()) firstOpen_ = stack_.size();
-    observer_.OnFolderWalked();
+    FolderWalked();
     if (session_.Scanning() != 1) stack_.back().done = true;
     const Frame& parent = stack_.back();
     if (!parent.done && parent.next < parent.entries.size() && !parent.handle.IsOpen()) Reopen(child.handle);
@@ -232,7 +428,7 @@ class Walker {
       if (!at) {
         for (std::size_t i = keepFrom; i < target; ++i) stack_[i].handle.Close();
         stack_[target].done = true;
-        session_.RecordUnreadable({path_, true, error});
+        Record({path_, true, error});
         return;
       }
       if (level == target) break;
@@ -259,6 +455,9 @@ class Walker {
   std::unordered_set<FolderId, FolderIdHash> skip_;
   // Whether each device met by name is a kernel file system.
   std::unordered_map<std::uint64_t, bool> kernelDevices_;
+  // The workers when the scan has more than one job; last, so they stop
+  // before anything they report to goes.
+  std::optional<RatingPool> pool_;
 };
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <thread>
 #include <filesystem>
 #include <map>
+#include <random>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -654,6 +656,75 @@ TEST(DrevlinScanTest, LinksOntoOtherFileSystemsAreFollowedOnlyWhenAsked) {
       json::parse(RunScan({"--json", "-q", "--cross-filesystems", root.Path().string()}, home.Path()).out);
   EXPECT_EQ(crossing["scanned"], 2);
   EXPECT_EQ(crossing["suspicious"], 2);
+}
+
+}  // namespace
+}  // namespace drevlin::cli
+
+namespace drevlin::cli {
+namespace {
+
+// A seeded tree: images at a few percentages in nested folders, plain files
+// between them.
+void MakeMixedTree(const TempFolder& root, int files) {
+  std::mt19937 random(11);
+  const std::vector<std::vector<std::uint8_t>> images = {
+      PeImageBuilder::Typical().Build(), PeImageBuilder::Dropper().Build(),
+      PeImageBuilder::Dropper().VersionInfo(0x409, 0x4b0, u"Acme Ltd").Build()};
+  for (int i = 0; i < files; ++i) {
+    const std::string name = "d" + std::to_string(random() % 7) + "/e" + std::to_string(random() % 3) + "/f" +
+                             std::to_string(i);
+    if (random() % 3 == 0) {
+      root.Write(name + ".txt", std::string(2000, 'x'));
+    } else {
+      root.Write(name + ".exe", images[random() % images.size()]);
+    }
+  }
+}
+
+TEST(DrevlinScanTest, EveryNumberOfJobsPrintsTheSameJson) {
+  TempFolder root;
+  TempFolder home;
+  MakeMixedTree(root, 300);
+  const CommandResult one = RunScan({"--json", "-q", "--jobs", "1", root.Path().string()}, home.Path());
+  ASSERT_EQ(one.status, 1) << one.err;
+  EXPECT_GT(json::parse(one.out)["findings"].size(), 100u);
+  for (const char* jobs : {"2", "8"}) {
+    const CommandResult many = RunScan({"--json", "-q", "--jobs", jobs, root.Path().string()}, home.Path());
+    EXPECT_EQ(many.status, 1) << many.err;
+    EXPECT_EQ(many.out, one.out) << jobs << " jobs";
+    EXPECT_EQ(many.err, "");
+  }
+  // The default is one job per core, with the same answer.
+  EXPECT_EQ(RunScan({"--json", "-q", root.Path().string()}, home.Path()).out, one.out);
+  EXPECT_EQ(RunScan({"--jobs", "0", root.Path().string()}, home.Path()).status, 2);
+}
+
+TEST(DrevlinScanTest, JsonlStreamsEachFindingInTheOrderFoundThenTheTotals) {
+  TempFolder root;
+  TempFolder home;
+  MakeMixedTree(root, 120);
+  const json doc = json::parse(RunScan({"--json", "-q", root.Path().string()}, home.Path()).out);
+  for (const char* jobs : {"1", "4"}) {
+    const CommandResult run = RunScan({"--jsonl", "-q", "--jobs", jobs, root.Path().string()}, home.Path());
+    ASSERT_EQ(run.status, 1) << run.err;
+    std::vector<json> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    ASSERT_EQ(lines.size(), doc["findings"].size() + 1);
+    const json summary = lines.back();
+    lines.pop_back();
+    // The findings in the order found: the list is that order sorted by
+    // percent, highest first, ties kept in the order found.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const json& a, const json& b) { return a["percent"] > b["percent"]; });
+    EXPECT_EQ(json(lines), doc["findings"]) << jobs;
+    json expected = doc;
+    expected.erase("findings");
+    EXPECT_EQ(summary, expected) << jobs;
+  }
+  EXPECT_EQ(RunScan({"--jsonl", "--json", root.Path().string()}, home.Path()).status, 2);
+  EXPECT_EQ(RunScan({"--jsonl", "--log", root.Path().string()}, home.Path()).status, 2);
 }
 
 }  // namespace

@@ -94,14 +94,17 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::_close(fd_);
 }
 
-std::size_t ReadOnlyFile::ReadFromStart(std::span<std::uint8_t> out) {
+std::size_t ReadOnlyFile::ReadFromStart(std::span<std::uint8_t> out) { return ReadAt(0, out); }
+
+std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   const HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
   if (file == INVALID_HANDLE_VALUE) return 0;
   std::size_t done = 0;
   while (done < out.size()) {
     OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(done);
-    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(done) >> 32);
+    const std::uint64_t from = offset + done;
+    at.Offset = static_cast<DWORD>(from);
+    at.OffsetHigh = static_cast<DWORD>(from >> 32);
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, 1u << 30));
     DWORD got = 0;
     if (!::ReadFile(file, out.data() + done, want, &got, &at) || got == 0) break;

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/attributes.h"
+#include "rating/file_blocks.h"
+#include "rating/image_reader.h"
+#include "rating/rate_file.h"
+#include "rating/rate_image.h"
+#include "rating/work_buffer.h"
+#include "rating_fixture.h"
+#include "support/pe_image_builder.h"
+#include "support/temp_folder.h"
+
+namespace drevlin::testing {
+namespace {
+
+// A file in memory that counts the reads of each offset and can change
+// size after a number of reads, as a file being written to can.
+class MemoryFile final : public BlockReader {
+ public:
+  explicit MemoryFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    ++readsAt[offset];
+    if (reads_++ == resizeAfter) bytes_.resize(resizeTo);
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(out.size(), bytes_.size() - offset);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
+    return n;
+  }
+
+  std::map<std::uint64_t, int> readsAt;
+  int resizeAfter = -1;  // how many reads see the file before it takes size resizeTo
+  std::size_t resizeTo = 0;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  int reads_ = 0;
+};
+
+void ExpectSameVerdict(const Verdict& a, const Verdict& b, const std::string& what) {
+  EXPECT_EQ(a.outcome, b.outcome) << what;
+  EXPECT_EQ(a.hits, b.hits) << what;
+  EXPECT_EQ(a.omittedHits, b.omittedHits) << what;
+  EXPECT_EQ(a.omittedPoints, b.omittedPoints) << what;
+  EXPECT_EQ(a.points, b.points) << what;
+  EXPECT_EQ(a.divisor, b.divisor) << what;
+  EXPECT_EQ(a.percent, b.percent) << what;
+  EXPECT_EQ(a.level, b.level) << what;
+  EXPECT_EQ(a.company, b.company) << what;
+  EXPECT_EQ(a.versionInfoRead, b.versionInfoRead) << what;
+  EXPECT_EQ(a.stopSection, b.stopSection) << what;
+}
+
+class OnDemandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    buffer = WorkBuffer::Allocate();
+    ASSERT_TRUE(buffer);
+  }
+
+  // Rates `file` (of size `size`) as RateFile does, block by block.
+  Verdict RateOnDemand(MemoryFile& file, std::uint64_t size, std::size_t* blocksRead = nullptr) {
+    buffer->Clear();
+    FileBlocks blocks(*buffer, file, size);
+    const ImageReader image(buffer->Bytes(), blocks);
+    Verdict v = RateImage(image, size, "/scan/x.exe", 0);
+    if (blocksRead) *blocksRead = blocks.BlocksRead();
+    return v;
+  }
+
+  std::unique_ptr<WorkBuffer> buffer;
+};
+
+// The presets, and images whose sections, resources and version block lie
+// far apart in a large file, so many blocks are involved.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Images() {
+  const auto spread = [](PeImageBuilder b, std::uint32_t rsrcRaw, std::size_t size) {
+    return b.ClearSections()
+        .AddSection({".text", 0x1000, 0x800, 0x800, 0x1000, 0x60000020})
+        .AddSection({".rdata", 0x2000, 0x800, 0x800, 0x3FF00})
+        .AddSection({".data", 0x3000, 0x800, 0x800, 0x80000, 0xC0000040})
+        .AddSection({".rsrc", 0x4000, 0x800, 0x800, rsrcRaw})
+        .FileSize(size);
+  };
+  return {
+      {"default", PeImageBuilder().Build()},
+      {"typical", PeImageBuilder::Typical().Build()},
+      {"dropper", PeImageBuilder::Dropper().Build()},
+      {"typical+version", PeImageBuilder::Typical().VersionInfo(0x409, 0x4b0, u"Acme Ltd").Build()},
+      {"dropper+version", PeImageBuilder::Dropper().VersionInfo(0x804, 0x3a8, u"Beta Co").Build()},
+      {"spread", spread(PeImageBuilder::Typical(), 0x1FF000, WorkBuffer::kSize).Build()},
+      {"spread+version",
+       spread(PeImageBuilder::Typical(), 0x121F00, 0x180000).VersionInfo(0x409, 0x4b0, u"Far Away Inc").Build()},
+      {"spread dropper", spread(PeImageBuilder::Dropper(), 0xFFFF0, 0x100123).Build()},
+  };
+}
+
+TEST_F(OnDemandTest, SameVerdictAsTheWholeBufferForEveryPreset) {
+  for (const auto& [name, file] : Images()) {
+    MemoryFile source(file);
+    const Verdict whole = RateImage(InBuffer(file), file.size(), "/scan/x.exe", 0);
+    ExpectSameVerdict(whole, RateOnDemand(source, file.size()), name);
+    for (const auto& [offset, count] : source.readsAt) {
+      EXPECT_EQ(offset % WorkBuffer::kBlockSize, 0u) << name;
+      EXPECT_EQ(count, 1) << name << ": block at " << offset << " read more than once";
+    }
+  }
+}
+
+TEST_F(OnDemandTest, SameVerdictAsTheWholeBufferForDamagedImages) {
+  std::mt19937 random(11);
+  int listed = 0;
+  for (const auto& [name, original] : Images()) {
+    for (int round = 0; round < 150; ++round) {
+      std::vector<std::uint8_t> file = original;
+      // Flip bytes in the headers and the section table, and now and then
+      // point a field anywhere in the 2 MiB or change the file's size.
+      const int flips = 1 + static_cast<int>(random() % 6);
+      for (int i = 0; i < flips; ++i) {
+        const std::size_t at = random() % std::min<std::size_t>(file.size(), 0x200);
+        file[at] = static_cast<std::uint8_t>(random());
+      }
+      if (random() % 3 == 0) {
+        const std::size_t at = 0x80 + random() % 0x180;
+        const std::uint32_t value = static_cast<std::uint32_t>(random() % (WorkBuffer::kSize + 0x1000));
+        for (int b = 0; b < 4 && at + b < file.size(); ++b) file[at + b] = static_cast<std::uint8_t>(value >> (8 * b));
+      }
+      if (random() % 4 == 0) file.resize(1024 + random() % (WorkBuffer::kSize - 1024));
+      MemoryFile source(file);
+      const Verdict whole = RateImage(InBuffer(file), file.size(), "/scan/x.exe", 0);
+      ExpectSameVerdict(whole, RateOnDemand(source, file.size()), name + " round " + std::to_string(round));
+      for (const auto& [offset, count] : source.readsAt) ASSERT_EQ(count, 1) << name;
+      listed += whole.Listed();
+    }
+  }
+  EXPECT_GT(listed, 100);  // the damage leaves enough images rated to the end
+}
+
+TEST_F(OnDemandTest, ReadsOnlyTheBlocksTheRulesLookAt) {
+  // Not an image: the first block decides.
+  std::vector<std::uint8_t> text(WorkBuffer::kSize, 'a');
+  MemoryFile plain(text);
+  std::size_t blocks = 0;
+  EXPECT_EQ(RateOnDemand(plain, text.size(), &blocks).outcome, RatingOutcome::kNoMzSignature);
+  EXPECT_EQ(blocks, 1u);
+
+  // A 2 MiB image reads its headers and the starts of its sections, not 512 blocks.
+  const auto file = Images()[5].second;
+  MemoryFile image(file);
+  EXPECT_TRUE(RateOnDemand(image, file.size(), &blocks).Listed());
+  EXPECT_LE(blocks, 8u);
+}
+
+TEST_F(OnDemandTest, FileThatChangesSizeWhileReadIsRatedFromWhatWasRead) {
+  // The version block lies in a far block of its own.
+  const auto original = Images()[6].second;
+  struct Case {
+    const char* what;
+    int resizeAfter;
+    std::size_t resizeTo;
+  };
+  for (const Case& c : {Case{"shrinks to nothing", 1, 0}, Case{"shrinks to its first block", 1, 4096},
+                        Case{"shrinks mid-block", 1, 0x122100 + 0x23}, Case{"grows", 1, WorkBuffer::kSize + 99}}) {
+    MemoryFile source(original);
+    source.resizeAfter = c.resizeAfter;
+    source.resizeTo = c.resizeTo;
+    const Verdict v = RateOnDemand(source, original.size());
+    // What a whole read at the same moment would give: the bytes that were
+    // there, zero after them, no further than the size taken at the start.
+    std::vector<std::uint8_t> seen = original;
+    seen.resize(std::max<std::size_t>(WorkBuffer::kBlockSize, std::min(c.resizeTo, original.size())));
+    ExpectSameVerdict(RateImage(InBuffer(seen), original.size(), "/scan/x.exe", 0), v, c.what);
+  }
+}
+
+TEST_F(OnDemandTest, RateFileReadsFromTheFileSystemTheSameWay) {
+  TempFolder folder;
+  for (const auto& [name, file] : Images()) {
+    const auto path = folder.Write("x.exe", file);
+    buffer->Clear();
+    const Verdict whole = RateImage(InBuffer(file), file.size(), path.string(), QueryAttributes(path.string()));
+    ExpectSameVerdict(whole, RateFile(path.string(), *buffer), name);
+  }
+}
+
+}  // namespace
+}  // namespace drevlin::testing
