@@ -26,6 +26,9 @@ done
 fail() { echo "test-windows: $*" >&2; exit 1; }
 echo "test-windows: core and platform tests"
 "$wine" "$build/tests/rating_tests.exe" --gtest_brief=1
+"$wine" "$build/tests/platform_tests.exe" --gtest_brief=1
+"$wine" "$build/tests/scan_tests.exe" --gtest_brief=1
+"$wine" "$build/tests/dialog_tests.exe" --gtest_brief=1
 "$wine" "$build/tests/windows/platform_win32_tests.exe" --gtest_brief=1
 
 echo "test-windows: the log encoding equals the Linux one for every character"

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TempFolder;
 
+#ifndef _WIN32  // Windows takes the profile folder from the system, not from HOME
 // Points HOME at a temporary folder for the test's length.
 class QuarantineHandlerTest : public ::testing::Test {
  protected:
@@ -38,7 +39,9 @@ class QuarantineHandlerTest : public ::testing::Test {
  private:
   std::optional<std::string> savedHome_;
 };
+#endif
 
+#ifndef _WIN32  // the quarantine folder is placed through HOME
 TEST_F(QuarantineHandlerTest, StatusSaysDoneAndCountsTheFilesLeft) {
   ScanSession session;
   testing::AddFinding(session, files_.Write("ok.exe", "1").string(), 30);
@@ -65,7 +68,9 @@ TEST_F(QuarantineHandlerTest, StatusSaysDoneAndCountsTheFilesLeft) {
   EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineDone);
   EXPECT_EQ(dialog_.Messages().size(), 1u);
 }
+#endif
 
+#ifndef _WIN32  // the quarantine folder is placed through HOME
 TEST_F(QuarantineHandlerTest, AQuarantineFolderThatCannotBeMadeIsReportedOnce) {
   ::setenv("HOME", (home_.Path() / "missing").c_str(), 1);
   ScanSession session;
@@ -81,6 +86,7 @@ TEST_F(QuarantineHandlerTest, AQuarantineFolderThatCannotBeMadeIsReportedOnce) {
   EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), "before");
   EXPECT_EQ(session.Findings().Count(), 2);
 }
+#endif
 
 TEST(FailedMovesMessageTest, LongListsAreCut) {
   QuarantineRun run;
@@ -91,11 +97,13 @@ TEST(FailedMovesMessageTest, LongListsAreCut) {
   EXPECT_NE(text.find("另有 2 个"), std::string::npos);
 }
 
+#ifndef _WIN32  // the quarantine folder is placed through HOME
 TEST_F(QuarantineHandlerTest, BeforeAnyScanItStillMakesTheFolderAndReports) {
   EXPECT_TRUE(OnQuarantine(dialog_, nullptr).moves.empty());
   EXPECT_TRUE(fs::is_directory(home_.Path() / "Virus-Quarantine"));
   EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineDone);
 }
+#endif
 
 }  // namespace
 }  // namespace drevlin

@@ -80,7 +80,7 @@ TEST(ScanControlTest, ScansTheFieldsFolderAndLogsTheFindings) {
   const std::string log = LogOf(tmp);
   EXPECT_TRUE(log.ends_with(Totals(3, 2))) << log;
   for (const char* f : {"sub/tool.exe", "sub/deeper/run.exe"}) {
-    EXPECT_NE(log.find(tmp.Slash() + f + "\t\t5%\r\n"), std::string::npos) << f;
+    EXPECT_NE(log.find(tmp.Slash(f) + "\t\t5%\r\n"), std::string::npos) << f;
   }
 
   // Scanning again clears the list, counts the log itself and replaces it.
@@ -90,6 +90,7 @@ TEST(ScanControlTest, ScansTheFieldsFolderAndLogsTheFindings) {
   EXPECT_TRUE(LogOf(tmp).ends_with(Totals(4, 2)));
 }
 
+#ifndef _WIN32  // POSIX rights
 // A scan that could not read everything still ends with "扫描完成!", then
 // says how much it could not read, in a message that holds up nothing.
 TEST(ScanControlTest, AnIncompleteScanSaysSoAfterTheDoneText) {
@@ -136,6 +137,7 @@ TEST(ScanControlTest, AnIncompleteScanSaysSoAfterTheDoneText) {
   EXPECT_NE(dialog.Messages()[0].text.find("目录不存在"), std::string::npos);
   EXPECT_EQ(dialog.Messages()[0].style, MessageStyle::kOwnedWarning);
 }
+#endif
 
 TEST(ScanControlTest, EmptyFieldAsksForAFolderAndStartsNothing) {
   RecordingDialog dialog;

@@ -1,7 +1,9 @@
 // Folder creation, listing, moving and replacing writes on real folders.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@ std::vector<std::string> Names(const fs::path& folder) {
   return names;
 }
 
+#ifndef _WIN32  // POSIX modes
 TEST(CreateFolderTest, CreatesWithModeAndAcceptsAnExistingFolder) {
   TempFolder tmp;
   const std::string path = (tmp.Path() / "q").string();
@@ -47,6 +50,7 @@ TEST(CreateFolderTest, CreatesWithModeAndAcceptsAnExistingFolder) {
   EXPECT_EQ(CreateFolder((tmp.Path() / "plain").string(), 0700), std::errc::file_exists);
   EXPECT_TRUE(CreateFolder((tmp.Path() / "no/such").string(), 0700));
 }
+#endif
 
 TEST(WriteFileReplacingTest, WritesAndReplacesWholeLeavingNoTemporaryFile) {
   TempFolder tmp;
@@ -56,6 +60,7 @@ TEST(WriteFileReplacingTest, WritesAndReplacesWholeLeavingNoTemporaryFile) {
   EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"out.log"});
 }
 
+#ifndef _WIN32  // symbolic and hard links
 TEST(WriteFileReplacingTest, ReplacesLinksInsteadOfWritingThroughThem) {
   TempFolder tmp;
   const auto target = tmp.Write("elsewhere/target", "keep me");
@@ -70,6 +75,7 @@ TEST(WriteFileReplacingTest, ReplacesLinksInsteadOfWritingThroughThem) {
   EXPECT_EQ(ReadBytes(tmp.Path() / "scan/hard.log"), Bytes("log"));
   EXPECT_EQ(ReadBytes(target), Bytes("keep me"));
 }
+#endif
 
 TEST(WriteFileReplacingTest, FailsCleanly) {
   TempFolder tmp;
@@ -80,6 +86,7 @@ TEST(WriteFileReplacingTest, FailsCleanly) {
   EXPECT_TRUE(fs::is_directory(tmp.Path() / "out.log"));
 }
 
+#ifndef _WIN32  // HOME and the password entry
 TEST(HomeFolderTest, PrefersHomeAndFallsBackToThePasswordEntry) {
   const char* saved = std::getenv("HOME");
   const std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
@@ -93,11 +100,14 @@ TEST(HomeFolderTest, PrefersHomeAndFallsBackToThePasswordEntry) {
 
   if (restore) ::setenv("HOME", restore->c_str(), 1); else ::unsetenv("HOME");
 }
+#endif
 
+#ifndef _WIN32  // a POSIX folder
 TEST(SystemDirectoryTest, IsUsrBin) {
   if (!fs::is_directory("/usr/bin")) GTEST_SKIP();
   EXPECT_EQ(SystemDirectory(), "/usr/bin");
 }
+#endif
 
 }  // namespace
 }  // namespace drevlin

@@ -56,6 +56,7 @@ TEST(ScanLogTest, WritesTheFindingsInOrderWithTheCounts) {
   EXPECT_EQ(LogOf(tmp), Totals("0", "0"));
 }
 
+#ifndef _WIN32  // symbolic links
 TEST(ScanLogTest, ReplacesALinkNamedLikeTheLogAndLeavesItsTarget) {
   TempFolder tmp;
   const auto target = tmp.Write("elsewhere/precious", "untouched");
@@ -68,11 +69,12 @@ TEST(ScanLogTest, ReplacesALinkNamedLikeTheLogAndLeavesItsTarget) {
   EXPECT_EQ(LogOf(tmp.Path() / "scan"), Totals("0", "0"));
   EXPECT_EQ(testing::ReadBytes(target), testing::Bytes("untouched"));
 }
+#endif
 
 TEST(ScanLogTest, ALogThatCannotBeWrittenSaysWhy) {
   TempFolder tmp;
   ScanSession session;
-  EXPECT_TRUE(WriteScanLog(tmp.Slash() + "missing/", session));
+  EXPECT_TRUE(WriteScanLog(tmp.Slash("missing/"), session));
   fs::create_directory(tmp.Path() / "tolbrin.log");
   EXPECT_TRUE(WriteScanLog(tmp.Slash(), session));
   EXPECT_TRUE(fs::is_directory(tmp.Path() / "tolbrin.log"));

@@ -2,7 +2,9 @@
 // a time and side by side.
 #include "scan/scan_session.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/read_only_file.h"
 #include "rating/work_buffer.h"
 #include "scan/recording_observer.h"
 #include "support/log_bytes.h"
@@ -48,26 +51,39 @@ TEST(ScanSessionTest, ListsTheImagesInOrderReportsEachStepAndLogsThem) {
   tmp.Write("nested/.hidden/drop.exe", PeImageBuilder::Dropper().Build());
   tmp.Write("nested/clean.exe", PeImageBuilder::Typical().VersionInfo(0x0804, 936, u"Maker").Build());
   tmp.Write("readme.txt", "not an image");
+#ifndef _WIN32
+  // A FIFO is counted as a file, never opened.
   ASSERT_EQ(::mkfifo((tmp.Path() / "nested/pipe.exe").c_str(), 0644), 0);
+  constexpr int kFiles = 5;
+#else
+  constexpr int kFiles = 4;
+#endif
 
   ScanSession session;
   RecordingObserver observer;
   RunScan(session, tmp.Slash(), observer);
 
-  const std::string drop = tmp.Slash() + "nested/.hidden/drop.exe";
-  const std::string low = tmp.Slash() + "low.exe";
+  const std::string drop = tmp.Slash("nested/.hidden/drop.exe");
+  const std::string low = tmp.Slash("low.exe");
   // Only a file's own name makes it hidden: the folder's dot adds nothing.
   EXPECT_EQ(Paths(session), (std::vector<std::string>{drop, low}));
   EXPECT_EQ(session.Findings().At(0).Percent(), 28);
   EXPECT_EQ(session.Findings().At(0).verdict.level, Level::kMedium);
   // Each finding remembers which file was rated.
+#ifndef _WIN32
   struct stat st {};
   ASSERT_EQ(::stat(drop.c_str(), &st), 0);
   EXPECT_EQ(session.Findings().At(0).file,
             (FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                           static_cast<std::uint64_t>(st.st_size)}));
-  EXPECT_EQ(observer.started.size(), 5u);
-  EXPECT_EQ(observer.rated.back(), 5);
+#else
+  // No stat: the volume and file number the system gives an opened file.
+  const auto opened = ReadOnlyFile::Open(drop);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(session.Findings().At(0).file, opened->Identity());
+#endif
+  EXPECT_EQ(observer.started.size(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(observer.rated.back(), kFiles);
   EXPECT_EQ(observer.foldersWalked, 2);
   ASSERT_EQ(observer.added.size(), 2u);
   for (const auto& added : observer.added) {
@@ -82,10 +98,10 @@ TEST(ScanSessionTest, ListsTheImagesInOrderReportsEachStepAndLogsThem) {
   ASSERT_EQ(observer.scanEnded.size(), 1u);
   const ScanSummary& summary = observer.scanEnded[0];
   EXPECT_EQ(summary.folder, tmp.Slash());
-  EXPECT_EQ(summary.scanned, 5);
+  EXPECT_EQ(summary.scanned, kFiles);
   EXPECT_EQ(summary.suspicious, 2);
   EXPECT_TRUE(summary.logWritten);
-  EXPECT_EQ(LogOf(tmp), drop + "\t\t28%\r\n" + low + "\t\t5%\r\n" + Totals(5, 2));
+  EXPECT_EQ(LogOf(tmp), drop + "\t\t28%\r\n" + low + "\t\t5%\r\n" + Totals(kFiles, 2));
   EXPECT_EQ(session.Scanning(), 1) << "a walk that ends by itself is no stop";
 }
 

@@ -1,7 +1,9 @@
 #include "scan/walk_folder.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,9 @@ namespace drevlin {
 namespace {
 
 namespace fs = std::filesystem;
+#ifndef _WIN32
 using testing::ExpectAsOrdinaryUser;
+#endif
 using testing::RecordingObserver;
 using testing::TempFolder;
 
@@ -66,8 +70,8 @@ TEST(WalkFolderTest, VisitsEveryFileOfNestedFoldersAndCountsThem) {
   fs::create_directory(tmp.Path() / "empty");
 
   const auto result = Walk(root);
-  EXPECT_EQ(result.shown, Sorted({root + "top.exe", root + "a/one.dll", root + "a/b/c/deep.txt", root + "..x/dots",
-                                  root + ".hidden/secret", root + ".hidden/..y/z"}));
+  EXPECT_EQ(result.shown, Sorted({tmp.Slash("top.exe"), tmp.Slash("a/one.dll"), tmp.Slash("a/b/c/deep.txt"),
+                                  tmp.Slash("..x/dots"), tmp.Slash(".hidden/secret"), tmp.Slash(".hidden/..y/z")}));
   EXPECT_EQ(result.lastRated, 6);
   EXPECT_EQ(result.counterAfter, 7);
 }
@@ -85,13 +89,14 @@ TEST(WalkFolderTest, FolderWithoutFilesReportsNoFile) {
   ScanSession session;
   RecordingObserver observer;
   auto buffer = WorkBuffer::Allocate();
-  WalkFolder(tmp.Slash() + "missing/", *buffer, session, observer);
+  WalkFolder(tmp.Slash("missing/"), *buffer, session, observer);
   EXPECT_EQ(session.ScannedCounter(), 1);
   ASSERT_EQ(session.Summary().unreadable.size(), 1u);
-  EXPECT_EQ(session.Summary().unreadable[0].path, tmp.Slash() + "missing/");
+  EXPECT_EQ(session.Summary().unreadable[0].path, tmp.Slash("missing/"));
   EXPECT_EQ(session.Summary().unreadable[0].error, std::errc::no_such_file_or_directory);
 }
 
+#ifndef _WIN32  // symbolic links to folders
 TEST(WalkFolderTest, FollowsLinksToFoldersButNotRoundALoop) {
   TempFolder tmp;
   TempFolder outside;
@@ -105,7 +110,9 @@ TEST(WalkFolderTest, FollowsLinksToFoldersButNotRoundALoop) {
   const auto result = Walk(root);
   EXPECT_EQ(result.shown, Sorted({root + "a/f", root + "a/out/g"}));
 }
+#endif
 
+#ifndef _WIN32  // reached through a symbolic link
 TEST(WalkFolderTest, NeverEntersASkippedFolderWhereverItSits) {
   TempFolder tmp;
   tmp.Write("keep/a", "x");
@@ -116,7 +123,9 @@ TEST(WalkFolderTest, NeverEntersASkippedFolderWhereverItSits) {
   const auto result = Walk(tmp.Slash(), 0, ScanOptions{.skipFolders = {*vault}});
   EXPECT_EQ(result.shown, std::vector<std::string>{tmp.Slash() + "keep/a"});
 }
+#endif
 
+#ifndef _WIN32  // FIFOs
 TEST(WalkFolderTest, CountsAFifoWithoutWaitingOnIt) {
   TempFolder tmp;
   tmp.Write("file", "x");
@@ -125,6 +134,7 @@ TEST(WalkFolderTest, CountsAFifoWithoutWaitingOnIt) {
   EXPECT_EQ(result.shown, Sorted({tmp.Slash() + "file", tmp.Slash() + "pipe"}));
   EXPECT_EQ(result.counterAfter, 3);
 }
+#endif
 
 TEST(WalkFolderTest, StopsAfterTheEntryInHandAtEveryDepth) {
   TempFolder tmp;
@@ -140,6 +150,7 @@ TEST(WalkFolderTest, StopsAfterTheEntryInHandAtEveryDepth) {
   EXPECT_EQ(result.counterAfter, 4);
 }
 
+#ifndef _WIN32  // POSIX rights
 TEST(WalkFolderTest, SkipsAFolderThatCannotBeListed) {
   TempFolder tmp;
   const std::string root = tmp.Slash();
@@ -165,7 +176,9 @@ TEST(WalkFolderTest, SkipsAFolderThatCannotBeListed) {
   };
   ExpectAsOrdinaryUser(walkAndCheck);
 }
+#endif
 
+#ifndef _WIN32  // POSIX rights
 // A folder that can be read but not searched: its names are listed, but
 // ".", ".." and its subfolders are never taken for files, and its files are
 // counted as the unreadable files they are.
@@ -194,6 +207,7 @@ TEST(WalkFolderTest, AFolderThatCanBeReadButNotSearchedShowsNoFolderAsAFile) {
   ExpectAsOrdinaryUser(walkAndCheck);
   fs::permissions(tmp.Path() / "noexec", fs::perms(0755));
 }
+#endif
 
 }  // namespace
 }  // namespace drevlin

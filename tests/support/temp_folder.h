@@ -6,7 +6,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path_separator.h"
+
 namespace drevlin::testing {
+
+// `relative`, written with '/', in the system's form (the separator the
+// scan prints), so expected paths read the same on both systems.
+inline std::string Native(std::string relative) {
+  for (char& c : relative) {
+    if (c == '/') c = kPathSeparator;
+  }
+  return relative;
+}
 
 // A fresh folder under the system's temporary folder, removed with all it
 // holds when the object goes away (rights are given back first, so even
@@ -21,8 +32,10 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  // The folder as a text with a trailing '/'.
-  std::string Slash() const { return path_.string() + "/"; }
+  // The folder as a text with a trailing separator.
+  std::string Slash() const { return WithTrailingSeparator(path_.string()); }
+  // `relative` (written with '/') inside the folder, as the scan spells it.
+  std::string Slash(std::string_view relative) const { return Slash() + Native(std::string(relative)); }
 
   // Writes `bytes` to `relative` (creating its folders) and returns its path.
   std::filesystem::path Write(std::string_view relative, const std::vector<std::uint8_t>& bytes) const;

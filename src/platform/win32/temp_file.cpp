@@ -112,6 +112,13 @@ std::error_code TempFile::Commit(const std::string& finalPath, bool replace) {
     if (!::MoveFileExW(win32::LongPath(path_).c_str(), win32::LongPath(finalPath).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       error = win32::LastErrorCode();
+      // A folder in the way is refused as "access denied"; say what POSIX
+      // says, so the log's failure names the real reason.
+      const DWORD attributes = ::GetFileAttributesW(win32::LongPath(finalPath).c_str());
+      if (error == std::errc::permission_denied && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        error = std::make_error_code(std::errc::is_a_directory);
+      }
     }
   } else {
     error = RenameNoReplace(path_, finalPath);
