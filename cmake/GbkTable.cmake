@@ -7,7 +7,7 @@ set(DREVLIN_GBK_TABLE_DIR ${CMAKE_BINARY_DIR}/generated)
 set(DREVLIN_GBK_TABLE ${DREVLIN_GBK_TABLE_DIR}/platform/win32/gbk_table.inc)
 set(_gen_sources
   ${PROJECT_SOURCE_DIR}/tools/gbk_table/gen_gbk_table.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/gbk_text.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/posix/gbk_text.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/utf8.cpp)
 add_custom_command(
   OUTPUT ${_gen}

@@ -52,9 +52,12 @@ void MakeTree(const TempFolder& root) {
         root.Write(name + ".exe", images[random() % images.size()]);
     }
   }
+#ifndef _WIN32
+  // A FIFO and links are POSIX facilities (Wine makes no links).
   ASSERT_EQ(::mkfifo((root.Path() / "d1/pipe").c_str(), 0600), 0);
   fs::create_symlink(root.Path() / "nothing", root.Path() / "d2/dangling");
   fs::create_directory_symlink(root.Path(), root.Path() / "d3/up");
+#endif
 }
 
 struct Outcome {
