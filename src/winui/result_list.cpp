@@ -34,13 +34,13 @@ void ResultList::Attach(HWND list) {
   ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   for (int column = 0; column < kColumnCount; ++column) {
     std::wstring heading = win32::ToWide(kResultColumns[column].heading);
-    LVCOLUMNW spec{};
-    spec.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    spec.fmt = LVCFMT_CENTER;  // the list view shows column 0 left-aligned whatever it is told
-    spec.cx = kResultColumns[column].widthPixels;
-    spec.pszText = heading.data();
-    spec.iSubItem = column;
-    ListView_InsertColumn(list_, column, &spec);
+    LVCOLUMNW info{};
+    info.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    info.fmt = LVCFMT_CENTER;  // the list view shows column 0 left-aligned whatever it is told
+    info.cx = kResultColumns[column].widthPixels;
+    info.pszText = heading.data();
+    info.iSubItem = column;
+    ListView_InsertColumn(list_, column, &info);
   }
 }
 

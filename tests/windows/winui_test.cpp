@@ -71,13 +71,13 @@ TEST(WinDialog, TemplateAsSpecified) {
             static_cast<DWORD>(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT));
   for (int column = 0; column < kColumnCount; ++column) {
     wchar_t heading[64] = {};
-    LVCOLUMNW spec{};
-    spec.mask = LVCF_TEXT | LVCF_WIDTH;
-    spec.pszText = heading;
-    spec.cchTextMax = 64;
-    ASSERT_TRUE(ListView_GetColumn(list, column, &spec));
+    LVCOLUMNW info{};
+    info.mask = LVCF_TEXT | LVCF_WIDTH;
+    info.pszText = heading;
+    info.cchTextMax = 64;
+    ASSERT_TRUE(ListView_GetColumn(list, column, &info));
     EXPECT_EQ(std::wstring(heading), Wide(kResultColumns[column].heading));
-    EXPECT_EQ(spec.cx, kResultColumns[column].widthPixels);
+    EXPECT_EQ(info.cx, kResultColumns[column].widthPixels);
   }
 
   // Idle, nothing scanned; the folder is the Windows folder.
