@@ -7,27 +7,13 @@
 #include "platform/utf8.h"
 #include "platform/sha256.h"
 #include "rating/rule_table.h"
+#include "scan/json_fields.h"
 
 namespace drevlin::cli {
 
 namespace {
 
 using nlohmann::json;
-
-void PutText(json& object, const std::string& key, std::string_view text) {
-  object[key] = std::string(text);
-  if (!IsValidUtf8(text)) {
-    json bytes = json::array();
-    for (const char c : text) bytes.push_back(static_cast<unsigned char>(c));
-    object[key + "_bytes"] = std::move(bytes);
-  }
-}
-
-std::string Octal(std::uint32_t mode) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04o", mode & 07777);
-  return text;
-}
 
 }  // namespace
 
@@ -64,23 +50,17 @@ std::string EscapedText(std::string_view text) {
 std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson) {
   if (asJson) {
     json document = json::object();
-    PutText(document, "folder", listing.folder);
+    PutExactText(document, "folder", listing.folder);
     json held = json::array();
     for (const QuarantineRecord& record : listing.held) {
       json item = json::object();
-      PutText(item, "stored", record.stored);
-      PutText(item, "path", record.original);
+      PutExactText(item, "stored", record.stored);
+      PutExactText(item, "path", record.original);
       item["time"] = UtcTimeText(record.time);
       item["percent"] = record.percent;
       item["level"] = std::string(LevelWord(LevelOf(record.percent)));
-      json rules = json::array();
-      for (const RuleHit& hit : record.rules) {
-        json rule = {{"rule", std::string(RuleName(hit.rule))}, {"points", hit.points}};
-        if (hit.section >= 0) rule["section"] = hit.section;
-        rules.push_back(std::move(rule));
-      }
-      item["rules"] = std::move(rules);
-      item["mode"] = Octal(record.kept.mode);
+      item["rules"] = RuleHitsJson(record.rules);
+      item["mode"] = OctalMode(record.kept.mode);
       item["owner"] = record.kept.owner;
       item["group"] = record.kept.group;
       item["size"] = record.kept.size;

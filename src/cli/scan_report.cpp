@@ -4,8 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/terminal_text.h"
-#include "platform/utf8.h"
-#include "rating/rule_table.h"
+#include "scan/json_fields.h"
 #include "scan/scan_session.h"
 
 namespace drevlin::cli {
@@ -13,17 +12,6 @@ namespace drevlin::cli {
 namespace {
 
 using nlohmann::json;
-
-// A path is the file system's bytes. Valid UTF-8 goes out as it is; anything
-// else also carries its exact bytes, so no two paths ever print alike.
-void PutPath(json& object, const char* key, std::string_view path) {
-  object[key] = std::string(path);
-  if (!IsValidUtf8(path)) {
-    json bytes = json::array();
-    for (const char c : path) bytes.push_back(static_cast<unsigned char>(c));
-    object[std::string(key) + "_bytes"] = std::move(bytes);
-  }
-}
 
 std::string PadRight(std::string_view text, std::size_t width) {
   std::string out(text);
@@ -34,15 +22,7 @@ std::string PadRight(std::string_view text, std::size_t width) {
 
 // The rules that fired, in firing order, and the divisor of the percentage.
 void PutRules(json& item, const Verdict& verdict) {
-  json rules = json::array();
-  for (const RuleHit& hit : verdict.hits) {
-    json rule = json::object();
-    rule["rule"] = std::string(RuleName(hit.rule));
-    if (hit.section >= 0) rule["section"] = hit.section;
-    rule["points"] = hit.points;
-    rules.push_back(std::move(rule));
-  }
-  item["rules"] = std::move(rules);
+  item["rules"] = RuleHitsJson(verdict.hits);
   // Only a hostile section table fires more rules than a verdict keeps.
   if (verdict.omittedHits > 0) {
     item["rules_omitted"] = {{"count", verdict.omittedHits}, {"points", verdict.omittedPoints}};
@@ -80,7 +60,7 @@ namespace {
 
 json FindingObject(const Finding& f) {
   json item = json::object();
-  PutPath(item, "path", f.path);
+  PutExactText(item, "path", f.path);
   item["percent"] = f.Percent();
   item["level"] = std::string(LevelWord(f.verdict.level));
   item["company"] = f.verdict.company;
@@ -91,7 +71,7 @@ json FindingObject(const Finding& f) {
 // The document's head: the folder, the totals and whether it was stopped.
 json Totals(const ScanReport& report) {
   json document = json::object();
-  PutPath(document, "folder", report.folder);
+  PutExactText(document, "folder", report.folder);
   document["scanned"] = report.scanned;
   document["suspicious"] = report.suspicious;
   document["interrupted"] = report.interrupted;
@@ -102,7 +82,7 @@ json UnreadableArray(const ScanReport& report) {
   json unreadable = json::array();
   for (const UnreadableEntry& e : report.unreadable) {
     json item = json::object();
-    PutPath(item, "path", e.path);
+    PutExactText(item, "path", e.path);
     item["folder"] = e.folder;
     item["error"] = e.error.message();
     unreadable.push_back(std::move(item));
@@ -132,10 +112,10 @@ std::string FormatJson(const ScanReport& report) {
     json moves = json::array();
     for (const QuarantineMove& m : *report.quarantine) {
       json item = json::object();
-      PutPath(item, "path", m.source);
+      PutExactText(item, "path", m.source);
       item["moved"] = m.moved;
       if (m.moved) {
-        PutPath(item, "destination", m.destination);
+        PutExactText(item, "destination", m.destination);
       } else {
         item["error"] = m.error;
       }

@@ -5,8 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "platform/utf8.h"
 #include "rating/rule_table.h"
+#include "scan/json_fields.h"
 
 namespace drevlin {
 
@@ -16,15 +16,6 @@ using nlohmann::json;
 
 constexpr std::string_view kQuarantined = "quarantined";
 constexpr std::string_view kRestored = "restored";
-
-void PutText(json& object, const std::string& key, std::string_view text) {
-  object[key] = std::string(text);
-  if (!IsValidUtf8(text)) {
-    json bytes = json::array();
-    for (const char c : text) bytes.push_back(static_cast<unsigned char>(c));
-    object[key + "_bytes"] = std::move(bytes);
-  }
-}
 
 bool GetText(const json& object, const std::string& key, std::string& text) {
   if (const auto bytes = object.find(key + "_bytes"); bytes != object.end()) {
@@ -57,14 +48,6 @@ bool GetNumber(const json& object, const char* key, Number& number) {
     number = static_cast<Number>(value);
   }
   return true;
-}
-
-std::string OctalMode(std::uint32_t mode) {
-  char text[16];
-  const auto end = std::to_chars(text, text + sizeof text, mode & 07777, 8).ptr;
-  std::string out(text, end);
-  out.insert(0, out.size() < 4 ? 4 - out.size() : 0, '0');
-  return out;
 }
 
 bool ParseMode(const json& object, std::uint32_t& mode) {
@@ -205,18 +188,12 @@ const QuarantineRecord* QuarantineManifest::FindHeld(std::string_view stored) co
 void QuarantineManifest::AddQuarantined(QuarantineRecord record) {
   json line = json::object();
   line["event"] = kQuarantined;
-  PutText(line, "stored", record.stored);
-  PutText(line, "path", record.original);
+  PutExactText(line, "stored", record.stored);
+  PutExactText(line, "path", record.original);
   line["time"] = UtcTimeText(record.time);
   line["unix_time"] = record.time;
   line["percent"] = record.percent;
-  json rules = json::array();
-  for (const RuleHit& hit : record.rules) {
-    json rule = {{"rule", std::string(RuleName(hit.rule))}, {"points", hit.points}};
-    if (hit.section >= 0) rule["section"] = hit.section;
-    rules.push_back(std::move(rule));
-  }
-  line["rules"] = std::move(rules);
+  line["rules"] = RuleHitsJson(record.rules);
   line["mode"] = OctalMode(record.kept.mode);
   line["owner"] = record.kept.owner;
   line["group"] = record.kept.group;
@@ -229,8 +206,8 @@ void QuarantineManifest::AddQuarantined(QuarantineRecord record) {
 void QuarantineManifest::AddRestored(std::string_view stored, std::string_view to, std::int64_t time) {
   json line = json::object();
   line["event"] = kRestored;
-  PutText(line, "stored", stored);
-  PutText(line, "to", to);
+  PutExactText(line, "stored", stored);
+  PutExactText(line, "to", to);
   line["time"] = UtcTimeText(time);
   line["unix_time"] = time;
   bytes_ += Line(line);
