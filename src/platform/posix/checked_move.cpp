@@ -12,12 +12,13 @@
 #include "platform/folder_handle.h"
 #include "platform/folder_temp_file.h"
 #include "platform/move_error.h"
+#include "platform/posix/fd_io.h"
 
 namespace drevlin {
 
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+using posix::LastError;
 
 // Closes a descriptor when it goes out of scope.
 struct Descriptor {

@@ -13,12 +13,13 @@
 #include "platform/folder_temp_file.h"
 #include "platform/move_error.h"
 #include "platform/path_separator.h"
+#include "platform/posix/fd_io.h"
 
 namespace drevlin {
 
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+using posix::LastError;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 

@@ -1,4 +1,5 @@
 #include "platform/folder_listing.h"
+#include "platform/posix/fd_io.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,7 +23,7 @@ namespace {
 // FIFO is ever opened on the way), and no descriptor leaks into a child.
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+using posix::LastError;
 
 FolderId IdOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};

@@ -10,12 +10,13 @@
 #include <utility>
 
 #include "platform/folder_handle.h"
+#include "platform/posix/fd_io.h"
 
 namespace drevlin {
 
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+using posix::LastError;
 
 }  // namespace
 
@@ -78,18 +79,7 @@ void FolderTempFile::Discard() {
   name_.clear();
 }
 
-std::error_code FolderTempFile::WriteAll(std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
-}
+std::error_code FolderTempFile::WriteAll(std::span<const std::uint8_t> bytes) { return posix::WriteAll(fd_, bytes); }
 
 std::error_code FolderTempFile::Commit(std::string_view finalName, bool replace) {
   if (name_.empty()) return std::make_error_code(std::errc::bad_file_descriptor);

@@ -11,12 +11,13 @@
 
 #include "platform/move_file.h"
 #include "platform/path_separator.h"
+#include "platform/posix/fd_io.h"
 
 namespace drevlin {
 
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+using posix::LastError;
 
 std::string RandomSuffix(std::mt19937_64& random) {
   static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -77,18 +78,7 @@ void TempFile::Discard() {
   path_.clear();
 }
 
-std::error_code TempFile::WriteAll(std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
-}
+std::error_code TempFile::WriteAll(std::span<const std::uint8_t> bytes) { return posix::WriteAll(fd_, bytes); }
 
 std::error_code TempFile::Commit(const std::string& finalPath, bool replace) {
   if (path_.empty()) return std::make_error_code(std::errc::bad_file_descriptor);
