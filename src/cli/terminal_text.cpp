@@ -26,10 +26,8 @@ std::size_t CharLength(std::string_view text) {
 // wide and full-width ranges, one for everything else.
 std::size_t CharColumns(std::string_view text, std::size_t length) {
   if (length < 3) return 1;
-  const auto unit = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]) & 0x3F); };
-  const std::uint32_t lead = static_cast<unsigned char>(text[0]);
-  const std::uint32_t cp = length == 3 ? (lead & 0x0F) << 12 | unit(1) << 6 | unit(2)
-                                       : (lead & 0x07) << 18 | unit(1) << 12 | unit(2) << 6 | unit(3);
+  std::uint32_t cp = 0;
+  if (DecodeUtf8(text, cp) == 0) return 1;  // a stray byte, shown as an escape elsewhere
   const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
                     (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
                     (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||

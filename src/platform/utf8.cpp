@@ -4,12 +4,14 @@
 
 namespace drevlin {
 
-std::size_t Utf8SequenceLength(std::string_view text) {
+std::size_t DecodeUtf8(std::string_view text, std::uint32_t& value) {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
   const std::uint8_t lead = byte(0);
   std::size_t length;
-  std::uint32_t value;
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) {
+    value = lead;
+    return 1;
+  }
   if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
     value = lead & 0x1F;
@@ -32,6 +34,11 @@ std::size_t Utf8SequenceLength(std::string_view text) {
     return 0;
   }
   return length;
+}
+
+std::size_t Utf8SequenceLength(std::string_view text) {
+  std::uint32_t value = 0;
+  return DecodeUtf8(text, value);
 }
 
 bool IsValidUtf8(std::string_view text) {

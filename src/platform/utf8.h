@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace drevlin {
@@ -12,6 +13,9 @@ namespace drevlin {
 // not be empty), or 0 when it is not one (overlong forms, surrogates and
 // values past U+10FFFF included).
 std::size_t Utf8SequenceLength(std::string_view text);
+
+// The same, also giving the code point it encodes in `value`.
+std::size_t DecodeUtf8(std::string_view text, std::uint32_t& value);
 
 bool IsValidUtf8(std::string_view text);
 
