@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,10 +34,11 @@ namespace {
 
 void Error(const std::string& message) { std::fprintf(stderr, "drevlin-scan: %s\n", message.c_str()); }
 
-void Print(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
+// False when standard output did not take all of `text` (a full disk, a
+// closed pipe): errno says why.
+bool Write(std::string_view text) { return std::fwrite(text.data(), 1, text.size(), stdout) == text.size(); }
+
+bool Print(std::string_view text) { return Write(text) && std::fflush(stdout) == 0; }
 
 // The scan Ctrl-C stops. A signal handler can reach nothing else; the
 // session's stop is one lock-free store, safe to make from it.
@@ -223,10 +225,18 @@ int Scan(const CliOptions& options) {
     }
   }
 
+  // The report is the scan's result: one that did not reach its reader is a failure, not a success.
+  bool printed = false;
   if (options.jsonl) {
-    Print(FormatJsonSummary(report));
+    printed = Print(FormatJsonSummary(report));
+  } else if (options.json) {
+    printed = WriteJson(report, Write) && std::fflush(stdout) == 0;
   } else {
-    Print(options.json ? FormatJson(report) : FormatTable(report));
+    printed = Print(FormatTable(report));
+  }
+  if (!printed) {
+    Error(std::string("cannot write the report: ") + std::strerror(errno));
+    return kExitError;
   }
 
   if (report.interrupted) return kExitInterrupted;

@@ -1,33 +1,22 @@
 #include "cli/scan_report.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 #include "cli/terminal_text.h"
-#include "scan/json_fields.h"
+#include "platform/utf8.h"
+#include "rating/rule_table.h"
+#include "scan/json_writer.h"
 #include "scan/scan_session.h"
 
 namespace drevlin::cli {
 
 namespace {
 
-using nlohmann::json;
-
 std::string PadRight(std::string_view text, std::size_t width) {
   std::string out(text);
   const std::size_t shown = DisplayWidth(text);
   if (shown < width) out.append(width - shown, ' ');
   return out;
-}
-
-// The rules that fired, in firing order, and the divisor of the percentage.
-void PutRules(json& item, const Verdict& verdict) {
-  item["rules"] = RuleHitsJson(verdict.hits);
-  // Only a hostile section table fires more rules than a verdict keeps.
-  if (verdict.omittedHits > 0) {
-    item["rules_omitted"] = {{"count", verdict.omittedHits}, {"points", verdict.omittedPoints}};
-  }
-  item["divisor"] = verdict.divisor;
 }
 
 }  // namespace
@@ -58,73 +47,156 @@ std::string_view LevelWord(Level level) {
 
 namespace {
 
-json FindingObject(const Finding& f) {
-  json item = json::object();
-  PutExactText(item, "path", f.path);
-  item["percent"] = f.Percent();
-  item["level"] = std::string(LevelWord(f.verdict.level));
-  item["company"] = f.verdict.company;
-  PutRules(item, f.verdict);
-  return item;
-}
-
-// The document's head: the folder, the totals and whether it was stopped.
-json Totals(const ScanReport& report) {
-  json document = json::object();
-  PutExactText(document, "folder", report.folder);
-  document["scanned"] = report.scanned;
-  document["suspicious"] = report.suspicious;
-  document["interrupted"] = report.interrupted;
-  return document;
-}
-
-json UnreadableArray(const ScanReport& report) {
-  json unreadable = json::array();
-  for (const UnreadableEntry& e : report.unreadable) {
-    json item = json::object();
-    PutExactText(item, "path", e.path);
-    item["folder"] = e.folder;
-    item["error"] = e.error.message();
-    unreadable.push_back(std::move(item));
+// Keys go in sorted order: the text is what a sorted JSON object dumps.
+void PutExactText(JsonWriter& w, std::string_view key, std::string_view text) {
+  w.Key(key);
+  w.String(text);
+  if (!IsValidUtf8(text)) {
+    // Invalid bytes are shown as U+FFFD in the text; the "_bytes" key keeps them exact.
+    w.Key(std::string(key) + "_bytes");
+    w.BeginArray();
+    for (const char c : text) w.Number(static_cast<unsigned char>(c));
+    w.EndArray();
   }
-  return unreadable;
+}
+
+void PutFinding(JsonWriter& w, const Finding& f) {
+  w.BeginObject();
+  w.Key("company");
+  w.String(f.verdict.company);
+  w.Key("divisor");
+  w.Number(f.verdict.divisor);
+  w.Key("level");
+  w.String(LevelWord(f.verdict.level));
+  PutExactText(w, "path", f.path);
+  w.Key("percent");
+  w.Number(f.Percent());
+  // The rules that fired, in firing order.
+  w.Key("rules");
+  w.BeginArray();
+  for (const RuleHit& hit : f.verdict.hits) {
+    w.BeginObject();
+    w.Key("points");
+    w.Number(hit.points);
+    w.Key("rule");
+    w.String(RuleName(hit.rule));
+    if (hit.section >= 0) {
+      w.Key("section");
+      w.Number(hit.section);
+    }
+    w.EndObject();
+  }
+  w.EndArray();
+  // Only a hostile section table fires more rules than a verdict keeps.
+  if (f.verdict.omittedHits > 0) {
+    w.Key("rules_omitted");
+    w.BeginObject();
+    w.Key("count");
+    w.Number(f.verdict.omittedHits);
+    w.Key("points");
+    w.Number(f.verdict.omittedPoints);
+    w.EndObject();
+  }
+  w.EndObject();
+}
+
+void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
+  w.Key("quarantine");
+  w.BeginArray();
+  for (const QuarantineMove& m : moves) {
+    w.BeginObject();
+    if (m.moved) PutExactText(w, "destination", m.destination);
+    if (!m.moved) {
+      w.Key("error");
+      w.String(m.error);
+    }
+    w.Key("moved");
+    w.Bool(m.moved);
+    PutExactText(w, "path", m.source);
+    w.EndObject();
+  }
+  w.EndArray();
+}
+
+// The document's fields after "findings": the folder, whether it was
+// stopped, the moves (when asked for), the totals and what could not be read.
+void PutTotals(JsonWriter& w, const ScanReport& report, bool withQuarantine) {
+  PutExactText(w, "folder", report.folder);
+  w.Key("interrupted");
+  w.Bool(report.interrupted);
+  if (withQuarantine && report.quarantine) PutQuarantine(w, *report.quarantine);
+  w.Key("scanned");
+  w.Number(report.scanned);
+  w.Key("suspicious");
+  w.Number(report.suspicious);
+  w.Key("unreadable");
+  w.BeginArray();
+  for (const UnreadableEntry& e : report.unreadable) {
+    w.BeginObject();
+    w.Key("error");
+    w.String(e.error.message());
+    w.Key("folder");
+    w.Bool(e.folder);
+    PutExactText(w, "path", e.path);
+    w.EndObject();
+  }
+  w.EndArray();
 }
 
 }  // namespace
 
 std::string FormatJsonLine(const Finding& finding) {
-  return FindingObject(finding).dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  std::string out;
+  JsonWriter w(out, -1);
+  PutFinding(w, finding);
+  out += '\n';
+  return out;
 }
 
 std::string FormatJsonSummary(const ScanReport& report) {
-  json summary = Totals(report);
-  summary["unreadable"] = UnreadableArray(report);
-  return summary.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  std::string out;
+  JsonWriter w(out, -1);
+  w.BeginObject();
+  PutTotals(w, report, false);
+  w.EndObject();
+  out += '\n';
+  return out;
+}
+
+bool WriteJson(const ScanReport& report, const std::function<bool(std::string_view)>& write) {
+  // Sent on in pieces of about this size, so the text of many findings is
+  // never held whole.
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::string out;
+  JsonWriter w(out, 2);
+  bool written = true;
+  const auto send = [&](std::size_t atLeast) {
+    if (out.size() < atLeast) return;
+    written = written && write(out);
+    out.clear();
+  };
+  w.BeginObject();
+  w.Key("findings");
+  w.BeginArray();
+  for (const Finding& f : report.findings) {
+    PutFinding(w, f);
+    send(kPiece);
+  }
+  w.EndArray();
+  PutTotals(w, report, true);
+  w.EndObject();
+  out += '\n';
+  send(0);
+  return written;
 }
 
 std::string FormatJson(const ScanReport& report) {
-  json document = Totals(report);
-  json findings = json::array();
-  for (const Finding& f : report.findings) findings.push_back(FindingObject(f));
-  document["findings"] = std::move(findings);
-  document["unreadable"] = UnreadableArray(report);
-  if (report.quarantine) {
-    json moves = json::array();
-    for (const QuarantineMove& m : *report.quarantine) {
-      json item = json::object();
-      PutExactText(item, "path", m.source);
-      item["moved"] = m.moved;
-      if (m.moved) {
-        PutExactText(item, "destination", m.destination);
-      } else {
-        item["error"] = m.error;
-      }
-      moves.push_back(std::move(item));
-    }
-    document["quarantine"] = std::move(moves);
-  }
-  // Invalid bytes are shown as U+FFFD in "path"; the "_bytes" keys keep them exact.
-  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  std::string text;
+  WriteJson(report, [&](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
 }
 
 std::string FormatTable(const ScanReport& report) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,12 @@ ScanReport TakeReport(ScanSession& session, std::string folder);
 // "low", "medium" or "high"; empty for kNone.
 std::string_view LevelWord(Level level);
 
+// The report as one JSON document.
 std::string FormatJson(const ScanReport& report);
+// The same text handed to `write` in pieces as it is made, so the text of
+// a long report is never held whole. False when a `write` failed (the rest
+// is not written).
+bool WriteJson(const ScanReport& report, const std::function<bool(std::string_view)>& write);
 // --jsonl: one finding as one line, as it appears in FormatJson's "findings".
 std::string FormatJsonLine(const Finding& finding);
 // --jsonl's last line: FormatJson's document without "findings" (nor "quarantine").

@@ -12,11 +12,21 @@ namespace drevlin {
 
 class OpenedFolder;
 
+// The sizes of file a caller reads. A regular file outside them is typed
+// and sized, never opened for reading.
+struct SizeWindow {
+  std::uint64_t smallest = 0;
+  std::uint64_t largest = UINT64_MAX;
+};
+
 // Why a file was not opened.
 struct OpenRefusal {
   // The entry is no regular file (a folder, FIFO, device or socket): it was
   // looked at, never opened.
   bool notAFile = false;
+  // A regular file whose size (`size`) lies outside the window asked for.
+  bool outsideWindow = false;
+  std::uint64_t size = 0;
   // Otherwise the system's reason (no rights, gone, too many open files).
   std::error_code error;
 };
@@ -28,11 +38,13 @@ class ReadOnlyFile {
   // followed): the entry is typed before it is opened for reading, through
   // a handle that opens nothing, so a FIFO, device or socket is never opened,
   // even when it takes the place of a file at the last moment. `why` (if
-  // given) receives the reason when nothing is opened.
-  static std::optional<ReadOnlyFile> Open(const std::string& path, OpenRefusal* why = nullptr);
+  // given) receives the reason when nothing is opened. A file whose size
+  // lies outside `window` is not opened either.
+  static std::optional<ReadOnlyFile> Open(const std::string& path, OpenRefusal* why = nullptr,
+                                          SizeWindow window = {});
   // The same for the entry `name` of `folder`, opened relative to it.
   static std::optional<ReadOnlyFile> OpenIn(const OpenedFolder& folder, const std::string& name,
-                                            OpenRefusal* why = nullptr);
+                                            OpenRefusal* why = nullptr, SizeWindow window = {});
 
   ReadOnlyFile(ReadOnlyFile&& other) noexcept;
   ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
@@ -55,7 +67,7 @@ class ReadOnlyFile {
 
  private:
   ReadOnlyFile(int fd, const FileIdentity& identity) : fd_(fd), identity_(identity) {}
-  static std::optional<ReadOnlyFile> OpenAt(int folder, const char* name, OpenRefusal* why);
+  static std::optional<ReadOnlyFile> OpenAt(int folder, const char* name, OpenRefusal* why, SizeWindow window);
   int fd_ = -1;
   FileIdentity identity_;
 };

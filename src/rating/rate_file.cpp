@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/attributes.h"
 #include "platform/folder_listing.h"
@@ -34,16 +35,22 @@ class OpenFileBlocks final : public BlockReader {
   ReadOnlyFile& file_;
 };
 
+// The sizes rated: smaller files cannot hold the headers the rules read,
+// larger ones do not fit the work buffer. Others are never opened.
+constexpr SizeWindow kRatedSizes{kSmallestRated, kLargestRated};
+
 // The rating once the file is (or is not) open; `attributes` looks up the
 // entry's attribute word, asked only for images.
 template <typename Attributes>
-Verdict RateOpened(std::optional<ReadOnlyFile> file, std::string_view path, WorkBuffer& buffer,
-                   FileIdentity* opened, Attributes attributes) {
-  if (!file) return Stopped(RatingOutcome::kCannotOpen);
+Verdict RateOpened(std::optional<ReadOnlyFile> file, const OpenRefusal& why, std::string_view path,
+                   WorkBuffer& buffer, FileIdentity* opened, Attributes attributes) {
+  if (!file) {
+    // The whole 64-bit size: a 4 GiB + 2,000-byte file is not small.
+    if (why.outsideWindow) return Stopped(why.size < kSmallestRated ? RatingOutcome::kTooSmall : RatingOutcome::kTooLarge);
+    return Stopped(RatingOutcome::kCannotOpen);
+  }
   if (opened) *opened = file->Identity();
-  const std::uint64_t size = file->Size();  // the whole 64-bit size: a 4 GiB + 2,000-byte file is not small
-  if (size < kSmallestRated) return Stopped(RatingOutcome::kTooSmall);
-  if (size > kLargestRated) return Stopped(RatingOutcome::kTooLarge);
+  const std::uint64_t size = file->Size();
 
   // Only the blocks the rules look at are read: most files stop in the first.
   OpenFileBlocks source(*file);
@@ -57,13 +64,17 @@ Verdict RateOpened(std::optional<ReadOnlyFile> file, std::string_view path, Work
 }  // namespace
 
 Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* opened) {
-  return RateOpened(ReadOnlyFile::Open(path), path, buffer, opened, [&] { return QueryAttributes(path); });
+  OpenRefusal why;
+  auto file = ReadOnlyFile::Open(path, &why, kRatedSizes);
+  return RateOpened(std::move(file), why, path, buffer, opened, [&] { return QueryAttributes(path); });
 }
 
 Verdict RateFile(const OpenedFolder& folder, const std::string& name, std::string_view path, WorkBuffer& buffer,
                  FileIdentity* opened, OpenRefusal* why) {
-  return RateOpened(ReadOnlyFile::OpenIn(folder, name, why), path, buffer, opened,
-                    [&] { return QueryAttributesIn(folder, name); });
+  OpenRefusal refusal;
+  auto file = ReadOnlyFile::OpenIn(folder, name, &refusal, kRatedSizes);
+  if (why) *why = refusal;
+  return RateOpened(std::move(file), refusal, path, buffer, opened, [&] { return QueryAttributesIn(folder, name); });
 }
 
 }  // namespace drevlin

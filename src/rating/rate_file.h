@@ -12,8 +12,8 @@ class OpenedFolder;
 class WorkBuffer;
 struct OpenRefusal;
 
-// Rates one file: opens it, keeps to the size window (1,024 bytes to 2 MiB),
-// reads into `buffer` the blocks of it the rules look at (the first, and
+// Rates one file: types and sizes it, opens it only when its size lies in
+// the window (1,024 bytes to 2 MiB), reads into `buffer` the blocks of it the rules look at (the first, and
 // more only where a rule reads), checks that it is a 32-bit PE image and
 // rates it.
 // Reports nothing; the caller decides what a listed verdict becomes.

@@ -175,6 +175,34 @@ TEST_F(ReadOnlyFileTest, NeverOpensAFifoAFolderOrADevice) {
   EXPECT_EQ(watch.Opens(), 0) << "a FIFO or device was opened";
 }
 
+TEST_F(ReadOnlyFileTest, AFileOutsideTheSizeWindowIsSizedButNeverOpened) {
+  tmp.Write("small", std::string(9, 's'));
+  tmp.Write("fits", std::string(10, 'f'));
+  tmp.Write("large", std::string(21, 'l'));
+  fs::create_symlink(tmp.Path() / "large", tmp.Path() / "largelink");
+  OpenWatch watch;
+  for (const char* name : {"small", "fits", "large"}) ASSERT_TRUE(watch.Watch((tmp.Path() / name).string()));
+  const SizeWindow window{10, 20};
+  const struct {
+    const char* name;
+    std::uint64_t size;
+  } outside[] = {{"small", 9}, {"large", 21}, {"largelink", 21}};
+  for (const auto& c : outside) {
+    OpenRefusal why;
+    const OpenedFolder folder = OpenOrFail(tmp.Slash());
+    EXPECT_FALSE(ReadOnlyFile::OpenIn(folder, c.name, &why, window)) << c.name;
+    EXPECT_TRUE(why.outsideWindow) << c.name;
+    EXPECT_EQ(why.size, c.size) << c.name;
+    EXPECT_FALSE(why.notAFile || why.error) << c.name;
+    EXPECT_FALSE(ReadOnlyFile::Open((tmp.Path() / c.name).string(), nullptr, window)) << c.name;
+  }
+  EXPECT_EQ(watch.Opens(), 0) << "a file outside the window was opened";
+  const OpenedFolder folder = OpenOrFail(tmp.Slash());
+  auto fits = ReadOnlyFile::OpenIn(folder, "fits", nullptr, window);
+  ASSERT_TRUE(fits);
+  EXPECT_EQ(fits->Size(), 10u);
+}
+
 TEST_F(ReadOnlyFileTest, SaysWhyAFileDidNotOpen) {
   OpenRefusal why;
   EXPECT_FALSE(OpenIn("missing", &why));

@@ -19,24 +19,34 @@ namespace {
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 std::optional<ReadOnlyFile> Refuse(OpenRefusal* why, bool notAFile, int error) {
-  if (why) *why = {notAFile, error != 0 ? std::error_code(error, std::generic_category()) : std::error_code()};
+  if (why) {
+    *why = {};
+    why->notAFile = notAFile;
+    if (error != 0) why->error = std::error_code(error, std::generic_category());
+  }
   return std::nullopt;
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size)};
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
-std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, OpenRefusal* why) {
-  return OpenAt(AT_FDCWD, path.c_str(), why);
+std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, OpenRefusal* why, SizeWindow window) {
+  return OpenAt(AT_FDCWD, path.c_str(), why, window);
 }
 
 std::optional<ReadOnlyFile> ReadOnlyFile::OpenIn(const OpenedFolder& folder, const std::string& name,
-                                                 OpenRefusal* why) {
-  return OpenAt(folder.fd_, name.c_str(), why);
+                                                 OpenRefusal* why, SizeWindow window) {
+  return OpenAt(folder.fd_, name.c_str(), why, window);
 }
 
-std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, OpenRefusal* why) {
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, OpenRefusal* why,
+                                                 SizeWindow window) {
   // A path handle reaches the entry (links followed) without opening it: no
   // driver, FIFO or terminal sees it. Its type decides whether it is opened.
   const int pathFd = ::openat(folder, name, O_PATH | O_CLOEXEC);
@@ -51,26 +61,36 @@ std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, O
     ::close(pathFd);
     return Refuse(why, true, 0);
   }
-  // Reopened for reading through the path handle itself, so it is the very
-  // file just typed, whatever took its name since.
+  const auto size = static_cast<std::uint64_t>(typed.st_size);
+  if (size < window.smallest || size > window.largest) {
+    ::close(pathFd);
+    Refuse(why, false, 0);
+    if (why) {
+      why->outsideWindow = true;
+      why->size = size;
+    }
+    return std::nullopt;
+  }
+  // Reopened for reading through the path handle itself: the link in /proc
+  // leads to the very file just typed, whatever took its name since, so
+  // what was typed is what is read.
   char self[40];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", pathFd);
   int fd = ::open(self, kReadFlags);
-  if (fd < 0 && errno == ENOENT) {
-    // No /proc: open by name, and check below that it is the same file.
-    fd = ::openat(folder, name, kReadFlags);
-  }
+  const bool byName = fd < 0 && errno == ENOENT;
+  // No /proc: open by name, and check below that it is the same file.
+  if (byName) fd = ::openat(folder, name, kReadFlags);
   const int openError = errno;
   ::close(pathFd);
   if (fd < 0) return Refuse(why, false, openError);
 
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, typed)) {
+  if (byName && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, typed))) {
     ::close(fd);
     return Refuse(why, true, 0);
   }
-  return ReadOnlyFile(fd, FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                                       static_cast<std::uint64_t>(st.st_size)});
+  // The size as typed: the reads never go past it, whatever the file does.
+  return ReadOnlyFile(fd, IdentityOf(typed));
 }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept

@@ -20,14 +20,18 @@ namespace {
 
 // Fills `why`; -1, the descriptor of nothing opened.
 int Refuse(OpenRefusal* why, bool notAFile, std::error_code error) {
-  if (why) *why = {notAFile, error};
+  if (why) {
+    *why = {};
+    why->notAFile = notAFile;
+    why->error = error;
+  }
   return -1;
 }
 
 // The handle is kept as a C runtime descriptor (_open_osfhandle), which
 // closes it with the descriptor; reads go to the handle itself. Returns the
 // descriptor, or -1 with `why` filled.
-int OpenForReading(const std::wstring& path, OpenRefusal* why, FileIdentity& identity) {
+int OpenForReading(const std::wstring& path, OpenRefusal* why, SizeWindow window, FileIdentity& identity) {
   // Typed first through a handle with no read access (links followed), so a
   // folder or a device is looked at, never opened for reading.
   win32::UniqueHandle typed(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
@@ -38,6 +42,15 @@ int OpenForReading(const std::wstring& path, OpenRefusal* why, FileIdentity& ide
   if (!kind) return Refuse(why, false, win32::LastErrorCode());
   if ((kind->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ::GetFileType(typed.Get()) != FILE_TYPE_DISK) {
     return Refuse(why, true, {});
+  }
+  const std::uint64_t typedSize = (static_cast<std::uint64_t>(kind->nFileSizeHigh) << 32) | kind->nFileSizeLow;
+  if (typedSize < window.smallest || typedSize > window.largest) {
+    Refuse(why, false, {});
+    if (why) {
+      why->outsideWindow = true;
+      why->size = typedSize;
+    }
+    return -1;
   }
   // Every sharing mode, so a file another program has open for writing or
   // deleting is still read; a file opened with exclusive sharing fails here
@@ -63,17 +76,17 @@ int OpenForReading(const std::wstring& path, OpenRefusal* why, FileIdentity& ide
 
 }  // namespace
 
-std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, OpenRefusal* why) {
+std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, OpenRefusal* why, SizeWindow window) {
   FileIdentity identity;
-  const int fd = OpenForReading(win32::LongPath(path), why, identity);
+  const int fd = OpenForReading(win32::LongPath(path), why, window, identity);
   if (fd < 0) return std::nullopt;
   return ReadOnlyFile(fd, identity);
 }
 
 std::optional<ReadOnlyFile> ReadOnlyFile::OpenIn(const OpenedFolder& folder, const std::string& name,
-                                                 OpenRefusal* why) {
+                                                 OpenRefusal* why, SizeWindow window) {
   FileIdentity identity;
-  const int fd = OpenForReading(folder.path_ + win32::ToWide(name), why, identity);
+  const int fd = OpenForReading(folder.path_ + win32::ToWide(name), why, window, identity);
   if (fd < 0) return std::nullopt;
   return ReadOnlyFile(fd, identity);
 }
