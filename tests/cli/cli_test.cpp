@@ -62,15 +62,15 @@ bool CatchesInterrupt(pid_t pid) {
 // Runs drevlin-scan with `args`, HOME set to `home`, and captures its output.
 // With `interrupt`, sends Ctrl-C's signal once the program handles it; with
 // `asOrdinaryUser`, runs without root's rights (as user 65534) when the tests
-// run as root.
+// run as root. `output` (if given) takes standard output instead.
 CommandResult RunScan(const std::vector<std::string>& args, const fs::path& home, bool interrupt = false,
-                      bool asOrdinaryUser = false) {
+                      bool asOrdinaryUser = false, const char* output = nullptr) {
   TempFolder capture;
   const fs::path outPath = capture.Path() / "out";
   const fs::path errPath = capture.Path() / "err";
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int out = ::open(output ? output : outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
@@ -633,6 +633,17 @@ TEST(DrevlinScanTest, ALogThatCannotBeWrittenNamesTheFolderAndWhy) {
   EXPECT_EQ(denied.status, 2);
   EXPECT_NE(denied.err.find("into folder '" + tree.Folder() + "/': Permission denied"), std::string::npos)
       << denied.err;
+}
+
+TEST(DrevlinScanTest, AReportThatCannotBeWrittenIsAFailure) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  Tree tree;
+  for (const char* mode : {"--json", "--jsonl", "-q"}) {
+    const CommandResult run = RunScan({mode, "-q", tree.Folder()}, tree.home.Path(), false, false, "/dev/full");
+    EXPECT_EQ(run.status, 2) << mode;
+    EXPECT_NE(run.err.find("cannot write the report: No space left on device"), std::string::npos)
+        << mode << ": " << run.err;
+  }
 }
 
 TEST(DrevlinScanTest, LinksOntoOtherFileSystemsAreFollowedOnlyWhenAsked) {
