@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.."
 pe_files=${PE_FILES:-4000}
 mixed_files=${MIXED_FILES:-10000}
 bench_dir=${BENCH_DIR:-/tmp/drevlin-bench}
-runs=${BENCH_RUNS:-5}
+runs=${BENCH_RUNS:-15}
 
 # ---- what the measuring needs, installed only when missing ----
 packages=(hyperfine time nsis win32-loader mingw-w64-i686-dev gcc-mingw-w64-i686-posix-runtime)
@@ -147,20 +147,26 @@ measure() {
   hyperfine -N -i --style basic --warmup 1 --runs "$runs" --output null --export-csv "$csv" "${commands[@]}" >/dev/null
 
   # command,mean,stddev,median,user,system,min,max
-  awk -F, -v jobs="$has_jobs" 'NR > 1 { name[NR - 1] = $1; mean[NR - 1] = $2 }
+  # Medians: a shared machine's odd slow run does not move them.
+  awk -F, -v jobs="$has_jobs" 'NR > 1 { name[NR - 1] = $1; t[NR - 1] = $4 }
     END {
-      single = mean[1]
-      for (i = 1; i < NR; i++) printf "  %8.3f s  %s\n", mean[i], name[i]
+      single = t[1]
+      for (i = 1; i < NR; i++) printf "  %8.3f s  %s\n", t[i], name[i]
       c = jobs ? 3 : 2
-      printf "  cat / scan(jobs 1):      %6.2f  (target >= 3 on the pe tree)\n", mean[c] / single
-      printf "  head 4 KiB / scan(jobs 1): %4.2f  (target >= 1 on the mixed tree)\n", mean[c + 1] / single
-      if (jobs) printf "  scan(jobs 1) / scan(default): %4.2f  (target >= 1.6 on the mixed tree)\n", single / mean[2]
+      printf "  cat / scan(jobs 1):      %6.2f  (target >= 3 on the pe tree)\n", t[c] / single
+      printf "  head 4 KiB / scan(jobs 1): %4.2f  (target >= 1 on the mixed tree)\n", t[c + 1] / single
+      if (jobs) {
+        printf "  head 4 KiB / scan(default): %4.2f\n", t[c + 1] / t[2]
+        printf "  scan(jobs 1) / scan(default): %4.2f  (target >= 1.6 on the mixed tree)\n", single / t[2]
+      }
     }' "$csv"
   rm -f "$csv"
 
-  local rss
-  rss=$(/usr/bin/time -v "$scan" --json -q "$tree" 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }' || true)
-  echo "  peak memory (default jobs): $((rss / 1024)) MiB (target < 16)"
+  local rss mode
+  for mode in --json --jsonl; do
+    rss=$(/usr/bin/time -v "$scan" "$mode" -q "$tree" 2>&1 >/dev/null | awk -F: '/Maximum resident/ { print $2 + 0 }' || true)
+    echo "  peak memory, $mode (default jobs): $((rss / 1024)) MiB (target < 16)"
+  done
   rchar
   before=$RCHAR
   if ((has_jobs)); then "$scan" --json -q --jobs 1 "$tree" >/dev/null || true; else "$scan" --json -q "$tree" >/dev/null || true; fi

@@ -1,5 +1,6 @@
 #include "scan/walk_folder.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -70,18 +71,22 @@ struct Step {
   FileIdentity file;
   OpenRefusal why;
   bool rated = false;
-  bool queued = false;  // went through the workers' queue
+  bool queued = false;  // went through the workers
+
+  bool ForWorkers() const { return rate && folder; }
 };
 
 // Rates files on worker threads, each with its own buffer, while the walk
 // goes on, and hands the steps back to the walk's thread in the order they
 // were met, so everything the session and the observer see happens in the
-// same order as with no workers at all.
+// same order as with no workers at all. Steps travel in batches, so the
+// threads meet once per batch, not once per file.
 class RatingPool {
  public:
-  // `settle` runs on the walk's thread, once per step, in order.
-  RatingPool(int workers, std::function<void(Step&)> settle) : settle_(std::move(settle)) {
-    capacity_ = static_cast<std::size_t>(workers) * 16;
+  // `settle` runs on the walk's thread, once per step, in order; `own` is
+  // the walk's buffer, which rates a batch when the walk would only wait.
+  RatingPool(int workers, WorkBuffer& own, std::function<void(Step&)> settle)
+      : own_(own), settle_(std::move(settle)) {
     for (int i = 0; i < workers; ++i) {
       auto buffer = WorkBuffer::Allocate();
       if (!buffer) break;  // fewer workers, or none: the walk rates in its own thread
@@ -91,6 +96,7 @@ class RatingPool {
         break;  // no more threads to be had: the same
       }
     }
+    capacity_ = threads_.size() * kBatchesPerWorker;
   }
   RatingPool(const RatingPool&) = delete;
   RatingPool& operator=(const RatingPool&) = delete;
@@ -105,78 +111,123 @@ class RatingPool {
 
   bool HasWorkers() const { return !threads_.empty(); }
 
-  // Queues a step; settles those at the front that are ready, and waits for
-  // the front while the queue is full.
-  void Push(std::unique_ptr<Step> step) {
-    const bool toRate = step->rate && step->folder;
-    step->queued = true;
-    {
-      std::unique_lock lock(mutex_);
-      if (toRate) waiting_.push_back(step.get());
-      order_.push_back(std::move(step));
-    }
-    if (toRate) toRate_.notify_one();
-    SettleReady(false);
-    while (Count() >= capacity_) SettleReady(true);
+  // Adds a step to the batch being filled; a full batch goes to the workers.
+  void Push(Step step) {
+    step.queued = true;
+    filling_.steps.push_back(std::move(step));
+    if (filling_.steps.size() >= kBatchSize) Hand();
   }
 
-  // Settles every queued step, waiting for the workers.
+  // Settles every step pushed so far, waiting for the workers.
   void Drain() {
-    while (Count() > 0) SettleReady(true);
+    Hand();
+    while (!inFlight_.empty()) SettleFront();
   }
 
  private:
-  std::size_t Count() {
-    std::lock_guard lock(mutex_);
-    return order_.size();
+  // Steps a batch holds: enough that handing one over costs little per
+  // file, few enough that the workers start early and a stop comes soon.
+  static constexpr std::size_t kBatchSize = 32;
+  static constexpr std::size_t kBatchesPerWorker = 4;
+
+  struct Batch {
+    std::vector<Step> steps;
+    bool rated = false;  // under the mutex once handed over
+  };
+
+  // Hands the batch being filled to the workers (or marks it rated when it
+  // holds no file for them), first making room, then settles what is ready.
+  void Hand() {
+    if (filling_.steps.empty()) return;
+    // With every batch handed over, the walk lends a hand rather than wait:
+    // the oldest batch no worker has taken yet is rated here.
+    while (inFlight_.size() >= capacity_) {
+      if (FrontRated() || !RateWaiting()) SettleFront();
+    }
+    auto batch = std::make_unique<Batch>(std::move(filling_));
+    filling_ = Batch{};
+    const bool toRate = std::any_of(batch->steps.begin(), batch->steps.end(),
+                                    [](const Step& step) { return step.ForWorkers(); });
+    batch->rated = !toRate;
+    if (toRate) {
+      std::lock_guard lock(mutex_);
+      waiting_.push_back(batch.get());
+    }
+    inFlight_.push_back(std::move(batch));
+    if (toRate) toRate_.notify_one();
+    while (!inFlight_.empty() && FrontRated()) SettleFront();
   }
 
-  // Settles the steps at the front that are rated (or need no rating);
-  // with `wait`, first waits for the front one.
-  void SettleReady(bool wait) {
-    for (;;) {
-      std::unique_ptr<Step> front;
-      {
-        std::unique_lock lock(mutex_);
-        if (order_.empty()) return;
-        const auto ready = [&] { return !(order_.front()->rate && order_.front()->folder) || order_.front()->rated; };
-        if (wait) rated_.wait(lock, ready);
-        if (!ready()) return;
-        front = std::move(order_.front());
-        order_.pop_front();
-      }
-      settle_(*front);
-      wait = false;
+  bool FrontRated() {
+    std::lock_guard lock(mutex_);
+    return inFlight_.front()->rated;
+  }
+
+  // Waits for the oldest batch and settles its steps in order.
+  void SettleFront() {
+    Batch& front = *inFlight_.front();
+    {
+      std::unique_lock lock(mutex_);
+      rated_.wait(lock, [&] { return front.rated; });
     }
+    for (Step& step : front.steps) settle_(step);
+    inFlight_.pop_front();
+  }
+
+  // Rates the oldest batch no worker has taken, on the walk's thread; false
+  // when there is none.
+  bool RateWaiting() {
+    Batch* batch = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (waiting_.empty()) return false;
+      batch = waiting_.front();
+      waiting_.pop_front();
+    }
+    Rate(*batch, own_);
+    return true;
+  }
+
+  void Rate(Batch& batch, WorkBuffer& buffer) {
+    for (Step& step : batch.steps) {
+      if (!step.ForWorkers()) continue;
+      buffer.Clear();
+      step.verdict = RateFile(*step.folder, step.name, step.path, buffer, &step.file, &step.why);
+      step.rated = true;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      batch.rated = true;
+    }
+    rated_.notify_one();
   }
 
   void Work(WorkBuffer& buffer) {
     for (;;) {
-      Step* step = nullptr;
+      Batch* batch = nullptr;
       {
         std::unique_lock lock(mutex_);
         toRate_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
         if (waiting_.empty()) return;
-        step = waiting_.front();
+        batch = waiting_.front();
         waiting_.pop_front();
       }
-      buffer.Clear();
-      step->verdict = RateFile(*step->folder, step->name, step->path, buffer, &step->file, &step->why);
-      {
-        std::lock_guard lock(mutex_);
-        step->rated = true;
-      }
-      rated_.notify_one();
+      Rate(*batch, buffer);
     }
   }
 
+  WorkBuffer& own_;
   std::function<void(Step&)> settle_;
   std::size_t capacity_ = 0;
+  // The walk's thread alone: the batch being filled, and the batches handed
+  // over, oldest first.
+  Batch filling_;
+  std::deque<std::unique_ptr<Batch>> inFlight_;
+  // Shared with the workers.
   std::mutex mutex_;
   std::condition_variable toRate_;
   std::condition_variable rated_;
-  std::deque<std::unique_ptr<Step>> order_;  // every queued step, in walk order
-  std::deque<Step*> waiting_;                // the files no worker has taken yet
+  std::deque<Batch*> waiting_;  // handed over, not yet taken by a worker
   bool closing_ = false;
   std::vector<std::thread> threads_;
 };
@@ -187,7 +238,7 @@ class Walker {
       : root_(root), buffer_(buffer), session_(session), observer_(observer) {
     for (const FolderId& skip : session.Options().skipFolders) skip_.insert(skip);
     if (session.Options().jobs > 1) {
-      pool_.emplace(session.Options().jobs, [this](Step& step) { Settle(step); });
+      pool_.emplace(session.Options().jobs, buffer_, [this](Step& step) { Settle(step); });
       if (!pool_->HasWorkers()) pool_.reset();
     }
   }
@@ -248,19 +299,19 @@ class Walker {
 
     // Every other entry counts as a file scanned; only regular files are rated.
     path_ += entry.name;
-    auto step = std::make_unique<Step>();
-    step->path = path_;
-    step->name = entry.name;
-    step->typeError = typeError;
-    step->rate = !(typeError && !LeadsNowhere(typeError)) && kind == EntryKind::kFile;
-    if (step->rate && pool_) step->folder = SharedFolder();
-    if (pool_ && (step->folder || !step->rate)) {
+    Step step;
+    step.path = path_;
+    step.name = entry.name;
+    step.typeError = typeError;
+    step.rate = !(typeError && !LeadsNowhere(typeError)) && kind == EntryKind::kFile;
+    if (step.rate && pool_) step.folder = SharedFolder();
+    if (pool_ && (step.folder || !step.rate)) {
       pool_->Push(std::move(step));
     } else {
       // Rated here and now, in its turn after everything queued before it.
       if (pool_) pool_->Drain();
       observer_.OnFileStarted(path_);
-      Settle(*step);
+      Settle(step);
     }
     path_.resize(stack_.back().pathLength);
     return true;
@@ -329,8 +380,8 @@ class Walker {
       report();
       return;
     }
-    auto step = std::make_unique<Step>();
-    step->report = std::move(report);
+    Step step;
+    step.report = std::move(report);
     pool_->Push(std::move(step));
   }
 
