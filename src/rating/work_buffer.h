@@ -15,7 +15,10 @@ namespace drevlin {
 class WorkBuffer {
  public:
   static constexpr std::size_t kSize = 2'097'152;
-  static constexpr std::size_t kBlockSize = 4'096;
+  // Small enough that the first block of a file that is no image costs
+  // little to copy, large enough that an image's headers and section table
+  // mostly come in one read.
+  static constexpr std::size_t kBlockSize = 2'048;
   static constexpr std::size_t kBlocks = kSize / kBlockSize;
 
   // nullptr when the memory cannot be had.

@@ -166,7 +166,7 @@ TEST_F(OnDemandTest, FileThatChangesSizeWhileReadIsRatedFromWhatWasRead) {
     int resizeAfter;
     std::size_t resizeTo;
   };
-  for (const Case& c : {Case{"shrinks to nothing", 1, 0}, Case{"shrinks to its first block", 1, 4096},
+  for (const Case& c : {Case{"shrinks to nothing", 1, 0}, Case{"shrinks to its first block", 1, WorkBuffer::kBlockSize},
                         Case{"shrinks mid-block", 1, 0x122100 + 0x23}, Case{"grows", 1, WorkBuffer::kSize + 99}}) {
     MemoryFile source(original);
     source.resizeAfter = c.resizeAfter;
