@@ -1,5 +1,5 @@
-// How long one file takes to rate: the pure rules over the work buffer, and
-// RateFile end to end on a real file (open, read, attributes, rules).
+// How long one file takes to rate: the pure rules over the work buffer, the
+// version reader, and RateFile end to end on a real file (open, read, attributes, rules).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,7 +11,9 @@
 #include <string>
 
 #include "rating/rate_file.h"
+#include "rating/image_reader.h"
 #include "rating/rate_image.h"
+#include "rating/version_info.h"
 #include "rating/work_buffer.h"
 #include "support/pe_image_builder.h"
 
@@ -36,6 +38,23 @@ void BM_RateTypicalImage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RateTypicalImage);
+
+// The version reader alone: find the version block through the resource
+// tree, then the translation and the company name in it.
+void BM_ReadCompanyName(benchmark::State& state) {
+  const auto file = PeImageBuilder::Typical().VersionInfo(0x804, 0x3a8, u"Contoso 软件有限公司").Build();
+  const auto buffer = Loaded(file);
+  const drevlin::ImageReader image(buffer->Bytes());
+  for (auto _ : state) {
+    const auto block = drevlin::FindVersionBlock(image, file.size());
+    if (!block) {
+      state.SkipWithError("no version block");
+      break;
+    }
+    benchmark::DoNotOptimize(drevlin::QueryCompanyName(*block));
+  }
+}
+BENCHMARK(BM_ReadCompanyName);
 
 // The worst a hostile header can ask for: 65,535 section headers.
 void BM_RateMaximalSectionTable(benchmark::State& state) {
