@@ -1,5 +1,6 @@
 #include "scan/json_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,18 @@
 namespace drevlin {
 
 void AppendJsonString(std::string& out, std::string_view text) {
+  // Keys, rule names and most paths are printable ASCII with nothing to
+  // escape: they go out in one piece.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+  });
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
   if (!IsValidUtf8(text)) {
     // Rare (paths only), and how many bytes each U+FFFD stands for is
     // nlohmann's own rule: let it write these.

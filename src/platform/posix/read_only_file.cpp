@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <charconv>
 #include <utility>
 
 #include "platform/folder_listing.h"
@@ -74,8 +74,9 @@ std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, O
   // Reopened for reading through the path handle itself: the link in /proc
   // leads to the very file just typed, whatever took its name since, so
   // what was typed is what is read.
-  char self[40];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", pathFd);
+  char self[40] = "/proc/self/fd/";
+  constexpr std::size_t kPrefix = sizeof "/proc/self/fd/" - 1;
+  *std::to_chars(self + kPrefix, self + sizeof self - 1, pathFd).ptr = '\0';
   int fd = ::open(self, kReadFlags);
   const bool byName = fd < 0 && errno == ENOENT;
   // No /proc: open by name, and check below that it is the same file.
