@@ -66,7 +66,7 @@ void BM_AddFindingInTheWindow(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kAdded);
 }
 BENCHMARK(BM_AddFindingInTheWindow)
-    ->ArgsProduct({{0, 5'000, 20'000}, {1, 100}})
+    ->ArgsProduct({{0, 1'000, 10'000, 100'000}, {1, 100}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

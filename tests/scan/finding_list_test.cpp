@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,139 @@ TEST(FindingListTest, AddingOneFindingCostsLogarithmicComparisons) {
     ASSERT_TRUE(above.Percent() > below.Percent() ||
                 (above.Percent() == below.Percent() && above.discovery < below.discovery));
   }
+}
+
+// Follows the list as a view does: at each End it reads the row it was
+// told of, so a wrong row number or a row read before it is in place shows
+// as a difference from the list.
+class MirrorObserver : public FindingListObserver {
+ public:
+  explicit MirrorObserver(const FindingList& list) : list_(list) {}
+  void BeginReset() override { paths.clear(); }
+  void BeginInsert(int row) override { pending_ = row; }
+  void EndInsert() override {
+    paths.insert(paths.begin() + pending_, list_.At(pending_).path);
+    inserted.push_back(pending_);
+  }
+  void BeginRemove(int row) override {
+    pending_ = row;
+    removedPath = list_.At(row).path;  // still there before the removal
+  }
+  void EndRemove() override { paths.erase(paths.begin() + pending_); }
+  void RowChanged(int row) override { changed.push_back(row); }
+
+  std::vector<std::string> paths;
+  std::vector<int> inserted;
+  std::vector<int> changed;
+  std::string removedPath;
+
+ private:
+  const FindingList& list_;
+  int pending_ = -1;
+};
+
+// Many thousand rows in mixed order (few percentages, so ties abound, and
+// runs that all land at one place), with removals, whole stretches emptied
+// and tick changes in between: row by row the list, its ticks and what the
+// observer was told must match a plain vector kept in the same order.
+TEST(FindingListTest, LongListMatchesASortedVectorThroughAddsRemovalsAndTicks) {
+  struct Expected {
+    std::string path;
+    std::int32_t discovery;
+    std::int32_t percent;
+    bool ticked = false;
+  };
+  std::vector<Expected> expected;
+  const auto goesBefore = [](const Expected& a, const Expected& b) {
+    return a.percent != b.percent ? a.percent > b.percent : a.discovery < b.discovery;
+  };
+
+  FindingList list;
+  MirrorObserver mirror(list);
+  list.SetObserver(&mirror);
+  std::mt19937 random(20261214);
+  std::int32_t discovery = 0;
+
+  const auto add = [&](std::int32_t percent) {
+    Expected row{"f" + std::to_string(discovery), discovery, percent};
+    ++discovery;
+    const auto place = std::upper_bound(expected.begin(), expected.end(), row, goesBefore);
+    const int want = static_cast<int>(place - expected.begin());
+    ASSERT_EQ(list.Add({row.path, row.discovery, ListedVerdict(percent)}), want) << row.path;
+    ASSERT_EQ(mirror.inserted.back(), want);
+    expected.insert(place, row);
+  };
+  const auto remove = [&](int row) {
+    ASSERT_TRUE(list.Remove(row));
+    ASSERT_EQ(mirror.removedPath, expected[static_cast<std::size_t>(row)].path);
+    expected.erase(expected.begin() + row);
+  };
+  const auto matches = [&](const char* step) {
+    ASSERT_EQ(list.Count(), static_cast<int>(expected.size())) << step;
+    ASSERT_EQ(mirror.paths.size(), expected.size()) << step;
+    for (int r = 0; r < list.Count(); ++r) {
+      const Expected& want = expected[static_cast<std::size_t>(r)];
+      ASSERT_EQ(list.At(r).path, want.path) << step << ", row " << r;
+      ASSERT_EQ(list.At(r).discovery, want.discovery) << step << ", row " << r;
+      ASSERT_EQ(list.IsTicked(r), want.ticked) << step << ", row " << r;
+      ASSERT_EQ(mirror.paths[static_cast<std::size_t>(r)], want.path) << step << ", row " << r;
+    }
+  };
+  const auto anyRow = [&] { return static_cast<int>(random() % expected.size()); };
+
+  // Mixed order, with removals and tick changes among the adds.
+  for (int step = 0; step < 6000; ++step) {
+    const unsigned op = random() % 10;
+    if (op < 7 || expected.empty()) {
+      add(static_cast<std::int32_t>(random() % 12) * 9);
+    } else if (op < 8) {
+      remove(anyRow());
+    } else {
+      const int row = anyRow();
+      const bool ticked = !expected[static_cast<std::size_t>(row)].ticked;
+      list.SetTicked(row, ticked);
+      ASSERT_EQ(mirror.changed.back(), row);
+      expected[static_cast<std::size_t>(row)].ticked = ticked;
+    }
+    if (step % 1000 == 999) matches("mixed");
+  }
+  ASSERT_GT(list.Count(), 3000);  // several chunks' worth
+
+  // Runs that all go to one place: the top, the bottom, and the middle of
+  // a long stretch of equal percentages.
+  for (int i = 0; i < 2500; ++i) add(200);
+  for (int i = 0; i < 2500; ++i) add(-1);
+  for (int i = 0; i < 2500; ++i) add(45);
+  matches("runs");
+
+  // Whole stretches emptied: the first rows, the last rows, and a middle
+  // stretch longer than any chunk.
+  while (list.At(0).Percent() == 200) remove(0);
+  while (list.At(list.Count() - 1).Percent() == -1) remove(list.Count() - 1);
+  // A listed finding stays where it is while rows come and go around it
+  // (the last row is past the stretch emptied next).
+  const Finding* held = &list.At(list.Count() - 1);
+  const std::string heldPath = held->path;
+  for (int i = 0; i < 3000; ++i) remove(list.Count() / 3);
+  matches("emptied");
+  for (int i = 0; i < 3000; ++i) add(static_cast<std::int32_t>(random() % 120));
+  matches("refilled");
+  const auto still = std::find_if(expected.begin(), expected.end(),
+                                   [&](const Expected& e) { return e.path == heldPath; });
+  ASSERT_NE(still, expected.end());
+  EXPECT_EQ(&list.At(static_cast<int>(still - expected.begin())), held);
+
+  // Down to nothing, row by row from the front, then usable again.
+  while (!expected.empty()) remove(anyRow());
+  matches("drained");
+  EXPECT_FALSE(list.Remove(0));
+  add(50);
+  add(60);
+  matches("reused");
+  list.Clear();
+  expected.clear();
+  matches("cleared");
+  list.SetObserver(nullptr);
 }
 
 }  // namespace
