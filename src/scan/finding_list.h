@@ -43,9 +43,8 @@ class FindingList {
 
   void Clear();
   // Puts `finding` in its place and returns its row: a binary search over
-  // all rows (O(log n) comparisons), then an insertion that shifts at most
-  // one chunk of rows, so adding to a long list costs about what adding to a
-  // short one does.
+  // all rows (O(log n) comparisons), then an insertion that shifts the
+  // pointers of one chunk, not of every later row.
   int Add(Finding finding);
   // Removes one row; later rows move up by one. False when there is no such row.
   bool Remove(int row);
@@ -83,8 +82,8 @@ class FindingList {
   void Split(std::size_t chunk);
 
   // Never holds an empty chunk. starts_[i] is the row of chunks_[i]'s first
-  // finding; after an insertion or removal only the later starts change,
-  // one integer per chunk (a few hundred at 100,000 rows).
+  // finding; an insertion or removal adds or takes one from each later
+  // start (100 to 200 integers at 100,000 rows).
   std::vector<Chunk> chunks_;
   std::vector<int> starts_;
   int count_ = 0;
