@@ -40,7 +40,12 @@ void BM_AddFindingToALongList(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kAdded);
 }
-BENCHMARK(BM_AddFindingToALongList)->Arg(0)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddFindingToALongList)
+    ->Arg(0)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The log of range(0) findings: one snapshot and the GBK text, every row.
 void BM_LogOfFindings(benchmark::State& state) {
@@ -56,7 +61,12 @@ void BM_LogOfFindings(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
   state.SetComplexityN(rows);
 }
-BENCHMARK(BM_LogOfFindings)->Arg(1'000)->Arg(5'000)->Arg(20'000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogOfFindings)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace drevlin

@@ -1,8 +1,10 @@
 // The window's path for many findings: each finding added through the
 // session into the list that the window's model and view follow (Qt's
 // offscreen platform), once the list already holds many rows. Every step
-// here runs on the window's thread in the program, so none may grow with
-// the number of rows.
+// here runs on the window's thread in the program. The model alone is
+// measured too, so growth with the rows shows whether it is the model's
+// signals or the view: QTreeView lays out every row again in the first
+// event-loop pass after an insertion, so that pass grows with the rows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -41,6 +43,29 @@ struct Window {
   }
 };
 
+// The model on the session's findings with no view: the list and the
+// model's insertion signals, per finding.
+void BM_AddFindingToTheModel(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  constexpr int kAdded = 1000;
+  ScanObserver quiet;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto session = std::make_unique<ScanSession>();
+    ResultModel model;
+    model.SetList(&session->Findings());
+    for (int i = 0; i < rows; ++i) session->AddFinding(PathNumber(i), VerdictNumber(i), quiet);
+    state.ResumeTiming();
+    for (int i = rows; i < rows + kAdded; ++i) session->AddFinding(PathNumber(i), VerdictNumber(i), quiet);
+    state.PauseTiming();
+    model.SetList(nullptr);
+    session.reset();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kAdded);
+}
+BENCHMARK(BM_AddFindingToTheModel)->Arg(0)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+
 // range(1): after how many findings the window runs its events (1: after
 // every one, as the paced window does; 100: in bursts).
 void BM_AddFindingInTheWindow(benchmark::State& state) {
@@ -66,7 +91,7 @@ void BM_AddFindingInTheWindow(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kAdded);
 }
 BENCHMARK(BM_AddFindingInTheWindow)
-    ->ArgsProduct({{0, 5'000, 20'000}, {1, 100}})
+    ->ArgsProduct({{0, 1'000, 10'000, 100'000}, {1, 100}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "scan/finding_list.h"
 
 #include <algorithm>
+#include <iterator>
+#include <ranges>
 
 namespace drevlin {
 
@@ -14,37 +16,101 @@ bool FindingList::GoesBefore(const Finding& a, const Finding& b) const {
   return order != 0 ? order < 0 : a.discovery < b.discovery;
 }
 
+FindingList::Place FindingList::Locate(int row) const {
+  // The last chunk that starts at or before `row`.
+  const auto after = std::upper_bound(starts_.begin(), starts_.end(), row);
+  const auto chunk = static_cast<std::size_t>(after - starts_.begin()) - 1;
+  return {chunk, static_cast<std::size_t>(row - starts_[chunk])};
+}
+
+const FindingList::Row& FindingList::RowAt(int row) const {
+  const Place place = Locate(row);
+  return *chunks_[place.chunk][place.offset];
+}
+
+const Finding& FindingList::At(int row) const { return RowAt(row).finding; }
+
+int FindingList::InsertionRow(const Finding& finding) const {
+  // One binary search over the row numbers, as over a flat array: the
+  // comparator sees no more calls than there are halvings of the whole list
+  // (a search per chunk level would add one or two).
+  const auto rows = std::views::iota(0, count_);
+  const auto place = std::ranges::upper_bound(
+      rows, finding, [&](const Finding& a, const Finding& b) { return GoesBefore(a, b); },
+      [&](int row) -> const Finding& { return At(row); });
+  return static_cast<int>(place - rows.begin());
+}
+
 void FindingList::Clear() {
   if (observer_) observer_->BeginReset();
-  rows_.clear();
+  chunks_.clear();
+  starts_.clear();
+  count_ = 0;
   if (observer_) observer_->EndReset();
 }
 
+void FindingList::Split(std::size_t chunk) {
+  Chunk& full = chunks_[chunk];
+  const std::size_t half = full.size() / 2;
+  Chunk tail(std::make_move_iterator(full.begin() + static_cast<std::ptrdiff_t>(half)),
+             std::make_move_iterator(full.end()));
+  full.resize(half);
+  const int tailStart = starts_[chunk] + static_cast<int>(half);
+  chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, std::move(tail));
+  starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(chunk) + 1, tailStart);
+}
+
+void FindingList::Insert(int row, std::unique_ptr<Row> entry) {
+  if (chunks_.empty()) {
+    chunks_.emplace_back();
+    starts_.push_back(0);
+  }
+  // A row past the end joins the last chunk; any other takes the place of
+  // the row that holds it now, in that row's chunk.
+  std::size_t chunk = row == count_ ? chunks_.size() - 1 : Locate(row).chunk;
+  if (chunks_[chunk].size() >= kMaxChunkRows) {
+    Split(chunk);
+    if (row > starts_[chunk] + static_cast<int>(chunks_[chunk].size())) ++chunk;
+  }
+  Chunk& rows = chunks_[chunk];
+  rows.insert(rows.begin() + (row - starts_[chunk]), std::move(entry));
+  for (std::size_t later = chunk + 1; later < starts_.size(); ++later) ++starts_[later];
+  ++count_;
+}
+
 int FindingList::Add(Finding finding) {
-  auto row = std::make_unique<Row>();
-  row->finding = std::move(finding);
-  const auto place = std::upper_bound(rows_.begin(), rows_.end(), row->finding,
-                                      [&](const Finding& f, const std::unique_ptr<Row>& r) {
-                                        return GoesBefore(f, r->finding);
-                                      });
-  const int index = static_cast<int>(place - rows_.begin());
-  if (observer_) observer_->BeginInsert(index);
-  rows_.insert(place, std::move(row));
+  auto entry = std::make_unique<Row>();
+  entry->finding = std::move(finding);
+  const int row = InsertionRow(entry->finding);
+  if (observer_) observer_->BeginInsert(row);
+  Insert(row, std::move(entry));
   if (observer_) observer_->EndInsert();
-  return index;
+  return row;
 }
 
 bool FindingList::Remove(int row) {
   if (!Valid(row)) return false;
   if (observer_) observer_->BeginRemove(row);
-  rows_.erase(rows_.begin() + row);
+  const Place place = Locate(row);
+  Chunk& rows = chunks_[place.chunk];
+  rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(place.offset));
+  std::size_t later = place.chunk + 1;
+  if (rows.empty()) {
+    // No empty chunk stays behind, so every start names a real row.
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(place.chunk));
+    starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(place.chunk));
+    later = place.chunk;
+  }
+  for (; later < starts_.size(); ++later) --starts_[later];
+  --count_;
   if (observer_) observer_->EndRemove();
   return true;
 }
 
 void FindingList::SetTicked(int row, bool ticked) {
   if (!Valid(row)) return;
-  rows_[static_cast<std::size_t>(row)]->ticked = ticked;
+  const Place place = Locate(row);
+  chunks_[place.chunk][place.offset]->ticked = ticked;
   if (observer_) observer_->RowChanged(row);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,18 +42,20 @@ class FindingList {
   void SetObserver(FindingListObserver* observer) { observer_ = observer; }
 
   void Clear();
-  // Puts `finding` in its place and returns its row: a binary search, so
-  // adding one finding to n costs O(log n) comparisons.
+  // Puts `finding` in its place and returns its row: a binary search over
+  // all rows (O(log n) comparisons), then an insertion that shifts the
+  // pointers of one chunk, not of every later row.
   int Add(Finding finding);
   // Removes one row; later rows move up by one. False when there is no such row.
   bool Remove(int row);
 
-  int Count() const { return static_cast<int>(rows_.size()); }
+  int Count() const { return count_; }
   bool Valid(int row) const { return row >= 0 && row < Count(); }
-  // The finding of a row; `row` must be Valid.
-  const Finding& At(int row) const { return rows_[static_cast<std::size_t>(row)]->finding; }
+  // The finding of a row; `row` must be Valid. The reference stays good
+  // until that row is removed or the list cleared.
+  const Finding& At(int row) const;
 
-  bool IsTicked(int row) const { return Valid(row) && rows_[static_cast<std::size_t>(row)]->ticked; }
+  bool IsTicked(int row) const { return Valid(row) && RowAt(row).ticked; }
   void SetTicked(int row, bool ticked);
 
  private:
@@ -60,10 +63,30 @@ class FindingList {
     Finding finding;
     bool ticked = false;
   };
-  bool GoesBefore(const Finding& a, const Finding& b) const;
+  // Consecutive rows, held by pointer so that an insertion shifts pointers,
+  // not findings, and a finding never moves while it is listed.
+  using Chunk = std::vector<std::unique_ptr<Row>>;
+  // A full chunk is split in two before it takes another row, so one
+  // insertion shifts at most this many pointers whatever the list's length.
+  static constexpr std::size_t kMaxChunkRows = 1024;
 
-  // Held by pointer, so an insertion shifts pointers, not findings.
-  std::vector<std::unique_ptr<Row>> rows_;
+  struct Place {
+    std::size_t chunk;
+    std::size_t offset;
+  };
+  bool GoesBefore(const Finding& a, const Finding& b) const;
+  Place Locate(int row) const;
+  const Row& RowAt(int row) const;
+  int InsertionRow(const Finding& finding) const;
+  void Insert(int row, std::unique_ptr<Row> entry);
+  void Split(std::size_t chunk);
+
+  // Never holds an empty chunk. starts_[i] is the row of chunks_[i]'s first
+  // finding; an insertion or removal adds or takes one from each later
+  // start (100 to 200 integers at 100,000 rows).
+  std::vector<Chunk> chunks_;
+  std::vector<int> starts_;
+  int count_ = 0;
   Compare compare_;
   FindingListObserver* observer_ = nullptr;
 };
