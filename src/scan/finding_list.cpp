@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <ranges>
 
 namespace drevlin {
 
@@ -33,12 +32,19 @@ const Finding& FindingList::At(int row) const { return RowAt(row).finding; }
 int FindingList::InsertionRow(const Finding& finding) const {
   // One binary search over the row numbers, as over a flat array: the
   // comparator sees no more calls than there are halvings of the whole list
-  // (a search per chunk level would add one or two).
-  const auto rows = std::views::iota(0, count_);
-  const auto place = std::ranges::upper_bound(
-      rows, finding, [&](const Finding& a, const Finding& b) { return GoesBefore(a, b); },
-      [&](int row) -> const Finding& { return At(row); });
-  return static_cast<int>(place - rows.begin());
+  // (a search per chunk level would add one or two). The first row the
+  // finding goes before, so it follows the rows it ties with.
+  int low = 0;
+  int high = count_;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (GoesBefore(finding, At(middle))) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low;
 }
 
 void FindingList::Clear() {
