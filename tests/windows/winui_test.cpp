@@ -281,6 +281,30 @@ TEST_F(WinResultList, ContextMenuActsOnTheSelectionOrTheRowUnderThePointer) {
   EXPECT_EQ(Ticks(), "---");
 }
 
+// The menu as the user opens it: WM_CONTEXTMENU through the list, from a
+// right-click over a row (its screen point) or from the keyboard (-1, -1),
+// then 复制路径 picked with the arrow keys.
+TEST_F(WinResultList, ContextMenuOpensFromTheMouseAndTheKeyboard) {
+  Select({1, 2});
+  RECT row0{};
+  ListView_GetItemRect(List(), 0, &row0, LVIR_BOUNDS);
+  POINT overRow0{(row0.left + row0.right) / 2, (row0.top + row0.bottom) / 2};
+  ::ClientToScreen(List(), &overRow0);
+  const struct {
+    LPARAM at;
+    std::wstring copied;
+  } cases[] = {
+      {MAKELPARAM(overRow0.x, overRow0.y), ui_.Cell(0, kColumnPath)},
+      {MAKELPARAM(-1, -1), ui_.Cell(1, kColumnPath) + L"\r\n" + ui_.Cell(2, kColumnPath)},
+  };
+  for (const auto& c : cases) {
+    ::PostMessageW(List(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(List()), c.at);
+    for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN}) ::PostMessageW(List(), WM_KEYDOWN, key, 1);
+    for (int waited = 0; waited < 2000 && ClipboardText() != c.copied; waited += 50) ::Sleep(50);
+    EXPECT_EQ(ClipboardText(), c.copied);
+  }
+}
+
 TEST(WinDialog, ContextMenuOfAnEmptyListIsGreyed) {
   DialogThread ui;
   ui.Dialog().Exclusive([&] {
