@@ -118,9 +118,10 @@ int ResultList::FocusedRow() const { return list_ ? ListView_GetNextItem(list_, 
 
 int ResultList::RowAt(POINT point) const {
   if (!list_) return -1;
+  // The subitem test: a point over any column of a row finds that row.
   LVHITTESTINFO hit{};
   hit.pt = point;
-  return ListView_HitTest(list_, &hit);
+  return ListView_SubItemHitTest(list_, &hit);
 }
 
 POINT ResultList::KeyboardMenuPoint() const {
