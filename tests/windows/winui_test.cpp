@@ -229,8 +229,9 @@ class WinResultList : public ::testing::Test {
     });
     return items;
   }
-  // Presses Space on the list as the keyboard does and waits until the
-  // dialog's thread has taken the key and the character it makes.
+  // Presses Space on the list as the keyboard does (through the dialog's
+  // message loop, which makes the WM_CHAR too) and gives the dialog's thread
+  // time to take both.
   void PressSpace() const {
     const LPARAM down = 1 | (static_cast<LPARAM>(::MapVirtualKeyW(VK_SPACE, MAPVK_VK_TO_VSC)) << 16);
     ::PostMessageW(List(), WM_KEYDOWN, VK_SPACE, down);
