@@ -52,4 +52,10 @@ inline constexpr std::string_view kTextScanDone = "扫描完成!";
 inline constexpr std::string_view kTextQuarantineDone = "隔离完成!";
 inline constexpr std::string_view kTextPickerTitle = "请选择您要扫描的目录：";
 
+// The result list's context menu, in both windows.
+inline constexpr std::string_view kTextOpenFolder = "打开所在文件夹";
+inline constexpr std::string_view kTextCopyPaths = "复制路径";
+inline constexpr std::string_view kTextTickAll = "全部勾选";
+inline constexpr std::string_view kTextUntickAll = "全部取消";
+
 }  // namespace drevlin

@@ -340,8 +340,8 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
     }
   }
 
-  QAction* open = menu->addAction(QStringLiteral("打开所在文件夹"));
-  QAction* copy = menu->addAction(QStringLiteral("复制路径"));
+  QAction* open = menu->addAction(FromBytes(kTextOpenFolder));
+  QAction* copy = menu->addAction(FromBytes(kTextCopyPaths));
   open->setEnabled(!paths.empty());
   copy->setEnabled(!paths.empty());
   connect(open, &QAction::triggered, this, [this, paths] {
@@ -366,8 +366,8 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
   const int count = model_.rowCount();
   std::vector<int> all(static_cast<std::size_t>(count));
   for (int row = 0; row < count; ++row) all[static_cast<std::size_t>(row)] = row;
-  QAction* tickAll = menu->addAction(QStringLiteral("全部勾选"));
-  QAction* tickNone = menu->addAction(QStringLiteral("全部取消"));
+  QAction* tickAll = menu->addAction(FromBytes(kTextTickAll));
+  QAction* tickNone = menu->addAction(FromBytes(kTextUntickAll));
   tickAll->setEnabled(count > 0);
   tickNone->setEnabled(count > 0);
   connect(tickAll, &QAction::triggered, this, [this, all] { SetTicked(all, true); });

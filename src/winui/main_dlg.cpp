@@ -1,7 +1,9 @@
 #include "winui/main_dlg.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "dialog/control_ids.h"
@@ -11,7 +13,9 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_folder.h"
 #include "scan/scan_session.h"
+#include "winui/clipboard.h"
 #include "winui/folder_chooser.h"
+#include "winui/show_in_folder.h"
 
 namespace drevlin::winui {
 
@@ -44,6 +48,9 @@ std::wstring ProgramName() {
 
 MainDlg::MainDlg(HINSTANCE instance) : instance_(instance) {
   chooser_ = [](HWND owner, const std::string& start) { return ChooseFolder(owner, kTextPickerTitle, start); };
+  openFolder_ = [](const std::string& file) {
+    if (!ShowInFolder(file)) ::MessageBeep(MB_ICONWARNING);
+  };
 }
 
 MainDlg::~MainDlg() {
@@ -107,6 +114,11 @@ INT_PTR MainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ::SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
       return TRUE;
     }
+    case WM_CONTEXTMENU:
+      // The list's header and the dialog itself have no menu.
+      if (reinterpret_cast<HWND>(wParam) != list_.Handle()) return FALSE;
+      OnListContextMenu(lParam);
+      return TRUE;
     case WM_CLOSE:
       OnClose();
       return TRUE;
@@ -179,6 +191,54 @@ void MainDlg::OnQuarantine() { drevlin::OnQuarantine(*this, scan_.Session().get(
 
 void MainDlg::OnHelp() {
   ::MessageBoxW(window_.load(), win32::ToWide(kHelpText).c_str(), ProgramName().c_str(), MB_OK);
+}
+
+ListMenu MainDlg::ListContextMenu(int rowUnderPointer) {
+  std::vector<int> rows = list_.SelectedRows();
+  if (rowUnderPointer >= 0 && std::find(rows.begin(), rows.end(), rowUnderPointer) == rows.end()) {
+    rows = {rowUnderPointer};
+  }
+  return BuildListMenu(list_.PathsOf(rows), list_.Count() > 0);
+}
+
+void MainDlg::OnListMenuCommand(const ListMenu& menu, UINT command) {
+  switch (command) {
+    case kCmdOpenFolder:
+      if (!menu.paths.empty() && openFolder_) openFolder_(menu.paths.front());
+      break;
+    case kCmdCopyPaths:
+      if (!menu.paths.empty() && !CopyToClipboard(window_.load(), PathLines(menu.paths))) {
+        ::MessageBeep(MB_ICONWARNING);
+      }
+      break;
+    case kCmdTickAll:
+      list_.SetAllTicked(true);
+      break;
+    case kCmdUntickAll:
+      list_.SetAllTicked(false);
+      break;
+    default:
+      break;  // the menu was dismissed
+  }
+}
+
+void MainDlg::OnListContextMenu(LPARAM at) {
+  POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  int row = -1;
+  if (point.x == -1 && point.y == -1) {
+    // Shift+F10 or the menu key: the menu acts on the selection and opens
+    // at the focused row.
+    point = list_.KeyboardMenuPoint();
+  } else {
+    POINT client = point;
+    ::ScreenToClient(list_.Handle(), &client);
+    row = list_.RowAt(client);
+  }
+  const ListMenu menu = ListContextMenu(row);
+  if (menu.menu.Get() == nullptr) return;
+  const UINT command = static_cast<UINT>(::TrackPopupMenu(menu.menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON,
+                                                          point.x, point.y, 0, window_.load(), nullptr));
+  OnListMenuCommand(menu, command);
 }
 
 void MainDlg::OnPaintMinimised() {

@@ -11,6 +11,7 @@
 
 #include "dialog/dialog.h"
 #include "dialog/scan_control.h"
+#include "winui/list_menu.h"
 #include "winui/result_list.h"
 
 namespace drevlin::winui {
@@ -24,6 +25,8 @@ class MainDlg : public Dialog {
  public:
   // Answers the folder chooser: the chosen folder, or nullopt when cancelled.
   using FolderChooser = std::function<std::optional<std::string>(HWND owner, const std::string& startFolder)>;
+  // Shows the folder that holds `file` (a finding's path) with the file selected.
+  using FolderOpener = std::function<void(const std::string& file)>;
 
   explicit MainDlg(HINSTANCE instance);
   ~MainDlg() override;
@@ -41,6 +44,16 @@ class MainDlg : public Dialog {
   std::shared_ptr<ScanSession> Session() const { return scan_.Session(); }
   // Puts another folder chooser in place of the system's folder dialog.
   void SetFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
+  // Puts another way of showing a file's folder in place of the shell's
+  // (tests record the path instead).
+  void SetFolderOpener(FolderOpener opener) { openFolder_ = std::move(opener); }
+
+  // The result list's context menu for the selected rows, or for the row
+  // under the pointer alone when that one is not selected (-1: no row
+  // there): 打开所在文件夹, 复制路径, 全部勾选, 全部取消. Window thread only.
+  ListMenu ListContextMenu(int rowUnderPointer);
+  // Carries out `command` (a ListCommand) of `menu`. Window thread only.
+  void OnListMenuCommand(const ListMenu& menu, UINT command);
 
   // Dialog
   void SetText(int id, std::string_view text) override;
@@ -61,6 +74,9 @@ class MainDlg : public Dialog {
   void OnQuarantine();
   void OnHelp();
   void OnPaintMinimised();
+  // WM_CONTEXTMENU over the list: `at` is the pointer's screen position, or
+  // (-1, -1) when the keyboard asked for the menu.
+  void OnListContextMenu(LPARAM at);
   // Every way of ending the dialog (退出, Esc, the close box) comes here.
   void OnClose();
   // Runs `step` on the window's thread and waits for it.
@@ -80,6 +96,7 @@ class MainDlg : public Dialog {
   // Each static's text as given: a path read back must be exactly what was set.
   std::map<int, std::string> texts_;
   FolderChooser chooser_;
+  FolderOpener openFolder_;
   bool closing_ = false;
   bool ended_ = false;
   // Last, so it goes first: by then the worker has finished.

@@ -32,6 +32,8 @@ ResultList::~ResultList() {
 void ResultList::Attach(HWND list) {
   list_ = list;
   ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
+  // The list's keys come here first, for Space over several rows.
+  ::SetWindowSubclass(list_, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
   for (int column = 0; column < kColumnCount; ++column) {
     std::wstring heading = win32::ToWide(kResultColumns[column].heading);
     LVCOLUMNW info{};
@@ -98,6 +100,100 @@ void ResultList::RowChanged(int row) {
   ShowTick(row);
   ListView_Update(list_, row);
   syncing_ = false;
+}
+
+int ResultList::Count() const { return list_ ? ListView_GetItemCount(list_) : 0; }
+
+std::vector<int> ResultList::SelectedRows() const {
+  std::vector<int> rows;
+  if (!list_) return rows;
+  for (int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int ResultList::FocusedRow() const { return list_ ? ListView_GetNextItem(list_, -1, LVNI_FOCUSED) : -1; }
+
+int ResultList::RowAt(POINT point) const {
+  if (!list_) return -1;
+  // The subitem test: a point over any column of a row finds that row.
+  LVHITTESTINFO hit{};
+  hit.pt = point;
+  return ListView_SubItemHitTest(list_, &hit);
+}
+
+POINT ResultList::KeyboardMenuPoint() const {
+  POINT point{0, 0};
+  const int row = FocusedRow();
+  if (row >= 0) {
+    ListView_EnsureVisible(list_, row, FALSE);
+    RECT rect{};
+    if (ListView_GetItemRect(list_, row, &rect, LVIR_LABEL)) point = {rect.left, rect.bottom};
+  }
+  ::ClientToScreen(list_, &point);
+  return point;
+}
+
+std::vector<std::string> ResultList::PathsOf(const std::vector<int>& rows) const {
+  std::vector<std::string> paths;
+  if (!findings_) return paths;
+  for (const int row : rows) {
+    if (findings_->Valid(row)) paths.push_back(findings_->At(row).path);
+  }
+  return paths;
+}
+
+void ResultList::SetTicked(const std::vector<int>& rows, bool ticked) {
+  // The list tells this view of each change (RowChanged).
+  if (!findings_) return;
+  for (const int row : rows) findings_->SetTicked(row, ticked);
+}
+
+void ResultList::SetAllTicked(bool ticked) {
+  if (!findings_) return;
+  for (int row = 0; row < findings_->Count(); ++row) findings_->SetTicked(row, ticked);
+}
+
+bool ResultList::TickSelection() {
+  const std::vector<int> rows = SelectedRows();
+  if (rows.size() < 2 || !findings_) return false;
+  const int focused = FocusedRow();
+  const int lead = focused >= 0 ? focused : rows.front();
+  SetTicked(rows, !findings_->IsTicked(lead));
+  return true;
+}
+
+LRESULT CALLBACK ResultList::ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                      DWORD_PTR data) {
+  auto* self = reinterpret_cast<ResultList*>(data);
+  switch (message) {
+    case WM_KEYDOWN: {
+      self->spaceTaken_ = false;
+      // Ctrl+Space stays the list's: it adds or drops the focused row from the selection.
+      if (wParam != VK_SPACE || (::GetKeyState(VK_CONTROL) & 0x8000) != 0) break;
+      // A held key repeats; the rows change once, on the first press.
+      const bool repeat = (lParam & (1L << 30)) != 0;
+      if (repeat ? self->SelectedRows().size() > 1 : self->TickSelection()) {
+        self->spaceTaken_ = true;
+        return 0;
+      }
+      break;
+    }
+    case WM_CHAR:
+      if (wParam == L' ' && self->spaceTaken_) {
+        self->spaceTaken_ = false;
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(list, ListProc, id);
+      break;
+    default:
+      break;
+  }
+  return ::DefSubclassProc(list, message, wParam, lParam);
 }
 
 bool ResultList::OnNotify(const NMHDR& header, LRESULT& result) {

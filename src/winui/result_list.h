@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "scan/finding_list.h"
 
@@ -12,7 +13,9 @@ namespace drevlin::winui {
 // It follows the FindingList through its observer: rows are inserted and
 // removed where the list says, their texts are asked for when drawn
 // (LPSTR_TEXTCALLBACKW), and a check box the user ticks is the finding's
-// tick. Lives on the window's thread, as every change to the list does.
+// tick. Hovering a row shows the rules that fired. Space with several rows
+// selected ticks or unticks them all. Lives on the window's thread, as every
+// change to the list does.
 class ResultList : public FindingListObserver {
  public:
   ResultList() = default;
@@ -28,6 +31,24 @@ class ResultList : public FindingListObserver {
   // The list's WM_NOTIFY messages; true when handled, with the result in `result`.
   bool OnNotify(const NMHDR& header, LRESULT& result);
 
+  HWND Handle() const { return list_; }
+  // The number of rows shown.
+  int Count() const;
+  // The selected rows, top to bottom.
+  std::vector<int> SelectedRows() const;
+  // The row with the focus rectangle, or -1.
+  int FocusedRow() const;
+  // The row at `point` (the list's client coordinates), or -1.
+  int RowAt(POINT point) const;
+  // Where a menu opened from the keyboard goes, in screen coordinates: below
+  // the focused row (scrolled into view), else the list's top left corner.
+  POINT KeyboardMenuPoint() const;
+  // The paths of those of `rows` that are rows of the findings.
+  std::vector<std::string> PathsOf(const std::vector<int>& rows) const;
+  // Ticks or unticks each of `rows` / every row.
+  void SetTicked(const std::vector<int>& rows, bool ticked);
+  void SetAllTicked(bool ticked);
+
   // FindingListObserver
   void EndReset() override;
   void BeginInsert(int row) override { pendingRow_ = row; }
@@ -39,6 +60,11 @@ class ResultList : public FindingListObserver {
  private:
   void InsertRow(int row);
   void ShowTick(int row);
+  // Space with more than one row selected gives them all the opposite of
+  // the focused row's tick; false (nothing done) otherwise.
+  bool TickSelection();
+  static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                   DWORD_PTR self);
 
   HWND list_ = nullptr;
   FindingList* findings_ = nullptr;
@@ -46,6 +72,9 @@ class ResultList : public FindingListObserver {
   // Set while the view is changed to match the list, so that the change is
   // not taken for the user's.
   bool syncing_ = false;
+  // Set when TickSelection took a Space key: its WM_CHAR is dropped too, so
+  // neither the list's own toggle nor its type-ahead search sees the key.
+  bool spaceTaken_ = false;
   std::wstring tip_;
 };
 

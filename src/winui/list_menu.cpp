@@ -1,0 +1,38 @@
+#include "winui/list_menu.h"
+
+#include "dialog/dialog_texts.h"
+#include "platform/win32/wide_text.h"
+
+namespace drevlin::winui {
+
+namespace {
+
+void Append(HMENU menu, UINT command, std::string_view text, bool enabled) {
+  ::AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, win32::ToWide(text).c_str());
+}
+
+}  // namespace
+
+ListMenu BuildListMenu(std::vector<std::string> paths, bool listHasRows) {
+  ListMenu built{UniqueMenu(::CreatePopupMenu()), std::move(paths)};
+  HMENU menu = built.menu.Get();
+  if (menu == nullptr) return built;
+  const bool havePaths = !built.paths.empty();
+  Append(menu, kCmdOpenFolder, kTextOpenFolder, havePaths);
+  Append(menu, kCmdCopyPaths, kTextCopyPaths, havePaths);
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  Append(menu, kCmdTickAll, kTextTickAll, listHasRows);
+  Append(menu, kCmdUntickAll, kTextUntickAll, listHasRows);
+  return built;
+}
+
+std::wstring PathLines(const std::vector<std::string>& paths) {
+  std::wstring text;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) text += L"\r\n";
+    text += win32::ToWide(paths[i]);
+  }
+  return text;
+}
+
+}  // namespace drevlin::winui
