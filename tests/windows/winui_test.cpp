@@ -51,7 +51,9 @@ TEST(WinDialog, TemplateAsSpecified) {
                                        : control.kind == ControlKind::kStatic ? L"Static"
                                                                                : L"Button";
     EXPECT_EQ(_wcsicmp(className, expectedClass.c_str()), 0) << control.id;
-    if (control.id != IDC_SCAN_PATH) EXPECT_EQ(ui.Text(control.id), Wide(control.initialText)) << control.id;
+    if (control.id != IDC_SCAN_PATH) {
+      EXPECT_EQ(ui.Text(control.id), Wide(control.initialText)) << control.id;
+    }
 
     // The place, in dialog units of the dialog's font (the size is mapped
     // on its own, as the dialog manager does).
