@@ -22,7 +22,8 @@ constexpr const char* kDescription =
 constexpr const char* kFooter =
     "Exit status: 0 when nothing is listed, 1 when something is, 2 on an error\n"
     "(a folder that does not exist or cannot be listed, a file to explain that\n"
-    "cannot be opened, a log or a quarantine move that failed), 130 when Ctrl-C\n"
+    "cannot be opened, a log, a quarantine move or the report itself that\n"
+    "could not be written), 130 when Ctrl-C\n"
     "stopped the scan: what was found so far is still printed, marked as\n"
     "interrupted (\"interrupted\": true with --json).\n"
     "\n"

@@ -34,8 +34,8 @@ namespace {
 
 void Error(const std::string& message) { std::fprintf(stderr, "drevlin-scan: %s\n", message.c_str()); }
 
-// False when standard output did not take all of `text` (a full disk, a
-// closed pipe): errno says why.
+// False when standard output did not take all of `text` (a full disk, an
+// output error): errno says why.
 bool Write(std::string_view text) { return std::fwrite(text.data(), 1, text.size(), stdout) == text.size(); }
 
 bool Print(std::string_view text) { return Write(text) && std::fflush(stdout) == 0; }
