@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Times drevlin-scan on two reproducible trees against the bounds of the
 # machine: reading every file once (cat), the first 4 KiB of every file
-# (head -c 4096) and listing the tree (find), side by side with hyperfine
-# after warming the page cache. Prints the times, the ratios, the scan's
+# (head -c 4096), listing the tree (find) and the safe open alone
+# (bench/typed_open_floor.cpp: what never opening anything but a regular
+# file costs, with no rating), side by side with hyperfine after warming
+# the page cache. Prints the times, the ratios, the scan's
 # peak memory (/usr/bin/time -v) and the bytes it read (rchar).
 #
 #   bench/scan-tree.sh                      # build drevlin-scan (release) and measure
@@ -45,6 +47,10 @@ if [ -z "$scan" ]; then
   scan=$PWD/build-release/src/cli/drevlin-scan
 fi
 scan=$(readlink -f "$scan")
+# The safe open alone, for the floor under the scan's own cost.
+mkdir -p "$bench_dir"
+floor="$bench_dir/typed_open_floor"
+c++ -O2 -std=c++20 -pthread bench/typed_open_floor.cpp -o "$floor"
 
 # ---- the trees ----
 # Whether a file is a 32-bit PE image: "MZ", then "PE\0\0" at e_lfanew and
@@ -143,12 +149,14 @@ measure() {
   if ((has_jobs)); then commands+=("$scan --json -q $tree"); fi
   commands+=("find $tree -type f -exec cat {} +"
              "find $tree -type f -exec head -q -c 4096 {} +"
-             "find $tree")
+             "find $tree"
+             "$floor $tree 1"
+             "$floor $tree $(nproc)")
   hyperfine -N -i --style basic --warmup 1 --runs "$runs" --output null --export-csv "$csv" "${commands[@]}" >/dev/null
 
   # command,mean,stddev,median,user,system,min,max
   # Medians: a shared machine's odd slow run does not move them.
-  awk -F, -v jobs="$has_jobs" 'NR > 1 { name[NR - 1] = $1; t[NR - 1] = $4 }
+  awk -F, -v jobs="$has_jobs" -v cores="$(nproc)" 'NR > 1 { name[NR - 1] = $1; t[NR - 1] = $4 }
     END {
       single = t[1]
       for (i = 1; i < NR; i++) printf "  %8.3f s  %s\n", t[i], name[i]
@@ -159,6 +167,10 @@ measure() {
         printf "  head 4 KiB / scan(default): %4.2f\n", t[c + 1] / t[2]
         printf "  scan(jobs 1) / scan(default): %4.2f  (target >= 1.6 on the mixed tree)\n", single / t[2]
       }
+      # The same ratios for the safe open alone: how near the scan comes to them.
+      printf "  safe open alone: head 4 KiB / open(1 thread): %4.2f; open(1) / open(%d threads): %4.2f\n",
+        t[c + 1] / t[c + 3], cores, t[c + 3] / t[c + 4]
+      printf "  scan(jobs 1) / open(1 thread): %4.2f\n", single / t[c + 3]
     }' "$csv"
   rm -f "$csv"
 
