@@ -84,7 +84,15 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<std::thread> walkers;
-  for (int i = 0; i < threads; ++i) walkers.emplace_back([=] { Walk(root, 0, i, threads); });
+  for (int i = 0; i < threads; ++i) {
+    walkers.emplace_back([=] {
+      // A listing position of its own: duplicated descriptors share theirs.
+      const int own = ::openat(root, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (own < 0) return;
+      Walk(own, 0, i, threads);
+      ::close(own);
+    });
+  }
   for (std::thread& walker : walkers) walker.join();
   ::close(root);
   return 0;
