@@ -127,8 +127,10 @@ class RatingPool {
  private:
   // Steps a batch holds: enough that handing one over costs little per
   // file, few enough that the workers start early and a stop comes soon.
-  static constexpr std::size_t kBatchSize = 32;
-  static constexpr std::size_t kBatchesPerWorker = 4;
+  static constexpr std::size_t kBatchSize = 16;
+  // One batch in a worker's hands and one waiting: enough to keep it busy,
+  // and what a stop still rates stays small (the files in hand).
+  static constexpr std::size_t kBatchesPerWorker = 2;
 
   struct Batch {
     std::vector<Step> steps;

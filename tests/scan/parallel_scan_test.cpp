@@ -127,7 +127,7 @@ TEST(ParallelScanTest, AStopEndsTheScanAfterTheFilesInHand) {
   const ScanSummary summary = session.Summary();
   EXPECT_EQ(summary.end, ScanEnd::kStopped);
   EXPECT_GE(summary.scanned, 20);
-  EXPECT_LT(summary.scanned, 200);  // the queue holds at most 16 files per worker
+  EXPECT_LT(summary.scanned, 200);  // at most two batches of 16 files per worker, and the one being filled
   EXPECT_EQ(static_cast<std::size_t>(summary.scanned), out.observer.rated.size());
   EXPECT_EQ(static_cast<std::size_t>(summary.suspicious), out.observer.added.size());
 }
