@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace drevlin {
@@ -16,6 +17,14 @@ std::size_t Utf8SequenceLength(std::string_view text);
 
 // The same, also giving the code point it encodes in `value`.
 std::size_t DecodeUtf8(std::string_view text, std::uint32_t& value);
+
+// DecodeUtf8 that also takes the three-byte forms of U+D800-U+DFFF: how an
+// unpaired UTF-16 surrogate of a Windows name travels in our UTF-8 text.
+std::size_t DecodeUtf8KeepingSurrogates(std::string_view text, std::uint32_t& value);
+
+// Appends the UTF-8 form of `codePoint` (at most U+10FFFF; a surrogate gets
+// its three-byte form).
+void AppendUtf8(std::string& out, std::uint32_t codePoint);
 
 bool IsValidUtf8(std::string_view text);
 
