@@ -1,6 +1,6 @@
 #pragma once
 
-#include <bitset>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +20,7 @@ class WorkBuffer {
   // mostly come in one read.
   static constexpr std::size_t kBlockSize = 2'048;
   static constexpr std::size_t kBlocks = kSize / kBlockSize;
+  static_assert(kBlocks % 64 == 0, "the written-block bits fill whole words");
 
   // nullptr when the memory cannot be had.
   static std::unique_ptr<WorkBuffer> Allocate();
@@ -43,8 +44,12 @@ class WorkBuffer {
   using Storage = std::unique_ptr<std::uint8_t[], Free>;
 
   explicit WorkBuffer(Storage data) : data_(std::move(data)) {}
+  void MarkWritten(std::size_t index) { dirty_[index / 64] |= std::uint64_t{1} << (index % 64); }
+
   Storage data_;
-  std::bitset<kBlocks> dirty_;
+  // A bit per block written since the last clear, in words, so a clear
+  // finds the few written blocks wherever they lie without testing all.
+  std::array<std::uint64_t, kBlocks / 64> dirty_{};
 };
 
 }  // namespace drevlin

@@ -33,9 +33,8 @@ ScanSummary ScanSession::Summary() const {
   return summary;
 }
 
-void ScanSession::AddFinding(const std::string& path, Verdict verdict, ScanObserver& observer,
-                             const FileIdentity& file) {
-  Finding finding{path, 0, std::move(verdict), file};
+void ScanSession::AddFinding(std::string path, Verdict verdict, ScanObserver& observer, const FileIdentity& file) {
+  Finding finding{std::move(path), 0, std::move(verdict), file};
   int row = -1;
   std::int32_t count = 0;
   // The count and the row change together, where no reader can see one

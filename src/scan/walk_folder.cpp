@@ -264,7 +264,6 @@ class Walker {
       }
       // The entries live on the heap, so the name stays put when a frame is pushed.
       const FolderEntry& entry = top.entries[top.next++];
-      buffer_.Clear();
       if (!Handle(entry)) continue;  // a folder was entered: its own loop checks the stop
       if (session_.Scanning() != 1) stack_.back().done = true;
     }
@@ -364,7 +363,7 @@ class Walker {
       rateHere();
     }
     if (step.verdict.Listed()) {
-      session_.AddFinding(step.path, std::move(step.verdict), observer_, step.file);
+      session_.AddFinding(std::move(step.path), std::move(step.verdict), observer_, step.file);
     } else if (step.verdict.outcome == RatingOutcome::kCannotOpen && !step.why.notAFile) {
       session_.RecordUnreadable({step.path, false, step.why.error});
     }
