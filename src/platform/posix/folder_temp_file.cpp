@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <utility>
 
 #include "platform/folder_handle.h"
+#include "platform/temp_name.h"
 #include "platform/posix/fd_io.h"
 
 namespace drevlin {
@@ -39,12 +39,9 @@ std::error_code RenameAtNoReplace(int from, std::string_view name, int to, std::
 
 std::optional<FolderTempFile> FolderTempFile::Create(const FolderHandle& folder, std::string_view stem,
                                                      std::uint32_t mode, std::error_code& error) {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device seed;
-  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = "." + std::string(stem) + ".";
-    for (int i = 0; i < 10; ++i) name += kAlphabet[random() % kAlphabet.size()];
+  TempNames names;
+  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
+    std::string name = names.Next(stem);
     const int fd = ::openat(folder.Descriptor(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                             static_cast<mode_t>(mode));
     if (fd >= 0) {

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <utility>
 
 #include "platform/move_file.h"
 #include "platform/path_separator.h"
 #include "platform/posix/fd_io.h"
+#include "platform/temp_name.h"
 
 namespace drevlin {
 
@@ -19,12 +19,6 @@ namespace {
 
 using posix::LastError;
 
-std::string RandomSuffix(std::mt19937_64& random) {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string suffix(8, '0');
-  for (char& c : suffix) c = kAlphabet[random() % kAlphabet.size()];
-  return suffix;
-}
 
 }  // namespace
 
@@ -44,14 +38,10 @@ void SyncFolder(const std::string& folder) {
 
 std::optional<TempFile> TempFile::Create(const std::string& folder, std::string_view stem, std::uint32_t mode,
                                          std::error_code& error) {
-  std::random_device seed;
-  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^ static_cast<std::uint64_t>(::getpid()));
-  std::string prefix = WithTrailingSeparator(folder.empty() ? std::string(".") : folder);
-  prefix += '.';
-  prefix += stem;
-  prefix += '.';
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = prefix + RandomSuffix(random);
+  const std::string prefix = WithTrailingSeparator(folder.empty() ? std::string(".") : folder);
+  TempNames names;
+  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
+    std::string path = prefix + names.Next(stem);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) {
       error.clear();

@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 #include "platform/folder_handle.h"
+#include "platform/temp_name.h"
 #include "platform/win32/crt_handle.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
@@ -20,12 +20,9 @@ namespace drevlin {
 
 std::optional<FolderTempFile> FolderTempFile::Create(const FolderHandle& folder, std::string_view stem,
                                                      std::uint32_t /*mode*/, std::error_code& error) {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device seed;
-  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = "." + std::string(stem) + ".";
-    for (int i = 0; i < 10; ++i) name += kAlphabet[random() % kAlphabet.size()];
+  TempNames names;
+  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
+    std::string name = names.Next(stem);
     // CREATE_NEW fails on any existing entry, a link included. No sharing
     // for writers or deleters while it is filled.
     win32::UniqueHandle file(::CreateFileW((folder.LongPath() + win32::ToWide(name)).c_str(),

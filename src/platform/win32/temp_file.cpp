@@ -7,24 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <random>
 #include <utility>
 
 #include "platform/move_file.h"
 #include "platform/path_separator.h"
+#include "platform/temp_name.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_error.h"
 
 namespace drevlin {
 
 namespace {
-
-std::string RandomSuffix(std::mt19937_64& random) {
-  static constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string suffix(8, '0');
-  for (char& c : suffix) c = kAlphabet[random() % kAlphabet.size()];
-  return suffix;
-}
 
 std::error_code CrtError(int error) { return {error, std::generic_category()}; }
 
@@ -44,14 +37,10 @@ void SyncFolder(const std::string& /*folder*/) {}
 
 std::optional<TempFile> TempFile::Create(const std::string& folder, std::string_view stem, std::uint32_t /*mode*/,
                                          std::error_code& error) {
-  std::random_device seed;
-  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed() ^ ::GetCurrentProcessId());
-  std::string prefix = WithTrailingSeparator(folder.empty() ? std::string(".") : folder);
-  prefix += '.';
-  prefix += stem;
-  prefix += '.';
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = prefix + RandomSuffix(random);
+  const std::string prefix = WithTrailingSeparator(folder.empty() ? std::string(".") : folder);
+  TempNames names;
+  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
+    std::string path = prefix + names.Next(stem);
     // Exclusive creation: an existing entry, a link included, is never opened.
     const int fd = ::_wopen(win32::LongPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                             _S_IREAD | _S_IWRITE);
