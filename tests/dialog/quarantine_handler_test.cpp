@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "dialog/control_ids.h"
@@ -12,6 +11,7 @@
 #include "dialog/memory_dialog.h"
 #include "scan/scan_session.h"
 #include "support/findings.h"
+#include "support/scoped_home.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -24,20 +24,10 @@ using testing::TempFolder;
 // Points HOME at a temporary folder for the test's length.
 class QuarantineHandlerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* home = std::getenv("HOME")) savedHome_ = home;
-    ::setenv("HOME", home_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (savedHome_) ::setenv("HOME", savedHome_->c_str(), 1); else ::unsetenv("HOME");
-  }
-
   TempFolder home_;
+  testing::ScopedHome homeVariable_{home_.Path().string()};
   TempFolder files_;
   MemoryDialog dialog_;
-
- private:
-  std::optional<std::string> savedHome_;
 };
 #endif
 
@@ -72,7 +62,7 @@ TEST_F(QuarantineHandlerTest, StatusSaysDoneAndCountsTheFilesLeft) {
 
 #ifndef _WIN32  // the quarantine folder is placed through HOME
 TEST_F(QuarantineHandlerTest, AQuarantineFolderThatCannotBeMadeIsReportedOnce) {
-  ::setenv("HOME", (home_.Path() / "missing").c_str(), 1);
+  homeVariable_.Set((home_.Path() / "missing").string());
   ScanSession session;
   for (const char* name : {"a.exe", "b.exe"}) {
     testing::AddFinding(session, files_.Write(name, "x").string(), 30);

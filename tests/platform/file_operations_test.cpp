@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "platform/home_folder.h"
 #include "platform/system_directory.h"
 #include "platform/write_file.h"
+#include "support/scoped_home.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -88,17 +88,12 @@ TEST(WriteFileReplacingTest, FailsCleanly) {
 
 #ifndef _WIN32  // HOME and the password entry
 TEST(HomeFolderTest, PrefersHomeAndFallsBackToThePasswordEntry) {
-  const char* saved = std::getenv("HOME");
-  const std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
-
-  ::setenv("HOME", "/some/home", 1);
+  const testing::ScopedHome home("/some/home");
   EXPECT_EQ(HomeFolder(), "/some/home");
-  ::setenv("HOME", "", 1);
+  home.Set("");
   const auto fallback = HomeFolder();
   ASSERT_TRUE(fallback);
   EXPECT_FALSE(fallback->empty());
-
-  if (restore) ::setenv("HOME", restore->c_str(), 1); else ::unsetenv("HOME");
 }
 #endif
 

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "scan/quarantine_restore.h"
 #include "scan/scan_session.h"
 #include "support/findings.h"
+#include "support/scoped_home.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -35,14 +35,6 @@ void WriteText(const fs::path& path, std::string_view text) { std::ofstream(path
 // Points HOME at a temporary folder for the test's length.
 class QuarantineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* home = std::getenv("HOME")) savedHome_ = home;
-    ::setenv("HOME", home_.Path().c_str(), 1);
-  }
-  void TearDown() override {
-    if (savedHome_) ::setenv("HOME", savedHome_->c_str(), 1); else ::unsetenv("HOME");
-  }
-
   fs::path Vault() const { return home_.Path() / "Virus-Quarantine"; }
 
   // Rows at one percentage keep the order they are added in.
@@ -74,11 +66,9 @@ class QuarantineTest : public ::testing::Test {
   }
 
   TempFolder home_;
+  testing::ScopedHome homeVariable_{home_.Path().string()};
   TempFolder files_;
   ScanSession session_;
-
- private:
-  std::optional<std::string> savedHome_;
 };
 
 TEST_F(QuarantineTest, MovesTickedFilesAndRemovesTheirRows) {
@@ -307,7 +297,7 @@ TEST(ShortenedNameTest, CutsWholeUtf8SequencesOnly) {
 }
 
 TEST_F(QuarantineTest, AMissingHomeFolderIsReportedOnceAndNothingMoves) {
-  ::setenv("HOME", (home_.Path() / "gone").c_str(), 1);
+  homeVariable_.Set((home_.Path() / "gone").string());
   const auto a = files_.Write("a.exe", "a");
   AddRow(a.string(), true);
   AddRow(files_.Write("b.exe", "b").string(), true);
@@ -422,7 +412,7 @@ TEST_F(QuarantineTest, AcrossFileSystemsTheMoveCopiesVerifiesAndRemoves) {
   char pattern[] = "/dev/shm/drevlin-home-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern), nullptr);
   const fs::path home(pattern);
-  ::setenv("HOME", home.c_str(), 1);
+  homeVariable_.Set(home.string());
   const auto a = files_.Write("a.exe", "across");
   ASSERT_EQ(::chmod(a.c_str(), 0750), 0);
   AddRow(a.string(), true);
