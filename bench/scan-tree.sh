@@ -27,17 +27,7 @@ runs=${BENCH_RUNS:-15}
 
 # ---- what the measuring needs, installed only when missing ----
 packages=(hyperfine time nsis win32-loader mingw-w64-i686-dev gcc-mingw-w64-i686-posix-runtime)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then missing+=("$p"); fi
-done
-if ((${#missing[@]})); then
-  echo "bench: installing ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/install-packages.sh bench "${packages[@]}"
 
 scan=${DREVLIN_SCAN:-}
 if [ -z "$scan" ]; then
