@@ -5,8 +5,6 @@
 
 #include "cli/scan_report.h"
 #include "platform/utf8.h"
-#include "platform/sha256.h"
-#include "rating/rule_table.h"
 #include "scan/json_fields.h"
 
 namespace drevlin::cli {
@@ -54,17 +52,8 @@ std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson) 
     json held = json::array();
     for (const QuarantineRecord& record : listing.held) {
       json item = json::object();
-      PutExactText(item, "stored", record.stored);
-      PutExactText(item, "path", record.original);
-      item["time"] = UtcTimeText(record.time);
-      item["percent"] = record.percent;
+      PutRecordFields(item, record);
       item["level"] = std::string(LevelWord(LevelOf(record.percent)));
-      item["rules"] = RuleHitsJson(record.rules);
-      item["mode"] = OctalMode(record.kept.mode);
-      item["owner"] = record.kept.owner;
-      item["group"] = record.kept.group;
-      item["size"] = record.kept.size;
-      item["sha256"] = HexText(record.kept.digest);
       held.push_back(std::move(item));
     }
     document["held"] = std::move(held);

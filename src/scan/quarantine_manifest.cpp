@@ -188,17 +188,8 @@ const QuarantineRecord* QuarantineManifest::FindHeld(std::string_view stored) co
 void QuarantineManifest::AddQuarantined(QuarantineRecord record) {
   json line = json::object();
   line["event"] = kQuarantined;
-  PutExactText(line, "stored", record.stored);
-  PutExactText(line, "path", record.original);
-  line["time"] = UtcTimeText(record.time);
+  PutRecordFields(line, record);
   line["unix_time"] = record.time;
-  line["percent"] = record.percent;
-  line["rules"] = RuleHitsJson(record.rules);
-  line["mode"] = OctalMode(record.kept.mode);
-  line["owner"] = record.kept.owner;
-  line["group"] = record.kept.group;
-  line["size"] = record.kept.size;
-  line["sha256"] = HexText(record.kept.digest);
   bytes_ += Line(line);
   Take(std::move(record));
 }
@@ -212,6 +203,19 @@ void QuarantineManifest::AddRestored(std::string_view stored, std::string_view t
   line["unix_time"] = time;
   bytes_ += Line(line);
   Release(stored);
+}
+
+void PutRecordFields(nlohmann::json& object, const QuarantineRecord& record) {
+  PutExactText(object, "stored", record.stored);
+  PutExactText(object, "path", record.original);
+  object["time"] = UtcTimeText(record.time);
+  object["percent"] = record.percent;
+  object["rules"] = RuleHitsJson(record.rules);
+  object["mode"] = OctalMode(record.kept.mode);
+  object["owner"] = record.kept.owner;
+  object["group"] = record.kept.group;
+  object["size"] = record.kept.size;
+  object["sha256"] = HexText(record.kept.digest);
 }
 
 }  // namespace drevlin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,5 +62,10 @@ class QuarantineManifest {
 
 // "2024-05-01T12:00:00Z".
 std::string UtcTimeText(std::int64_t seconds);
+
+// The fields of one quarantined file as the manifest records them and the
+// listing shows them: stored name, original path, time, percent, rules,
+// mode, owner, group, size and SHA-256.
+void PutRecordFields(nlohmann::json& object, const QuarantineRecord& record);
 
 }  // namespace drevlin
