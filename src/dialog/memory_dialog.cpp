@@ -2,7 +2,6 @@
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
-#include "platform/pause.h"
 
 namespace drevlin {
 
@@ -59,20 +58,6 @@ void MemoryDialog::ShowFindings(ScanSession& session) {
 ScanSession* MemoryDialog::ShownSession() {
   std::lock_guard lock(mutex_);
   return shown_;
-}
-
-void MemoryDialog::SetPacing(bool on) {
-  std::lock_guard lock(mutex_);
-  pacing_ = on;
-}
-
-void MemoryDialog::Pace(int milliseconds) {
-  bool pacing;
-  {
-    std::lock_guard lock(mutex_);
-    pacing = pacing_;
-  }
-  if (pacing) Pause(milliseconds);
 }
 
 }  // namespace drevlin

@@ -28,10 +28,9 @@ class MemoryDialog : public Dialog {
   void ShowMessage(std::string_view text, MessageStyle style) override;
   void Exclusive(const std::function<void()>& step) override;
   void ShowFindings(ScanSession& session) override;
-  void Pace(int milliseconds) override;
+  // Never waits: what drives an in-memory dialog runs at full speed.
+  void Pace(int /*milliseconds*/) override {}
 
-  // Whether pauses really sleep (off by default: tests run at full speed).
-  void SetPacing(bool on);
   bool IsEnabled(int id);
   std::vector<Message> Messages();
   // The scan the list shows; null before the first.
@@ -47,7 +46,6 @@ class MemoryDialog : public Dialog {
   std::map<int, bool> enabled_;
   std::vector<Message> messages_;
   ScanSession* shown_ = nullptr;
-  bool pacing_ = false;
 };
 
 }  // namespace drevlin

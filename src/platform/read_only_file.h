@@ -57,9 +57,6 @@ class ReadOnlyFile {
   // The file that was opened, and its size at the time.
   const FileIdentity& Identity() const { return identity_; }
 
-  // Reads up to out.size() bytes from the start; returns how many were read.
-  // Bytes not read keep whatever `out` held.
-  std::size_t ReadFromStart(std::span<std::uint8_t> out);
   // Reads up to out.size() bytes from `offset`; returns how many were read
   // (fewer at the end of the file or on an error). Bytes not read keep
   // whatever `out` held.

@@ -71,7 +71,6 @@ struct Step {
   FileIdentity file;
   OpenRefusal why;
   bool rated = false;
-  bool queued = false;  // went through the workers
 
   bool ForWorkers() const { return rate && folder; }
 };
@@ -113,7 +112,6 @@ class RatingPool {
 
   // Adds a step to the batch being filled; a full batch goes to the workers.
   void Push(Step step) {
-    step.queued = true;
     filling_.steps.push_back(std::move(step));
     if (filling_.steps.size() >= kBatchSize) Hand();
   }
@@ -311,7 +309,6 @@ class Walker {
     } else {
       // Rated here and now, in its turn after everything queued before it.
       if (pool_) pool_->Drain();
-      observer_.OnFileStarted(path_);
       Settle(step);
     }
     path_.resize(stack_.back().pathLength);
@@ -338,7 +335,7 @@ class Walker {
       step.report();
       return;
     }
-    if (step.queued) observer_.OnFileStarted(step.path);
+    observer_.OnFileStarted(step.path);
     if (step.typeError && !LeadsNowhere(step.typeError)) {
       session_.RecordUnreadable({step.path, false, step.typeError});
     } else if (step.rate) {

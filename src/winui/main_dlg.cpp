@@ -47,7 +47,6 @@ std::wstring ProgramName() {
 }  // namespace
 
 MainDlg::MainDlg(HINSTANCE instance) : instance_(instance) {
-  chooser_ = [](HWND owner, const std::string& start) { return ChooseFolder(owner, kTextPickerTitle, start); };
   openFolder_ = [](const std::string& file) {
     if (!ShowInFolder(file)) ::MessageBeep(MB_ICONWARNING);
   };
@@ -183,7 +182,7 @@ void MainDlg::OnCommand(int id) {
 void MainDlg::OnStartScan() { scan_.OnStartScan(); }
 
 void MainDlg::OnChooseFolder() {
-  auto chosen = chooser_(window_.load(), GetText(IDC_SCAN_PATH));
+  auto chosen = ChooseFolder(window_.load(), kTextPickerTitle, GetText(IDC_SCAN_PATH));
   if (chosen) SetText(IDC_SCAN_PATH, *chosen);
 }
 

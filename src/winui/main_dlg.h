@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "dialog/dialog.h"
@@ -23,8 +22,6 @@ namespace drevlin::winui {
 // until done.
 class MainDlg : public Dialog {
  public:
-  // Answers the folder chooser: the chosen folder, or nullopt when cancelled.
-  using FolderChooser = std::function<std::optional<std::string>(HWND owner, const std::string& startFolder)>;
   // Shows the folder that holds `file` (a finding's path) with the file selected.
   using FolderOpener = std::function<void(const std::string& file)>;
 
@@ -42,8 +39,6 @@ class MainDlg : public Dialog {
   HWND Window() const { return window_.load(); }
   bool WorkerRunning() const { return scan_.WorkerRunning(); }
   std::shared_ptr<ScanSession> Session() const { return scan_.Session(); }
-  // Puts another folder chooser in place of the system's folder dialog.
-  void SetFolderChooser(FolderChooser chooser) { chooser_ = std::move(chooser); }
   // Puts another way of showing a file's folder in place of the shell's
   // (tests record the path instead).
   void SetFolderOpener(FolderOpener opener) { openFolder_ = std::move(opener); }
@@ -95,7 +90,6 @@ class MainDlg : public Dialog {
   ResultList list_;
   // Each static's text as given: a path read back must be exactly what was set.
   std::map<int, std::string> texts_;
-  FolderChooser chooser_;
   FolderOpener openFolder_;
   bool closing_ = false;
   bool ended_ = false;

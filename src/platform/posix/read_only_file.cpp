@@ -110,8 +110,6 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::size_t ReadOnlyFile::ReadFromStart(std::span<std::uint8_t> out) { return ReadAt(0, out); }
-
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {

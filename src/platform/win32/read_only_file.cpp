@@ -107,8 +107,6 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::_close(fd_);
 }
 
-std::size_t ReadOnlyFile::ReadFromStart(std::span<std::uint8_t> out) { return ReadAt(0, out); }
-
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   const HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
   if (file == INVALID_HANDLE_VALUE) return 0;
