@@ -1,11 +1,13 @@
 #include "cli/run_scan_command.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -34,11 +36,34 @@ namespace {
 
 void Error(const std::string& message) { std::fprintf(stderr, "drevlin-scan: %s\n", message.c_str()); }
 
-// False when standard output did not take all of `text` (a full disk, an
-// output error): errno says why.
-bool Write(std::string_view text) { return std::fwrite(text.data(), 1, text.size(), stdout) == text.size(); }
+// Standard output, remembering why it first failed (the stream itself
+// keeps only that it did), so the failure is reported once, with its
+// reason, whatever the command printed.
+class StandardOutput {
+ public:
+  // False when standard output did not take all of `text`.
+  bool Write(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) return true;
+    Failed();
+    return false;
+  }
+  // Written and flushed at once, so a reader sees it as it comes.
+  void Print(std::string_view text) {
+    if (Write(text) && std::fflush(stdout) != 0) Failed();
+  }
+  // Flushes what is left; the reason output failed, if it did.
+  std::optional<std::string> Finish() {
+    if (std::fflush(stdout) != 0) Failed();
+    if (!failure_ && std::ferror(stdout)) failure_ = "output error";
+    return failure_;
+  }
 
-bool Print(std::string_view text) { return Write(text) && std::fflush(stdout) == 0; }
+ private:
+  void Failed() {
+    if (!failure_) failure_ = std::strerror(errno);
+  }
+  std::optional<std::string> failure_;
+};
 
 // The scan Ctrl-C stops. A signal handler can reach nothing else; the
 // session's stop is one lock-free store, safe to make from it.
@@ -86,19 +111,19 @@ std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status) {
   return std::move(run.moves);
 }
 
-int ListQuarantine(const CliOptions& options) {
+int ListQuarantine(const CliOptions& options, StandardOutput& out) {
   const QuarantineListing listing = ListQuarantined();
   if (!listing.error.empty()) {
     Error(listing.error);
     return kExitError;
   }
-  Print(FormatQuarantineList(listing, options.json));
+  out.Print(FormatQuarantineList(listing, options.json));
   return kExitNothingListed;
 }
 
-int Restore(const CliOptions& options) {
+int Restore(const CliOptions& options, StandardOutput& out) {
   const RestoreRun run = RestoreQuarantined(options.stored, options.restoreTo);
-  Print(FormatRestore(run));
+  out.Print(FormatRestore(run));
   int status = kExitNothingListed;
   if (!run.error.empty()) {
     Error(run.error);
@@ -129,12 +154,12 @@ int CoreCount() {
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, 1024u));
 }
 
-int ListRules() {
-  Print(FormatRuleTable());
+int ListRules(StandardOutput& out) {
+  out.Print(FormatRuleTable());
   return kExitNothingListed;
 }
 
-int Explain(const CliOptions& options) {
+int Explain(const CliOptions& options, StandardOutput& out) {
   const auto buffer = WorkBuffer::Allocate();
   if (!buffer) {
     Error("not enough memory to rate a file");
@@ -145,9 +170,9 @@ int Explain(const CliOptions& options) {
   for (const std::string& file : options.files) {
     buffer->Clear();
     const Verdict verdict = RateFile(file, *buffer);
-    if (!first) Print("\n");
+    if (!first) out.Print("\n");
     first = false;
-    Print(FormatExplanation(file, verdict));
+    out.Print(FormatExplanation(file, verdict));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
       Error("cannot open '" + EscapeForTerminal(file) + "' as a file");
       status = kExitError;
@@ -158,7 +183,7 @@ int Explain(const CliOptions& options) {
   return status;
 }
 
-int Scan(const CliOptions& options) {
+int Scan(const CliOptions& options, StandardOutput& out) {
   if (options.folder.empty()) {
     Error("no folder given");
     return kExitError;
@@ -225,18 +250,12 @@ int Scan(const CliOptions& options) {
     }
   }
 
-  // The report is the scan's result: one that did not reach its reader is a failure, not a success.
-  bool printed = false;
   if (options.jsonl) {
-    printed = Print(FormatJsonSummary(report));
+    out.Print(FormatJsonSummary(report));
   } else if (options.json) {
-    printed = WriteJson(report, Write) && std::fflush(stdout) == 0;
+    WriteJson(report, [&](std::string_view piece) { return out.Write(piece); });
   } else {
-    printed = Print(FormatTable(report));
-  }
-  if (!printed) {
-    Error(std::string("cannot write the report: ") + std::strerror(errno));
-    return kExitError;
+    out.Print(FormatTable(report));
   }
 
   if (report.interrupted) return kExitInterrupted;
@@ -244,17 +263,29 @@ int Scan(const CliOptions& options) {
   return report.suspicious == 0 ? kExitNothingListed : kExitFindingsListed;
 }
 
-}  // namespace
-
-int RunScanCommand(int argc, const char* const* argv) {
+int RunCommand(int argc, const char* const* argv, StandardOutput& out) {
   const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
   if (!parsed.options) return parsed.exitStatus;
   const CliOptions& options = *parsed.options;
-  if (options.listRules) return ListRules();
-  if (options.explain) return Explain(options);
-  if (options.listQuarantined) return ListQuarantine(options);
-  if (options.restore) return Restore(options);
-  return Scan(options);
+  if (options.listRules) return ListRules(out);
+  if (options.explain) return Explain(options, out);
+  if (options.listQuarantined) return ListQuarantine(options, out);
+  if (options.restore) return Restore(options, out);
+  return Scan(options, out);
+}
+
+}  // namespace
+
+int RunScanCommand(int argc, const char* const* argv) {
+  StandardOutput out;
+  const int status = RunCommand(argc, argv, out);
+  // What a command prints is its result: output that did not reach its
+  // reader (a full disk) is a failure, not a success, whatever was found.
+  if (const auto failure = out.Finish()) {
+    Error("cannot write the report: " + *failure);
+    return kExitError;
+  }
+  return status;
 }
 
 }  // namespace drevlin::cli
