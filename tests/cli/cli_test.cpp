@@ -644,6 +644,9 @@ TEST(DrevlinScanTest, AReportThatCannotBeWrittenIsAFailure) {
     EXPECT_NE(run.err.find("cannot write the report: No space left on device"), std::string::npos)
         << mode << ": " << run.err;
   }
+  // Not only the scan's: any command's output.
+  const CommandResult rules = RunScan({"--list-rules"}, tree.home.Path(), false, false, "/dev/full");
+  EXPECT_EQ(rules.status, 2) << rules.err;
 }
 
 TEST(DrevlinScanTest, LinksOntoOtherFileSystemsAreFollowedOnlyWhenAsked) {
