@@ -190,15 +190,6 @@ bool WriteJson(const ScanReport& report, const std::function<bool(std::string_vi
   return written;
 }
 
-std::string FormatJson(const ScanReport& report) {
-  std::string text;
-  WriteJson(report, [&](std::string_view piece) {
-    text += piece;
-    return true;
-  });
-  return text;
-}
-
 std::string FormatTable(const ScanReport& report) {
   // Names come from the scanned files: escaped, so none can steer the terminal.
   constexpr std::size_t kMaxCompanyWidth = 40;

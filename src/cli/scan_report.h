@@ -35,15 +35,13 @@ ScanReport TakeReport(ScanSession& session, std::string folder);
 // "low", "medium" or "high"; empty for kNone.
 std::string_view LevelWord(Level level);
 
-// The report as one JSON document.
-std::string FormatJson(const ScanReport& report);
-// The same text handed to `write` in pieces as it is made, so the text of
-// a long report is never held whole. False when a `write` failed (the rest
-// is not written).
+// The report as one JSON document, handed to `write` in pieces as it is
+// made, so the text of a long report is never held whole. False when a
+// `write` failed (the rest is not written).
 bool WriteJson(const ScanReport& report, const std::function<bool(std::string_view)>& write);
-// --jsonl: one finding as one line, as it appears in FormatJson's "findings".
+// --jsonl: one finding as one line, as it appears in WriteJson's "findings".
 std::string FormatJsonLine(const Finding& finding);
-// --jsonl's last line: FormatJson's document without "findings" (nor "quarantine").
+// --jsonl's last line: WriteJson's document without "findings" (nor "quarantine").
 std::string FormatJsonSummary(const ScanReport& report);
 std::string FormatTable(const ScanReport& report);
 
