@@ -9,75 +9,42 @@ namespace drevlin::cli {
 
 namespace {
 
-constexpr const char* kDescription =
-    "Rates every 32-bit Windows executable (PE image) under FOLDER by heuristic points\n"
-    "and lists those rated 5 % or more, highest first.\n"
+// The whole --help: one screen, one line per option; the details are in the
+// manual page.
+constexpr const char* kHelp =
+    "Usage: drevlin-scan [options] FOLDER  rate the 32-bit executables below FOLDER\n"
+    "       drevlin-scan --explain FILE... show how each file is rated, rule by rule\n"
+    "       drevlin-scan --list-rules      print every rule with its points\n"
+    "       drevlin-scan --quarantined     list what the quarantine holds\n"
+    "       drevlin-scan --restore NAME... give quarantined files back (stored names)\n"
     "\n"
-    "  drevlin-scan [options] FOLDER     scan a folder tree\n"
-    "  drevlin-scan --explain FILE...    show how each file is rated, rule by rule\n"
-    "  drevlin-scan --list-rules         print every rule with its points\n"
-    "  drevlin-scan --quarantined        list what the quarantine folder holds\n"
-    "  drevlin-scan --restore NAME...    give quarantined files back";
+    "Scan:\n"
+    "  -j, --jobs N           rate in N threads (default: one per core; same output)\n"
+    "  --cross-filesystems    follow links onto other file systems, walk the kernel's\n"
+    "  --pace                 pause as the window does\n"
+    "  -q, --quiet            no progress line on standard error\n"
+    "Output:\n"
+    "  --json                 one JSON document instead of the table\n"
+    "  --jsonl                one JSON line per finding as found, then the totals\n"
+    "  --log                  also write tolbrin.log into FOLDER, as the window does\n"
+    "Quarantine:\n"
+    "  --quarantine           move every listed file into the quarantine folder\n"
+    "  --quarantined --json   the list with rules, mode, owner, size and SHA-256\n"
+    "  --restore-to DIR       with --restore: put the files into DIR instead\n"
+    "  -h, --help             this help; --version: the version\n"
+    "\n"
+    "The scan options go with a scan only, and --jsonl not with --json, --log or\n"
+    "--quarantine. A FOLDER whose name starts with '-' goes after --.\n"
+    "Exit status: 0 nothing listed, 1 something listed, 2 an error (a folder that\n"
+    "cannot be listed, a file not opened, a log, move, restore or report that\n"
+    "failed), 130 stopped by Ctrl-C (what was found so far is still printed).\n"
+    "More in the manual page: man drevlin-scan\n";
 
-constexpr const char* kFooter =
-    "Exit status: 0 when nothing is listed, 1 when something is, 2 on an error\n"
-    "(a folder that does not exist or cannot be listed, a file to explain that\n"
-    "cannot be opened, a log, a quarantine move or the report itself that\n"
-    "could not be written), 130 when Ctrl-C\n"
-    "stopped the scan: what was found so far is still printed, marked as\n"
-    "interrupted (\"interrupted\": true with --json).\n"
-    "\n"
-    "A FOLDER whose name starts with '-' goes after --: drevlin-scan -- -folder\n"
-    "\n"
-    "Names in the table, the progress line and --explain are shown with control\n"
-    "characters and bytes that are not UTF-8 escaped (\\r, \\033, \\377, and \\\\ for\n"
-    "a backslash), so no file name can steer the terminal; --json gives them exactly.\n"
-    "\n"
-    "Paths: a finding's path is FOLDER exactly as given, with '/' appended when it\n"
-    "is missing, followed by the names below it. With --json, a path that is not\n"
-    "valid UTF-8 is given twice: \"path\" shows it with each invalid byte replaced by\n"
-    "U+FFFD, and \"path_bytes\" holds its exact bytes as an array of numbers\n"
-    "(0-255). \"path_bytes\" appears only on such paths, so \"path\" alone is exact\n"
-    "whenever \"path_bytes\" is absent. The same holds for \"folder\" and\n"
-    "\"destination\".\n"
-    "\n"
-    "Rules: with --json each finding carries \"rules\", the rules that fired in\n"
-    "the order they fired ({\"rule\": \"S9\", \"section\": 1, \"points\": 3}; the\n"
-    "section counted from 0), and \"divisor\": percent = points x 100 / (5 x\n"
-    "divisor). V2, the division by 6 for version information, is shown as the\n"
-    "points it took away, so the points always add up to the total.\n"
-    "\n"
-    "Quarantine: the folder is ~/Virus-Quarantine (mode 0700); scans never enter\n"
-    "it, wherever it sits in the tree. Only the file that was rated is moved: a\n"
-    "listed symbolic link, a file replaced or changed since it was rated, or one\n"
-    "reached through a folder that is now a symbolic link stays where it is, with\n"
-    "the reason. A stored file is plain data (mode 0600, owned by you); a name\n"
-    "already taken there gets a numbered one (name.001, ...), shortened to fit\n"
-    "when needed, so nothing is overwritten. Across file systems a file is\n"
-    "copied, flushed and verified before its original is removed. Each move is\n"
-    "recorded in ~/Virus-Quarantine/manifest.jsonl (one JSON object a line: the\n"
-    "original path, the stored name, the time, the percent and rules, the mode,\n"
-    "owner, size and SHA-256). Ctrl-C during --quarantine finishes the file in\n"
-    "hand and reports what moved; a scan stopped with Ctrl-C quarantines nothing.\n"
-    "\n"
-    "--quarantined lists the files held (stored name, when, percent, original\n"
-    "path; names are shown with \\n, \\xNN, ... for control characters and\n"
-    "bytes that are not UTF-8, as bash's $'...' writes them). --restore NAME...\n"
-    "puts each stored file back where it came from with its mode, after checking\n"
-    "its SHA-256; it never overwrites what is there now and never follows a\n"
-    "symbolic link on the way; --restore-to DIR puts the files into DIR instead.\n"
-    "\n"
-    "Links and file systems: each folder is walked at most once, however many\n"
-    "links lead to it, so no file is listed twice. A link to a folder is followed\n"
-    "only within the file system it sits on; a file system mounted inside FOLDER\n"
-    "is walked when reached by name (not through a link), unless it is one of the\n"
-    "kernel's (proc, sysfs, devtmpfs, devpts, cgroup, ...). --cross-filesystems\n"
-    "lifts both limits. FIFOs, devices and sockets are counted, never opened.\n"
-    "\n"
-    "What could not be read: a file or folder that cannot be opened or listed (no\n"
-    "rights, gone, too many open files) is counted as usual and reported on\n"
-    "standard error, with a warning that gives the numbers; with --json the\n"
-    "document lists them under \"unreadable\" ({\"path\", \"folder\", \"error\"}).";
+// Prints kHelp in place of the parser's generated help.
+class HelpText : public CLI::FormatterBase {
+ public:
+  std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override { return kHelp; }
+};
 
 int UsageError(const char* message) {
   std::fprintf(stderr, "drevlin-scan: %s\nRun with --help for more information.\n", message);
@@ -87,8 +54,8 @@ int UsageError(const char* message) {
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
-  CLI::App app(kDescription, "drevlin-scan");
-  app.footer(kFooter);
+  CLI::App app("", "drevlin-scan");
+  app.formatter(std::make_shared<HelpText>());
   app.set_version_flag("--version", std::string("drevlin-scan ") + DREVLIN_VERSION);
 
   CliOptions options;

@@ -22,6 +22,7 @@
 #include "cli/terminal_text.h"
 #include "platform/folder_listing.h"
 #include "platform/path_separator.h"
+#include "platform/read_only_file.h"
 #include "platform/terminal.h"
 #include "rating/rate_file.h"
 #include "rating/work_buffer.h"
@@ -159,6 +160,29 @@ int ListRules(StandardOutput& out) {
   return kExitNothingListed;
 }
 
+// The system's reason why `file` could not be opened as a file, asked again.
+std::string WhyNotOpened(const std::string& file) {
+  OpenRefusal why;
+  if (ReadOnlyFile::Open(file, &why)) return "it changed while it was rated";
+  if (why.notAFile) return "not a regular file";
+  return why.error ? why.error.message() : std::string("unknown reason");
+}
+
+// A FOLDER that cannot be listed; a file given in its place gets a hint.
+void FolderError(const std::string& folder, const std::error_code& ec) {
+#ifdef _WIN32
+  constexpr int kErrorDirectory = 267;  // ERROR_DIRECTORY: the name is not a folder's
+  const bool isFile = ec == std::errc::not_a_directory || ec == std::error_code(kErrorDirectory, std::system_category());
+#else
+  const bool isFile = ec == std::errc::not_a_directory;
+#endif
+  if (isFile) {
+    Error("'" + EscapeForTerminal(folder) + "' is a file: use --explain to rate one file");
+  } else {
+    Error("cannot list folder '" + EscapeForTerminal(folder) + "': " + ec.message());
+  }
+}
+
 int Explain(const CliOptions& options, StandardOutput& out) {
   const auto buffer = WorkBuffer::Allocate();
   if (!buffer) {
@@ -174,7 +198,7 @@ int Explain(const CliOptions& options, StandardOutput& out) {
     first = false;
     out.Print(FormatExplanation(file, verdict));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
-      Error("cannot open '" + EscapeForTerminal(file) + "' as a file");
+      Error("cannot open '" + EscapeForTerminal(file) + "': " + WhyNotOpened(file));
       status = kExitError;
     } else if (verdict.Listed() && status == kExitNothingListed) {
       status = kExitFindingsListed;
@@ -196,14 +220,14 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   auto probe = OpenedFolder::Open(options.folder, ec);
   if (probe) probe->List(ec);
   if (!probe || ec) {
-    Error("cannot list folder '" + EscapeForTerminal(options.folder) + "': " + ec.message());
+    FolderError(options.folder, ec);
     return kExitError;
   }
 #else
   std::error_code ec;
   std::filesystem::directory_iterator probe(options.folder, ec);
   if (ec) {
-    Error("cannot list folder '" + EscapeForTerminal(options.folder) + "': " + ec.message());
+    FolderError(options.folder, ec);
     return kExitError;
   }
 #endif
