@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Scans a generated tree with findings in the real window under an X server
-# (Xvfb) and saves the window as docs/screenshot.png.
+# (Xvfb) and saves the window as docs/screenshot.png and the 隔离区 dialog as
+# docs/screenshot-quarantine.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,5 +15,5 @@ mkdir -p docs
 # A real X server, not Qt's offscreen platform: the picture shows what a
 # user's display shows.
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
-  "$build/tests/ui/ui_screenshot" docs/screenshot.png
-echo "screenshot: docs/screenshot.png"
+  "$build/tests/ui/ui_screenshot" docs/screenshot.png docs/screenshot-quarantine.png
+echo "screenshot: docs/screenshot.png docs/screenshot-quarantine.png"

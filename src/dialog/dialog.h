@@ -8,12 +8,15 @@ namespace drevlin {
 
 class ScanSession;
 
-// How a message box is shown.
+// How a message box is shown. Every box is owned by the dialog and modal to
+// it (so it closes with Enter, Esc and its button however the dialog runs, and
+// the dialog cannot pile up another box behind it), with the program's name
+// as its caption.
 enum class MessageStyle {
-  kOwned,              // owned by the dialog, OK button, no icon, the program's name as caption
-  kUnownedExclamation, // no owner (the dialog stays usable), default caption, exclamation icon
-  kOwnedWarning        // owned by the dialog, warning icon, the program's name as caption; the
-                       // caller does not wait for it to be closed
+  kOwned,        // OK button, no icon; the caller waits until it is closed
+  kOwnedWarning  // warning icon; the caller (the scan's worker) does not wait.
+                 // At most one shows at a time: a second waits for the first
+                 // to be closed (or takes its place), never stacks on it
 };
 
 // What the handlers see of a window: the field operations by control

@@ -41,7 +41,8 @@ inline constexpr std::array<ControlTemplate, 15> kDialogControls{{
     {IDC_LBL_SCANNED, ControlKind::kStatic, "已扫描文件数:", 10, 189, 53, 8},
     {IDC_LBL_SUSPICIOUS, ControlKind::kStatic, "可疑文件数:", 183, 191, 46, 8},
     {IDC_SUSPICIOUS_COUNT, ControlKind::kStatic, "", 237, 191, 103, 9},
-    {IDC_CREDIT, ControlKind::kStatic, "Drevlin 启发式可执行文件扫描器", 197, 203, 126, 10},
+    // 126 wide from 197 would run under 退出 (from 314): it ends 3 units before it.
+    {IDC_CREDIT, ControlKind::kStatic, "Drevlin 启发式可执行文件扫描器", 197, 203, 114, 10},
     {IDC_BTN_QUARANTINE, ControlKind::kButton, "放入隔离区", 128, 203, 50, 14},
 }};
 

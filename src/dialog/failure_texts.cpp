@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "scan/scan_session.h"
+
 namespace drevlin {
 
 namespace {
@@ -39,6 +41,32 @@ std::string ScanFailedText(std::string_view folder, const std::error_code& error
 
 std::string LogFailedText(std::string_view logPath, const std::error_code& error) {
   return "无法写入扫描日志:\n" + std::string(logPath) + "\n\n原因: " + ReasonText(error);
+}
+
+std::string FailureList(const std::vector<FailureLine>& listed, std::size_t total) {
+  std::string text;
+  for (const FailureLine& line : listed) text += "\n" + line.path + "\n    " + line.reason;
+  if (total > listed.size()) text += "\n……另有 " + std::to_string(total - listed.size()) + " 个";
+  return text;
+}
+
+std::string IncompleteScanText(const ScanSummary& summary, std::size_t maxListed) {
+  const int files = summary.UnreadableFiles();
+  const int folders = summary.UnreadableFolders();
+  std::string counts;
+  if (files > 0) counts = std::to_string(files) + " 个文件";
+  if (files > 0 && folders > 0) counts += "和 ";
+  if (folders > 0) counts += std::to_string(folders) + " 个文件夹";
+  std::vector<FailureLine> listed;
+  for (const UnreadableEntry& entry : summary.unreadable) {
+    if (listed.size() == maxListed) break;
+    listed.push_back({entry.path, ReasonText(entry.error)});
+  }
+  return "扫描不完整：" + counts + "无法读取。\n" + FailureList(listed, summary.unreadable.size());
+}
+
+std::string OpenFolderFailedText(std::string_view folder, std::string_view reason) {
+  return "无法打开文件夹:\n" + std::string(folder) + "\n\n原因: " + std::string(reason);
 }
 
 }  // namespace drevlin

@@ -5,6 +5,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog.h"
 #include "dialog/dialog_texts.h"
+#include "dialog/quarantine_texts.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
@@ -36,13 +37,7 @@ QuarantineRun OnQuarantine(Dialog& dialog, ScanSession* session) {
     return run;
   }
 
-  std::string status(kTextQuarantineDone);
-  if (const int failed = run.Failed(); failed > 0) {
-    status += ' ';
-    status += std::to_string(failed);
-    status += " 个文件未能隔离";
-  }
-  dialog.SetText(IDC_CURRENT_FILE, status);
+  dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run));
   if (const std::string message = FailedMovesMessage(run); !message.empty()) {
     dialog.ShowMessage(message, MessageStyle::kOwned);
   }

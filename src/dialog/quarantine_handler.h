@@ -10,8 +10,9 @@ class ScanSession;
 // The Quarantine button's handler: moves the file of every ticked row of the
 // shown scan (`session`, null before the first scan) into the quarantine
 // folder, removes the rows of the files moved, and shows the status:
-// "隔离完成!", with the number of files that could not be moved when there
-// are any, and then a message naming each of them and why. When nothing can
+// "隔离完成!" with how many files were moved and how many could not be (or a
+// hint to tick rows first), and then a message naming each file that stayed
+// and why. When nothing can
 // be moved at all (no home folder, a quarantine folder that cannot be made,
 // a damaged manifest) one message says why and the status is left as it is.
 // Returns what happened.

@@ -28,10 +28,6 @@ void ShowIdleButtons(Dialog& dialog) {
   dialog.Enable(IDC_BTN_QUARANTINE, true);
 }
 
-std::string IncompleteScanText(int files, int folders) {
-  return "扫描不完整：" + std::to_string(files) + " 个文件和 " + std::to_string(folders) + " 个文件夹无法读取。";
-}
-
 namespace {
 
 // The window's pauses: after every file and subfolder, and after a finding.
@@ -87,14 +83,15 @@ class DialogScanObserver : public ScanObserver {
       dialog_.ShowMessage(ScanFailedText(summary.folder, unreadable.front().error), MessageStyle::kOwnedWarning);
       return;
     }
-    if (!unreadable.empty()) {
-      dialog_.ShowMessage(IncompleteScanText(summary.UnreadableFiles(), summary.UnreadableFolders()),
-                          MessageStyle::kUnownedExclamation);
-    }
+    // One box says all, so that two never stack: what could not be read,
+    // then the log's failure.
+    std::string message;
+    if (!unreadable.empty()) message = IncompleteScanText(summary);
     if (summary.logError) {
-      dialog_.ShowMessage(LogFailedText(summary.folder + std::string(kScanLogName), summary.logError),
-                          MessageStyle::kOwnedWarning);
+      if (!message.empty()) message += "\n\n";
+      message += LogFailedText(summary.folder + std::string(kScanLogName), summary.logError);
     }
+    if (!message.empty()) dialog_.ShowMessage(message, MessageStyle::kOwnedWarning);
   }
 
  private:
@@ -119,7 +116,7 @@ int ScanWorkerProc(Dialog& dialog, ScanSession& session, const std::function<boo
   if (folderPath.empty()) {
     auto system = SystemDirectory();
     if (!system) {
-      dialog.ShowMessage(kTextNoFolder, MessageStyle::kUnownedExclamation);
+      dialog.ShowMessage(kTextNoFolder, MessageStyle::kOwnedWarning);
       return 0;
     }
     folderPath = std::move(*system);

@@ -21,10 +21,6 @@ inline constexpr std::string_view kTextOutOfMemory = "内存不足，无法扫�
 // scan has been started); null means always. Returns 0.
 int ScanWorkerProc(Dialog& dialog, ScanSession& session, const std::function<bool()>& restoreButtons = {});
 
-// Shown after "扫描完成!" when the walk could not read some files or
-// folders: how many of each.
-std::string IncompleteScanText(int files, int folders);
-
 // The button states of a scan running and of no scan running.
 void ShowScanningButtons(Dialog& dialog);
 void ShowIdleButtons(Dialog& dialog);

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -13,19 +12,23 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
-#include <QUrl>
 #include <algorithm>
+#include <array>
 
 #include "dialog/columns.h"
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
+#include "dialog/failure_texts.h"
 #include "dialog/quarantine_handler.h"
+#include "dialog/quarantine_view.h"
+#include "dialog/window_layout.h"
 #include "platform/home_folder.h"
 #include "platform/path_separator.h"
 #include "platform/pause.h"
@@ -34,6 +37,7 @@
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
 #include "ui/eliding_label.h"
+#include "ui/quarantine_dlg.h"
 
 namespace drevlin {
 
@@ -52,9 +56,9 @@ constexpr std::string_view kHelpText =
     "3. 勾选文件后按“放入隔离区”，文件会被移到主目录下的 Virus-Quarantine 文件夹"
     "（~/Virus-Quarantine），存为只有您能读写的普通数据文件；同名的文件另加编号（name.001 …）。"
     "每个文件的原路径、权限和 SHA-256 记在该文件夹的 manifest.jsonl 中。扫描从不进入这个文件夹。\n"
-    "4. 恢复：在终端运行 drevlin-scan --quarantined 列出隔离的文件，"
-    "drevlin-scan --restore 存储名 把文件放回原处（原处已有文件时不覆盖；"
-    "--restore-to 目录 则放到该目录）。\n\n"
+    "4. 恢复：按 Ctrl+Shift+Q（或在结果列表的右键菜单中选“隔离区...”）打开“隔离区”，"
+    "列出隔离的文件，选中后按“恢复到原处”（原处已有文件时不覆盖）或“恢复到...”放到另选的目录。"
+    "终端中 drevlin-scan --quarantined 与 --restore 存储名 做同样的事。\n\n"
     "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。";
 
 }  // namespace
@@ -63,14 +67,17 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
   // A captioned window with a system menu, a minimise box and a close box;
   // no context-help button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
   setWindowTitle(FromBytes(kDialogCaption));
   setFont(DialogFont());
   m_hIcon = AppIcon();
   CreateControls();
 
   const DialogUnits units = DialogUnits::Of(font());
-  setFixedSize(units.Map(kDialogWidthDu, kDialogHeightDu));
+  // It opens at the template's size and may grow, never shrink below it.
+  templateSize_ = units.Map(kDialogWidthDu, kDialogHeightDu);
+  resize(templateSize_);
+  setMinimumSize(templateSize_);
   if (const QScreen* shown = screen()) {
     const QRect area = shown->availableGeometry();
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
@@ -78,6 +85,9 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
 
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(help, &QShortcut::activated, this, &CMainDlg::OnHelp);
+  // Not Ctrl+Q, which quits programs on Linux desktops.
+  auto* quarantineView = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), this);
+  connect(quarantineView, &QShortcut::activated, this, &CMainDlg::OnQuarantineView);
 
   OnInitDialog();
 }
@@ -86,6 +96,9 @@ CMainDlg::~CMainDlg() {
   // Normally done() has already let the worker finish; this covers a window
   // destroyed without being closed.
   StopAndWaitForWorker();
+  // The open warning goes while the members its closing touches still exist.
+  notices_.clear();
+  delete notice_;
   m_list->setModel(nullptr);
   // The sessions go with the scan control; the model lets go of their lists first.
   model_.SetList(nullptr);
@@ -138,6 +151,7 @@ void CMainDlg::CreateControls() {
       widened_.push_back(control.id);
     }
     widget->setGeometry(place);
+    templatePlaces_[control.id] = place;
     controls_[control.id] = widget;
 
     if (widget->focusPolicy() & Qt::TabFocus) {
@@ -183,12 +197,18 @@ void CMainDlg::OnInitDialog() {
   QHeaderView* header = m_list->header();
   header->setSectionsClickable(false);
   header->setSectionsMovable(false);
-  // The four widths are where the columns start; the last fills the rest.
-  header->setStretchLastSection(true);
+  // The template's widths, fitted to the list whenever it or its company
+  // texts change (FitColumns).
+  header->setStretchLastSection(false);
   header->setDefaultAlignment(Qt::AlignCenter);
-  for (int column = 0; column < kColumnCount; ++column) {
-    header->resizeSection(column, kResultColumns[column].widthPixels);
-  }
+  m_list->viewport()->installEventFilter(this);
+  connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+    anyCompany_ = false;
+    NoteCompanies(0, model_.rowCount() - 1);
+  });
+  connect(&model_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { NoteCompanies(first, last); });
+  FitListColumns();
 
   Enable(IDC_BTN_STOP, false);
   Enable(IDC_BTN_QUARANTINE, false);
@@ -244,23 +264,26 @@ void CMainDlg::ShowMessage(std::string_view text, MessageStyle style) {
       box.exec();
       return;
     }
-    if (style == MessageStyle::kOwnedWarning) {
-      // Modal to the window, but the worker that reports it does not wait.
-      auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), FromBytes(text),
-                                  QMessageBox::Ok, this);
-      box->setTextFormat(Qt::PlainText);
-      box->setAttribute(Qt::WA_DeleteOnClose);
-      box->open();
-      return;
-    }
-    // No owner: the window stays usable and the caller does not wait.
-    auto* box = new QMessageBox(QMessageBox::Warning, QString(), FromBytes(text), QMessageBox::Ok);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setFont(font());
-    box->setModal(false);
-    box->show();
+    notices_.emplace_back(text);
+    if (!notice_) ShowNextNotice();
   });
+}
+
+void CMainDlg::ShowNextNotice() {
+  if (notices_.empty()) return;
+  // Modal to the window (which may itself run modally), but the worker that
+  // reports it does not wait; the next one shows once this one is closed.
+  auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                              FromBytes(notices_.front()), QMessageBox::Ok, this);
+  notices_.pop_front();
+  box->setTextFormat(Qt::PlainText);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QDialog::finished, this, [this] {
+    notice_ = nullptr;
+    ShowNextNotice();
+  });
+  notice_ = box;
+  box->open();
 }
 
 void CMainDlg::Exclusive(const std::function<void()>& step) { OnWindowThread(step); }
@@ -282,6 +305,11 @@ void CMainDlg::OnChooseFolder() {
 }
 
 void CMainDlg::OnQuarantine() { drevlin::OnQuarantine(*this, scan_.Session().get()); }
+
+void CMainDlg::OnQuarantineView() {
+  QuarantineDlg view(this, *picker_, [this](const std::string& folder) { OpenFolder(folder); });
+  view.exec();
+}
 
 void CMainDlg::OnHelp() {
   QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromBytes(kHelpText),
@@ -311,7 +339,46 @@ void CMainDlg::SetTicked(const std::vector<int>& rows, bool ticked) {
                                             Qt::CheckStateRole);
 }
 
+void CMainDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  const int dx = width() - templateSize_.width();
+  const int dy = height() - templateSize_.height();
+  for (const auto& [id, place] : templatePlaces_) {
+    const Place grown = GrownPlace(id, {place.x(), place.y(), place.width(), place.height()}, dx, dy);
+    controls_[id]->setGeometry(grown.x, grown.y, grown.width, grown.height);
+  }
+}
+
+void CMainDlg::NoteCompanies(int first, int last) {
+  if (anyCompany_) return;
+  for (int row = first; row <= last && !anyCompany_; ++row) {
+    anyCompany_ = !model_.index(row, kColumnCompany).data().toString().isEmpty();
+  }
+  if (anyCompany_) FitListColumns();
+}
+
+void CMainDlg::FitListColumns() {
+  std::array<int, kColumnCount> widths{};
+  for (int column = 0; column < kColumnCount; ++column) widths[column] = kResultColumns[column].widthPixels;
+  QHeaderView* header = m_list->header();
+  // An empty company column needs its heading only.
+  const int companyNeeded =
+      anyCompany_ ? widths[kColumnCompany]
+                  : header->fontMetrics().horizontalAdvance(FromBytes(kResultColumns[kColumnCompany].heading)) + 16;
+  const auto fitted = FitColumns(widths, m_list->viewport()->width(), companyNeeded);
+  for (int column = 0; column < kColumnCount; ++column) header->resizeSection(column, fitted[column]);
+}
+
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_list->viewport() && event->type() == QEvent::Resize) FitListColumns();
+  if (watched == m_list && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // The menu key and Shift+F10 open the row menu, as on other desktops.
+    if (key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier)) {
+      OpenKeyboardMenu();
+      return true;
+    }
+  }
   if (watched == m_list && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
     const std::vector<int> rows = SelectedRows();
@@ -348,11 +415,7 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
     const std::string& path = paths.front();
     const auto slash = path.find_last_of(kPathSeparator);
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    if (openFolder_) {
-      openFolder_(folder);
-    } else {
-      QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder))));
-    }
+    OpenFolder(folder);
   });
   connect(copy, &QAction::triggered, this, [paths] {
     QString text;
@@ -372,7 +435,63 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
   tickNone->setEnabled(count > 0);
   connect(tickAll, &QAction::triggered, this, [this, all] { SetTicked(all, true); });
   connect(tickNone, &QAction::triggered, this, [this, all] { SetTicked(all, false); });
+  menu->addSeparator();
+  QAction* view = menu->addAction(FromBytes(kTextQuarantineMenu));
+  view->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
+  // Queued: the menu closes before the dialog opens.
+  connect(view, &QAction::triggered, this, &CMainDlg::OnQuarantineView, Qt::QueuedConnection);
   return menu;
+}
+
+void CMainDlg::OpenKeyboardMenu() {
+  // The menu acts on the selection and opens below the focused row (scrolled
+  // into view), else at the list's top left corner.
+  QPoint at(0, 0);
+  const QModelIndex current = m_list->currentIndex();
+  if (current.isValid()) {
+    m_list->scrollTo(current);
+    at = m_list->visualRect(current.siblingAtColumn(kColumnPath)).bottomLeft();
+  }
+  QMenu* menu = ListContextMenu(-1);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(m_list->viewport()->mapToGlobal(at));
+}
+
+void CMainDlg::OpenFolder(const std::string& folder) {
+  if (openFolder_) {
+    openFolder_(folder);
+  } else {
+    OpenInFileManager(folder);
+  }
+}
+
+void CMainDlg::OpenInFileManager(const std::string& folder) {
+  // The desktop's own opener, whose failure is said in a box: no file
+  // manager, or one that could not show the folder.
+  auto* opener = new QProcess(this);
+  const auto fail = [this, folder](const QString& reason) {
+    ShowMessage(OpenFolderFailedText(folder, reason.toStdString()), MessageStyle::kOwnedWarning);
+  };
+  connect(opener, &QProcess::errorOccurred, this, [opener, fail](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    fail(QStringLiteral("找不到文件管理器 (xdg-open: %1)").arg(opener->errorString()));
+    opener->deleteLater();
+  });
+  connect(opener, &QProcess::finished, this, [opener, fail](int code, QProcess::ExitStatus status) {
+    opener->deleteLater();
+    if (status == QProcess::NormalExit && code == 0) return;
+    // xdg-open's own statuses: 2 the folder is gone, 3 no program to open
+    // it with, 4 that program failed.
+    QString reason = code == 2   ? QStringLiteral("目录不存在")
+                     : code == 3 ? QStringLiteral("没有可用的文件管理器")
+                                 : QStringLiteral("文件管理器未能打开");
+    const QString said = QString::fromLocal8Bit(opener->readAllStandardError()).trimmed();
+    reason += said.isEmpty() ? QStringLiteral(" (xdg-open: %1)").arg(code) : QStringLiteral(" (%1)").arg(said);
+    fail(reason);
+  });
+  opener->setProcessChannelMode(QProcess::SeparateChannels);
+  opener->setStandardOutputFile(QProcess::nullDevice());
+  opener->start(QStringLiteral("xdg-open"), {QFile::decodeName(QByteArray::fromStdString(folder))});
 }
 
 void CMainDlg::OnListContextMenu(const QPoint& at) {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "ui/thread_handoff.h"
 
 class QMenu;
+class QMessageBox;
 class QTreeView;
 
 namespace drevlin {
@@ -43,6 +45,8 @@ class CMainDlg : public QDialog, public Dialog {
   void OnChooseFolder();
   void OnQuarantine();
   void OnHelp();
+  // Ctrl+Shift+Q and the row menu: the 隔离区 dialog, modal to the window.
+  void OnQuarantineView();
 
   // Puts another folder picker in place of the system's folder dialog.
   void SetFolderPicker(std::unique_ptr<CFolderPicker> picker);
@@ -51,7 +55,8 @@ class CMainDlg : public QDialog, public Dialog {
   void SetFolderOpener(std::function<void(const std::string& folder)> opener);
 
   // The list's context menu for the rows selected (and the row under the
-  // pointer): 打开所在文件夹, 复制路径, 全部勾选, 全部取消. The caller owns it.
+  // pointer): 打开所在文件夹, 复制路径, 全部勾选, 全部取消, 隔离区... The
+  // caller owns it.
   QMenu* ListContextMenu(int rowUnderPointer);
 
   // The control with identifier `id`, or nullptr.
@@ -69,10 +74,18 @@ class CMainDlg : public QDialog, public Dialog {
   void done(int result) override;
   // Space on the list ticks or unticks every selected row at once.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The controls follow a grown window: the list takes the room.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void OnInitDialog();
   void OnListContextMenu(const QPoint& at);
+  // Shows `folder` through the opener set, else in the file manager.
+  void OpenFolder(const std::string& folder);
+  // Shows `folder` in the desktop's file manager; says why when it cannot.
+  void OpenInFileManager(const std::string& folder);
+  // The row menu asked for from the keyboard.
+  void OpenKeyboardMenu();
   // The selected rows, top to bottom.
   std::vector<int> SelectedRows() const;
   void SetTicked(const std::vector<int>& rows, bool ticked);
@@ -82,6 +95,13 @@ class CMainDlg : public QDialog, public Dialog {
   // Stops a running scan and lets the worker finish, processing the
   // worker's calls into the window meanwhile.
   void StopAndWaitForWorker();
+  // Fits the list's columns to its width (the path column takes the room).
+  void FitListColumns();
+  // Notes whether rows `first` to `last` show a company; refits when the
+  // first one does.
+  void NoteCompanies(int first, int last);
+  // Opens the first of the waiting warnings, if any.
+  void ShowNextNotice();
 
   ResultModel model_;
   QTreeView* m_list = nullptr;
@@ -91,9 +111,16 @@ class CMainDlg : public QDialog, public Dialog {
   // read back must be the file system's exact bytes.
   std::map<int, std::string> texts_;
   std::vector<int> widened_;
+  // The window's size and each control's place at the template's size.
+  QSize templateSize_;
+  std::map<int, QRect> templatePlaces_;
+  bool anyCompany_ = false;
   std::unique_ptr<CFolderPicker> picker_ = std::make_unique<CFolderPicker>();
   std::function<void(const std::string&)> openFolder_;
   bool closing_ = false;
+  // The warning shown now, and those waiting for it to be closed.
+  QMessageBox* notice_ = nullptr;
+  std::deque<std::string> notices_;
   // Carries the worker's calls to the window's thread.
   ThreadHandoff handoff_;
   // Last, so it goes first: by then the worker has finished.

@@ -1,6 +1,7 @@
 #include "winui/list_menu.h"
 
 #include "dialog/dialog_texts.h"
+#include "dialog/quarantine_view.h"
 #include "platform/win32/wide_text.h"
 
 namespace drevlin::winui {
@@ -23,6 +24,8 @@ ListMenu BuildListMenu(std::vector<std::string> paths, bool listHasRows) {
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   Append(menu, kCmdTickAll, kTextTickAll, listHasRows);
   Append(menu, kCmdUntickAll, kTextUntickAll, listHasRows);
+  ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  Append(menu, kCmdQuarantineView, kTextQuarantineMenu, true);
   return built;
 }
 

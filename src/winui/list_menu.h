@@ -15,6 +15,7 @@ enum ListCommand : UINT {
   kCmdCopyPaths,
   kCmdTickAll,
   kCmdUntickAll,
+  kCmdQuarantineView,
 };
 
 // Owns a popup menu and destroys it when it goes.
@@ -51,7 +52,8 @@ struct ListMenu {
 };
 
 // 打开所在文件夹 and 复制路径 (greyed when `paths` is empty), a separator,
-// 全部勾选 and 全部取消 (greyed when the list has no rows).
+// 全部勾选 and 全部取消 (greyed when the list has no rows), a separator and
+// 隔离区... (always there).
 ListMenu BuildListMenu(std::vector<std::string> paths, bool listHasRows);
 
 // The paths one per line, with the "\r\n" Windows programs expect.

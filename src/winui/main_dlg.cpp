@@ -4,17 +4,21 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
+#include "dialog/failure_texts.h"
 #include "dialog/quarantine_handler.h"
+#include "dialog/quarantine_view.h"
+#include "dialog/window_layout.h"
 #include "platform/pause.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_folder.h"
 #include "scan/scan_session.h"
 #include "winui/clipboard.h"
 #include "winui/folder_chooser.h"
+#include "winui/program_name.h"
+#include "winui/quarantine_dlg.h"
 #include "winui/show_in_folder.h"
 
 namespace drevlin::winui {
@@ -23,6 +27,10 @@ namespace {
 
 // Carries a step from another thread to the window's: lParam points to it.
 constexpr UINT kRunStep = WM_APP + 1;
+// Shows the warnings waiting in the queue.
+constexpr UINT kShowNotice = WM_APP + 2;
+// The system menu's entry for the 隔离区 dialog (below 0xF000, a multiple of 16).
+constexpr UINT kSysQuarantineView = 0x0010;
 
 // The short help that F1 shows; the program has no help file.
 constexpr std::string_view kHelpText =
@@ -30,25 +38,19 @@ constexpr std::string_view kHelpText =
     "1. 按“选择”指定要扫描的目录。\n"
     "2. 按“开始扫描”（或回车）查找可疑的 32 位 Windows 可执行文件，"
     "结果按可疑概率从高到低排列。\n"
-    "3. 勾选文件后按“放入隔离区”，文件会被移到用户目录下的 Virus-Quarantine 文件夹。\n\n"
+    "3. 勾选文件后按“放入隔离区”，文件会被移到用户目录下的 Virus-Quarantine 文件夹。\n"
+    "4. 恢复：按 Ctrl+Shift+Q（或在结果列表的右键菜单、窗口的系统菜单中选“隔离区...”）打开“隔离区”，"
+    "选中文件后按“恢复到原处”（原处已有文件时不覆盖）或“恢复到...”放到另选的目录。\n\n"
     "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。";
-
-// The caption of the message boxes that give none of their own: the program
-// file's name without its extension.
-std::wstring ProgramName() {
-  wchar_t path[MAX_PATH * 4] = {};
-  const DWORD length = ::GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-  std::wstring name(path, length);
-  if (const auto slash = name.find_last_of(L"\\/"); slash != std::wstring::npos) name.erase(0, slash + 1);
-  if (const auto dot = name.find_last_of(L'.'); dot != std::wstring::npos) name.erase(dot);
-  return name;
-}
 
 }  // namespace
 
 MainDlg::MainDlg(HINSTANCE instance) : instance_(instance) {
-  openFolder_ = [](const std::string& file) {
-    if (!ShowInFolder(file)) ::MessageBeep(MB_ICONWARNING);
+  openFolder_ = [this](const std::string& file) {
+    if (const std::error_code error = ShowInFolder(file)) {
+      const std::string folder = file.substr(0, file.find_last_of('\\') + 1);
+      ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
+    }
   };
 }
 
@@ -78,6 +80,12 @@ int MainDlg::Run() {
       if (IsEnabled(IDC_BTN_START)) OnStartScan();
       continue;
     }
+    // Ctrl+Shift+Q opens the 隔离区 dialog (never Ctrl+Q, which quits programs elsewhere).
+    if (message.message == WM_KEYDOWN && message.wParam == 'Q' && (::GetKeyState(VK_CONTROL) & 0x8000) &&
+        (::GetKeyState(VK_SHIFT) & 0x8000) && (message.hwnd == window || ::IsChild(window, message.hwnd))) {
+      OnQuarantineView();
+      continue;
+    }
     if (!::IsDialogMessageW(window, &message)) {
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
@@ -104,6 +112,9 @@ INT_PTR MainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kRunStep:
       (*reinterpret_cast<const std::function<void()>*>(lParam))();
       return TRUE;
+    case kShowNotice:
+      ShowNotices();
+      return TRUE;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED || lParam == 0) OnCommand(LOWORD(wParam));
       return TRUE;
@@ -121,12 +132,23 @@ INT_PTR MainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       OnClose();
       return TRUE;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != kSysQuarantineView) return FALSE;
+      OnQuarantineView();
+      return TRUE;
     case WM_HELP:
       OnHelp();
       return TRUE;
     case WM_PAINT:
       if (!::IsIconic(window)) return FALSE;
       OnPaintMinimised();
+      return TRUE;
+    case WM_GETMINMAXINFO:
+      // Never smaller than the template.
+      if (minimumSize_.cx > 0) reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {minimumSize_.cx, minimumSize_.cy};
+      return TRUE;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) OnSize();
       return TRUE;
     case WM_QUERYDRAGICON:
       return reinterpret_cast<INT_PTR>(bigIcon_);
@@ -145,6 +167,23 @@ void MainDlg::OnInitDialog() {
   ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
   list_.Attach(::GetDlgItem(window, IDC_RESULT_LIST));
+  if (HMENU system = ::GetSystemMenu(window, FALSE)) {
+    ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(system, MF_STRING, kSysQuarantineView, win32::ToWide(kTextQuarantineMenu).c_str());
+  }
+
+  // The template's places, which a grown window moves its controls from.
+  RECT bounds{}, client{};
+  ::GetWindowRect(window, &bounds);
+  ::GetClientRect(window, &client);
+  for (const ControlTemplate& control : kDialogControls) {
+    RECT place{};
+    ::GetWindowRect(::GetDlgItem(window, control.id), &place);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    templatePlaces_[control.id] = {place.left, place.top, place.right - place.left, place.bottom - place.top};
+  }
+  templateClient_ = {client.right, client.bottom};
+  minimumSize_ = {bounds.right - bounds.left, bounds.bottom - bounds.top};
 
   // The template's texts are the controls' own; the folder starts as the
   // Windows folder. Without one the field stays empty and Start asks for a folder.
@@ -188,6 +227,15 @@ void MainDlg::OnChooseFolder() {
 
 void MainDlg::OnQuarantine() { drevlin::OnQuarantine(*this, scan_.Session().get()); }
 
+void MainDlg::OnQuarantineView() {
+  QuarantineDlg view(instance_, [this](const std::string& folder) {
+    if (const std::error_code error = OpenFolderWindow(folder)) {
+      ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
+    }
+  });
+  view.Run(window_.load());
+}
+
 void MainDlg::OnHelp() {
   ::MessageBoxW(window_.load(), win32::ToWide(kHelpText).c_str(), ProgramName().c_str(), MB_OK);
 }
@@ -216,6 +264,9 @@ void MainDlg::OnListMenuCommand(const ListMenu& menu, UINT command) {
     case kCmdUntickAll:
       list_.SetAllTicked(false);
       break;
+    case kCmdQuarantineView:
+      OnQuarantineView();
+      break;
     default:
       break;  // the menu was dismissed
   }
@@ -238,6 +289,26 @@ void MainDlg::OnListContextMenu(LPARAM at) {
   const UINT command = static_cast<UINT>(::TrackPopupMenu(menu.menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON,
                                                           point.x, point.y, 0, window_.load(), nullptr));
   OnListMenuCommand(menu, command);
+}
+
+void MainDlg::OnSize() {
+  HWND window = window_.load();
+  if (!window || templatePlaces_.empty()) return;
+  RECT client{};
+  ::GetClientRect(window, &client);
+  const int dx = client.right - templateClient_.cx;
+  const int dy = client.bottom - templateClient_.cy;
+  HDWP moves = ::BeginDeferWindowPos(static_cast<int>(templatePlaces_.size()));
+  for (const auto& [id, place] : templatePlaces_) {
+    const Place grown = GrownPlace(id, place, dx, dy);
+    if (moves) {
+      moves = ::DeferWindowPos(moves, ::GetDlgItem(window, id), nullptr, grown.x, grown.y, grown.width, grown.height,
+                               SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  if (moves) ::EndDeferWindowPos(moves);
+  // The static texts are drawn anew where they now stand.
+  ::InvalidateRect(window, nullptr, TRUE);
 }
 
 void MainDlg::OnPaintMinimised() {
@@ -321,13 +392,40 @@ void MainDlg::Enable(int id, bool on) {
 }
 
 void MainDlg::ShowMessage(std::string_view text, MessageStyle style) {
-  const std::wstring wide = win32::ToWide(text);
-  if (style == MessageStyle::kUnownedExclamation) {
-    // No owner: the window stays usable and the caller does not wait.
-    std::thread([wide] { ::MessageBoxW(nullptr, wide.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION); }).detach();
+  std::wstring wide = win32::ToWide(text);
+  if (style == MessageStyle::kOwned) {
+    OnWindowThread([&] { ::MessageBoxW(window_.load(), wide.c_str(), ProgramName().c_str(), MB_OK); });
     return;
   }
-  OnWindowThread([&] { ::MessageBoxW(window_.load(), wide.c_str(), ProgramName().c_str(), MB_OK); });
+  // The worker does not wait: the box is shown from the window's own queue.
+  HWND window = window_.load();
+  if (window == nullptr) return;  // nobody left to tell
+  {
+    std::lock_guard lock(noticeMutex_);
+    notices_.push_back(std::move(wide));
+  }
+  ::PostMessageW(window, kShowNotice, 0, 0);
+}
+
+void MainDlg::ShowNotices() {
+  // A box already open runs this loop further down the stack: it shows the
+  // next once the user has closed it, so boxes never stack.
+  if (noticeOpen_) return;
+  noticeOpen_ = true;
+  for (;;) {
+    std::wstring text;
+    {
+      std::lock_guard lock(noticeMutex_);
+      if (notices_.empty()) break;
+      text = std::move(notices_.front());
+      notices_.pop_front();
+    }
+    HWND window = window_.load();
+    if (window == nullptr) break;  // closed meanwhile
+    // Owned and modal to the window, which cannot start another scan meanwhile.
+    ::MessageBoxW(window, text.c_str(), ProgramName().c_str(), MB_OK | MB_ICONWARNING);
+  }
+  noticeOpen_ = false;
 }
 
 void MainDlg::Exclusive(const std::function<void()>& step) { OnWindowThread(step); }

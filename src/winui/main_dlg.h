@@ -3,13 +3,16 @@
 #include <windows.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "dialog/dialog.h"
 #include "dialog/scan_control.h"
+#include "dialog/window_layout.h"
 #include "winui/list_menu.h"
 #include "winui/result_list.h"
 
@@ -45,7 +48,8 @@ class MainDlg : public Dialog {
 
   // The result list's context menu for the selected rows, or for the row
   // under the pointer alone when that one is not selected (-1: no row
-  // there): 打开所在文件夹, 复制路径, 全部勾选, 全部取消. Window thread only.
+  // there): 打开所在文件夹, 复制路径, 全部勾选, 全部取消, 隔离区... Window
+  // thread only.
   ListMenu ListContextMenu(int rowUnderPointer);
   // Carries out `command` (a ListCommand) of `menu`. Window thread only.
   void OnListMenuCommand(const ListMenu& menu, UINT command);
@@ -68,7 +72,11 @@ class MainDlg : public Dialog {
   void OnChooseFolder();
   void OnQuarantine();
   void OnHelp();
+  // Ctrl+Shift+Q, the row menu and the system menu: the 隔离区 dialog, modal.
+  void OnQuarantineView();
   void OnPaintMinimised();
+  // Moves the controls to follow the window's size: the list takes the room.
+  void OnSize();
   // WM_CONTEXTMENU over the list: `at` is the pointer's screen position, or
   // (-1, -1) when the keyboard asked for the menu.
   void OnListContextMenu(LPARAM at);
@@ -80,6 +88,8 @@ class MainDlg : public Dialog {
   // its calls into the window meanwhile (nothing else is processed).
   void StopAndWaitForWorker();
   bool IsEnabled(int id) const;
+  // Shows the waiting warnings one after another, each owned by the window.
+  void ShowNotices();
 
   HINSTANCE instance_;
   std::atomic<HWND> window_{nullptr};
@@ -88,10 +98,19 @@ class MainDlg : public Dialog {
   HICON smallIcon_ = nullptr;
   HFONT font_ = nullptr;
   ResultList list_;
+  // Each control's place, the client area and the window's size at the
+  // template's size.
+  std::map<int, Place> templatePlaces_;
+  SIZE templateClient_{};
+  SIZE minimumSize_{};
   // Each static's text as given: a path read back must be exactly what was set.
   std::map<int, std::string> texts_;
   FolderOpener openFolder_;
   bool closing_ = false;
+  // Warnings from the worker, waiting to be shown on the window's thread.
+  std::mutex noticeMutex_;
+  std::deque<std::wstring> notices_;
+  bool noticeOpen_ = false;
   bool ended_ = false;
   // Last, so it goes first: by then the worker has finished.
   ScanControl scan_{*this};

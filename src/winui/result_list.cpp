@@ -6,7 +6,9 @@
 
 #include "dialog/columns.h"
 #include "dialog/finding_texts.h"
+#include "dialog/window_layout.h"
 #include "platform/win32/wide_text.h"
+#include "winui/elide_middle.h"
 
 namespace drevlin::winui {
 
@@ -36,14 +38,43 @@ void ResultList::Attach(HWND list) {
   ::SetWindowSubclass(list_, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
   for (int column = 0; column < kColumnCount; ++column) {
     std::wstring heading = win32::ToWide(kResultColumns[column].heading);
+    // In the dialog's units, so the columns scale with its DPI and font as
+    // the controls do.
+    RECT width{0, 0, kResultColumns[column].widthDu, 0};
+    ::MapDialogRect(::GetParent(list_), &width);
+    widths_[column] = width.right;
     LVCOLUMNW info{};
     info.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     info.fmt = LVCFMT_CENTER;  // the list view shows column 0 left-aligned whatever it is told
-    info.cx = kResultColumns[column].widthPixels;
+    info.cx = widths_[column];
     info.pszText = heading.data();
     info.iSubItem = column;
     ListView_InsertColumn(list_, column, &info);
   }
+  FitColumns();
+}
+
+void ResultList::FitColumns() {
+  if (!list_ || fitting_) return;
+  fitting_ = true;
+  RECT client{};
+  ::GetClientRect(list_, &client);
+  // An empty company column needs its heading only.
+  const int companyNeeded =
+      anyCompany_ ? widths_[kColumnCompany]
+                  : ListView_GetStringWidth(list_, win32::ToWide(kResultColumns[kColumnCompany].heading).c_str()) +
+                        4 * ::GetSystemMetrics(SM_CXEDGE) + 8;
+  const auto fitted = drevlin::FitColumns(widths_, client.right - client.left, companyNeeded);
+  for (int column = 0; column < kColumnCount; ++column) {
+    if (ListView_GetColumnWidth(list_, column) != fitted[column]) ListView_SetColumnWidth(list_, column, fitted[column]);
+  }
+  fitting_ = false;
+}
+
+void ResultList::NoteCompany(int row) {
+  if (anyCompany_ || !findings_ || !findings_->Valid(row) || findings_->At(row).verdict.company.empty()) return;
+  anyCompany_ = true;
+  FitColumns();
 }
 
 void ResultList::SetList(FindingList* findings) {
@@ -58,8 +89,10 @@ void ResultList::EndReset() {
   syncing_ = true;
   ListView_DeleteAllItems(list_);
   const int count = findings_ ? findings_->Count() : 0;
+  anyCompany_ = false;
   for (int row = 0; row < count; ++row) InsertRow(row);
   syncing_ = false;
+  FitColumns();
 }
 
 void ResultList::InsertRow(int row) {
@@ -71,6 +104,7 @@ void ResultList::InsertRow(int row) {
   ListView_InsertItem(list_, &item);
   for (int column = 1; column < kColumnCount; ++column) ListView_SetItemText(list_, row, column, LPSTR_TEXTCALLBACKW);
   ShowTick(row);
+  NoteCompany(row);
 }
 
 void ResultList::ShowTick(int row) {
@@ -156,6 +190,24 @@ void ResultList::SetAllTicked(bool ticked) {
   for (int row = 0; row < findings_->Count(); ++row) findings_->SetTicked(row, ticked);
 }
 
+std::wstring ResultList::FittedPath(int row, const std::wstring& path) const {
+  RECT label{};
+  if (!ListView_GetSubItemRect(list_, row, kColumnPath, LVIR_LABEL, &label)) return path;
+  // The list view's own margins around a label's text.
+  const int width = label.right - label.left - 2 * ::GetSystemMetrics(SM_CXEDGE) - 6;
+  HDC dc = ::GetDC(list_);
+  if (dc == nullptr) return path;
+  const HGDIOBJ font = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(list_, WM_GETFONT, 0, 0)));
+  std::wstring fitted = ElideMiddle(path, width, [dc](std::wstring_view text) {
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  });
+  ::SelectObject(dc, font);
+  ::ReleaseDC(list_, dc);
+  return fitted;
+}
+
 bool ResultList::TickSelection() {
   const std::vector<int> rows = SelectedRows();
   if (rows.size() < 2 || !findings_) return false;
@@ -187,6 +239,19 @@ LRESULT CALLBACK ResultList::ListProc(HWND list, UINT message, WPARAM wParam, LP
         return 0;
       }
       break;
+    case WM_SIZE: {
+      // Grown, or a scroll bar came or went: the columns fill the list again.
+      const LRESULT sized = ::DefSubclassProc(list, message, wParam, lParam);
+      self->FitColumns();
+      return sized;
+    }
+    case WM_PAINT: {
+      // Texts asked for while painting are fitted to their column.
+      self->painting_ = true;
+      const LRESULT painted = ::DefSubclassProc(list, message, wParam, lParam);
+      self->painting_ = false;
+      return painted;
+    }
     case WM_NCDESTROY:
       ::RemoveWindowSubclass(list, ListProc, id);
       break;
@@ -202,7 +267,10 @@ bool ResultList::OnNotify(const NMHDR& header, LRESULT& result) {
     case LVN_GETDISPINFOW: {
       auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
       if ((info.item.mask & LVIF_TEXT) && findings_ && findings_->Valid(info.item.iItem)) {
-        const std::wstring text = win32::ToWide(ColumnText(findings_->At(info.item.iItem), info.item.iSubItem));
+        std::wstring text = win32::ToWide(ColumnText(findings_->At(info.item.iItem), info.item.iSubItem));
+        // Drawn, a long path leaves out its middle, not its file name; read
+        // (copied, tested), it is whole.
+        if (painting_ && info.item.iSubItem == kColumnPath) text = FittedPath(info.item.iItem, text);
         CopyText(text, info.item.pszText, info.item.cchTextMax);
       }
       result = 0;
@@ -217,6 +285,12 @@ bool ResultList::OnNotify(const NMHDR& header, LRESULT& result) {
       result = 0;
       return true;
     }
+    case NM_SETFOCUS:
+      // Focused with no focused row, the list would show no focus cue: the
+      // first row takes it (without being selected).
+      if (Count() > 0 && FocusedRow() < 0) ListView_SetItemState(list_, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+      result = 0;
+      return true;
     case LVN_ITEMCHANGED: {
       const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
       if (!syncing_ && findings_ && (change.uChanged & LVIF_STATE) &&

@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "dialog/columns.h"
 #include "scan/finding_list.h"
 
 namespace drevlin::winui {
@@ -25,6 +27,9 @@ class ResultList : public FindingListObserver {
 
   // Sets up `list`: the four columns, check boxes, full-row selection.
   void Attach(HWND list);
+  // Fits the columns to the list's width: the path column takes the room
+  // that an empty company column does not need, and the columns fill the list.
+  void FitColumns();
   // Shows `findings` (null: none) from now on.
   void SetList(FindingList* findings);
 
@@ -59,10 +64,15 @@ class ResultList : public FindingListObserver {
 
  private:
   void InsertRow(int row);
+  // Refits the columns when `row` is the first to show a company.
+  void NoteCompany(int row);
   void ShowTick(int row);
   // Space with more than one row selected gives them all the opposite of
   // the focused row's tick; false (nothing done) otherwise.
   bool TickSelection();
+  // `path`, the text of `row`'s first column, with its middle left out so
+  // that it fits the column.
+  std::wstring FittedPath(int row, const std::wstring& path) const;
   static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR self);
 
@@ -76,6 +86,13 @@ class ResultList : public FindingListObserver {
   // neither the list's own toggle nor its type-ahead search sees the key.
   bool spaceTaken_ = false;
   std::wstring tip_;
+  // Set while the list paints itself.
+  bool painting_ = false;
+  // The template's column widths in this list's pixels.
+  std::array<int, kColumnCount> widths_{};
+  // Whether a row shows a company (the company column then keeps its width).
+  bool anyCompany_ = false;
+  bool fitting_ = false;
 };
 
 }  // namespace drevlin::winui

@@ -9,6 +9,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/memory_dialog.h"
+#include "dialog/quarantine_texts.h"
 #include "scan/scan_session.h"
 #include "support/findings.h"
 #include "support/scoped_home.h"
@@ -19,6 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempFolder;
+
+const std::string kTextNothingTicked = "隔离完成! 没有勾选的文件：请先勾选要隔离的行";
 
 #ifndef _WIN32  // Windows takes the profile folder from the system, not from HOME
 // Points HOME at a temporary folder for the test's length.
@@ -41,7 +44,7 @@ TEST_F(QuarantineHandlerTest, StatusSaysDoneAndCountsTheFilesLeft) {
 
   const auto run = OnQuarantine(dialog_, &session);
   ASSERT_EQ(run.moves.size(), 3u);
-  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone) + " 2 个文件未能隔离");
+  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), "隔离完成! 已隔离 1 个文件，2 个文件未能隔离");
   EXPECT_EQ(session.Findings().Count(), 2);
   // One message names each file that stayed, with its reason.
   const auto messages = dialog_.Messages();
@@ -52,10 +55,10 @@ TEST_F(QuarantineHandlerTest, StatusSaysDoneAndCountsTheFilesLeft) {
   EXPECT_NE(messages[0].text.find("No such file or directory"), std::string::npos);
   EXPECT_EQ(messages[0].text.find("ok.exe"), std::string::npos);
 
-  // Nothing ticked: the status is the plain one, and no message.
+  // Nothing ticked: a hint in the status line, and no message.
   for (int r = 0; r < 2; ++r) session.Findings().SetTicked(r, false);
   EXPECT_TRUE(OnQuarantine(dialog_, &session).moves.empty());
-  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineDone);
+  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextNothingTicked);
   EXPECT_EQ(dialog_.Messages().size(), 1u);
 }
 #endif
@@ -78,6 +81,25 @@ TEST_F(QuarantineHandlerTest, AQuarantineFolderThatCannotBeMadeIsReportedOnce) {
 }
 #endif
 
+TEST(QuarantineStatusTextTest, SaysWhatMovedOrHowToStart) {
+  const QuarantineMove moved{"/a", "/q/a", true, {}};
+  const QuarantineMove stayed{"/b", {}, false, "why"};
+  const struct {
+    std::vector<QuarantineMove> moves;
+    std::string status;
+  } cases[] = {
+      {{}, kTextNothingTicked},
+      {{moved}, "隔离完成! 已隔离 1 个文件"},
+      {{moved, moved, stayed}, "隔离完成! 已隔离 2 个文件，1 个文件未能隔离"},
+      {{stayed}, "隔离完成! 已隔离 0 个文件，1 个文件未能隔离"},
+  };
+  for (const auto& c : cases) {
+    QuarantineRun run;
+    run.moves = c.moves;
+    EXPECT_EQ(QuarantineStatusText(run), c.status);
+  }
+}
+
 TEST(FailedMovesMessageTest, LongListsAreCut) {
   QuarantineRun run;
   for (int i = 0; i < 5; ++i) run.moves.push_back({"/f" + std::to_string(i), {}, false, "why"});
@@ -91,7 +113,7 @@ TEST(FailedMovesMessageTest, LongListsAreCut) {
 TEST_F(QuarantineHandlerTest, BeforeAnyScanItStillMakesTheFolderAndReports) {
   EXPECT_TRUE(OnQuarantine(dialog_, nullptr).moves.empty());
   EXPECT_TRUE(fs::is_directory(home_.Path() / "Virus-Quarantine"));
-  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineDone);
+  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextNothingTicked);
 }
 #endif
 

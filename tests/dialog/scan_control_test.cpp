@@ -118,9 +118,8 @@ TEST(ScanControlTest, AnIncompleteScanSaysSoAfterTheDoneText) {
     control.WaitForWorker();
     const auto messages = locked.Messages();
     return locked.GetText(IDC_CURRENT_FILE) == kTextScanDone && messages.size() == 1 &&
-           messages[0].text == IncompleteScanText(0, 1) &&
-           messages[0].text == "扫描不完整：0 个文件和 1 个文件夹无法读取。" &&
-           messages[0].style == MessageStyle::kUnownedExclamation;
+           messages[0].text.starts_with("扫描不完整：1 个文件夹无法读取。\n\n" + tmp.Slash() + "locked/\n") &&
+           messages[0].style == MessageStyle::kOwnedWarning;
   };
   testing::ExpectAsOrdinaryUser(incomplete);
   fs::permissions(tmp.Path() / "locked", fs::perms(0755));

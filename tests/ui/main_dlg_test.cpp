@@ -18,6 +18,12 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -33,6 +39,8 @@
 #include "ui/dialog_layout.h"
 #include "ui/eliding_label.h"
 #include "ui/qt_translations.h"
+#include "ui/quarantine_dlg.h"
+#include "dialog/quarantine_view.h"
 #include "ui/main_dlg.h"
 #include "window_fixture.h"
 
@@ -42,6 +50,15 @@ namespace {
 namespace fs = std::filesystem;
 
 QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The message box on the screen, if any.
+QMessageBox* VisibleBox() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    if (box && box->isVisible()) return box;
+  }
+  return nullptr;
+}
 
 bool IsEnabled(CMainDlg& dialog, int id) { return dialog.Control(id)->isEnabled(); }
 
@@ -59,6 +76,17 @@ QString ButtonStates(CMainDlg& dialog) {
 // The path of a row of the shown scan's findings.
 std::string PathAt(CMainDlg& dialog, int row) { return dialog.Session()->Findings().At(row).path; }
 
+// Shows `dialog`, scans the folder `picker` answers with, and waits for the
+// worker to finish.
+bool ShowAndScan(CMainDlg& dialog, FakePicker::Shared& picker) {
+  dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+  dialog.show();
+  if (!QTest::qWaitForWindowExposed(&dialog)) return false;
+  dialog.OnChooseFolder();
+  dialog.OnStartScan();
+  return WaitForWorker(dialog);
+}
+
 }  // namespace
 
 class MainDlgTest : public QObject {
@@ -75,7 +103,9 @@ class MainDlgTest : public QObject {
     CMainDlg dialog;
     const DialogUnits units = DialogUnits::Of(dialog.font());
     QCOMPARE(dialog.size(), units.Map(kDialogWidthDu, kDialogHeightDu));
-    QVERIFY(dialog.minimumSize() == dialog.maximumSize());
+    // It may grow, never shrink below the template.
+    QCOMPARE(dialog.minimumSize(), dialog.size());
+    QVERIFY(dialog.maximumSize().width() > dialog.width() && dialog.maximumSize().height() > dialog.height());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Drevlin            "));
     // The font must hold simplified Chinese, whichever face stood in.
     QVERIFY(QFontMetrics(dialog.font()).inFont(QChar(0x626B)));  // 扫
@@ -100,6 +130,14 @@ class MainDlgTest : public QObject {
       }
     }
     QVERIFY(static_cast<QPushButton*>(dialog.Control(IDC_BTN_START))->isDefault());
+    // No control draws over another, widened or not.
+    for (const ControlTemplate& a : kDialogControls) {
+      for (const ControlTemplate& b : kDialogControls) {
+        if (a.id < b.id && dialog.Control(a.id)->geometry().intersects(dialog.Control(b.id)->geometry())) {
+          QFAIL(qPrintable(QStringLiteral("%1 overlaps %2").arg(a.id).arg(b.id)));
+        }
+      }
+    }
 
     // Tab stops follow the template's order.
     const std::vector<int> expected = {IDC_BTN_START, IDC_BTN_EXIT, IDC_BTN_STOP, IDC_BTN_CHOOSE, IDC_RESULT_LIST,
@@ -120,20 +158,53 @@ class MainDlgTest : public QObject {
     QCOMPARE(view->model()->columnCount(), kColumnCount);
     for (int column = 0; column < kColumnCount; ++column) {
       QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), Q(kResultColumns[column].heading));
-      // The last column starts at its width and fills what is left.
-      if (column + 1 < kColumnCount) {
-        QCOMPARE(view->header()->sectionSize(column), kResultColumns[column].widthPixels);
-      } else {
-        QVERIFY(view->header()->sectionSize(column) >= kResultColumns[column].widthPixels);
-        QVERIFY(view->header()->stretchLastSection());
-      }
     }
+    // The percent and level columns keep their widths; the empty company
+    // column is as wide as its heading, and the path column takes the rest.
+    QCOMPARE(view->header()->sectionSize(kColumnPercent), kResultColumns[kColumnPercent].widthPixels);
+    QCOMPARE(view->header()->sectionSize(kColumnLevel), kResultColumns[kColumnLevel].widthPixels);
+    QVERIFY(view->header()->sectionSize(kColumnCompany) < kResultColumns[kColumnCompany].widthPixels);
+    QVERIFY(view->header()->sectionSize(kColumnPath) >= kResultColumns[kColumnPath].widthPixels);
     QVERIFY(!view->isSortingEnabled());
     QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
 
     const auto sizes = dialog.windowIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(32, 32)));
     QVERIFY(sizes.contains(QSize(16, 16)));
+  }
+
+  // Grown, the list takes the room and every other control keeps its
+  // distance to the nearest edge; the path column widens with the list.
+  void growsFromTheTemplate() {
+    CMainDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    std::map<int, QRect> before;
+    for (const ControlTemplate& control : kDialogControls) before[control.id] = dialog.Control(control.id)->geometry();
+    auto* view = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST));
+    const int pathBefore = view->header()->sectionSize(kColumnPath);
+
+    dialog.resize(dialog.size() + QSize(200, 100));
+    QTRY_COMPARE(dialog.Control(IDC_RESULT_LIST)->geometry(), before[IDC_RESULT_LIST].adjusted(0, 0, 200, 100));
+    const struct {
+      int id;
+      QPoint moved;
+    } cases[] = {{IDC_BTN_START, {0, 100}},  {IDC_BTN_QUARANTINE, {0, 100}}, {IDC_BTN_EXIT, {200, 100}},
+                 {IDC_CREDIT, {200, 100}},   {IDC_BTN_CHOOSE, {200, 0}},     {IDC_LBL_SCANNING, {0, 0}},
+                 {IDC_SCANNED_COUNT, {0, 100}}, {IDC_SUSPICIOUS_COUNT, {200, 100}}};
+    for (const auto& c : cases) {
+      QCOMPARE(dialog.Control(c.id)->geometry(), before[c.id].translated(c.moved));
+    }
+    QCOMPARE(dialog.Control(IDC_CURRENT_FILE)->width(), before[IDC_CURRENT_FILE].width() + 200);
+    QTRY_COMPARE(view->header()->sectionSize(kColumnPath), pathBefore + 200);
+    int columns = 0;
+    for (int column = 0; column < kColumnCount; ++column) columns += view->header()->sectionSize(column);
+    QCOMPARE(columns, view->viewport()->width());
+
+    // Never smaller than the template.
+    dialog.resize(100, 100);
+    QTRY_COMPARE(dialog.size(), dialog.minimumSize());
+    QCOMPARE(dialog.Control(IDC_BTN_EXIT)->geometry(), before[IDC_BTN_EXIT]);
   }
 
   void initialState() {
@@ -235,33 +306,112 @@ class MainDlgTest : public QObject {
     QVERIFY(!IsEnabled(dialog, IDC_BTN_CHOOSE));
   }
 
-  void messageBoxes() {
-    MessageCatcher catcher;
+  // Every box the window shows is owned by it and closes with Esc, Enter and
+  // its button, also while the window runs modally (as the program runs it);
+  // the worker's warnings never stack.
+  void messageBoxesCloseAndNeverStack() {
     CMainDlg dialog;
+    FakePicker::Shared picker{std::string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog.OnChooseFolder();  // an empty folder field: Start asks for one
+    dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    // From the worker, unowned: the worker does not wait for the user.
-    std::atomic<bool> returned = false;
-    std::thread worker([&] {
-      dialog.ShowMessage(kTextNoFolder, MessageStyle::kUnownedExclamation);
-      returned = true;
-    });
-    QVERIFY(QTest::qWaitFor([&] { return returned.load(); }, 5000));
-    worker.join();
-    QVERIFY(QTest::qWaitFor([&] { return catcher.Messages().size() == 1; }, 5000));
-    const auto& unowned = catcher.Messages()[0];
-    QCOMPARE(unowned.text, Q(kTextNoFolder));
-    QCOMPARE(unowned.icon, QMessageBox::Warning);
-    QCOMPARE(unowned.parent, nullptr);
-    QVERIFY(!unowned.modal);
+    const auto fromWorker = [&](std::string_view text) {
+      std::atomic<bool> returned = false;
+      std::thread worker([&] {
+        dialog.ShowMessage(text, MessageStyle::kOwnedWarning);
+        returned = true;
+      });
+      // The worker does not wait for the user.
+      QVERIFY(QTest::qWaitFor([&] { return returned.load(); }, 5000));
+      worker.join();
+    };
+    const struct {
+      const char* name;
+      std::function<void()> open;
+      QString text;
+    } boxes[] = {
+        {"choose a folder first", [&] { dialog.OnStartScan(); }, Q(kTextChooseFolderFirst)},
+        {"help",
+         [&] {
+           dialog.activateWindow();
+           QVERIFY(QTest::qWaitForWindowActive(&dialog));
+           QTest::keyClick(&dialog, Qt::Key_F1);
+         },
+         QString()},
+        {"warning from the worker", [&] { fromWorker(kTextNoFolder); }, Q(kTextNoFolder)},
+    };
+    for (const auto& box : boxes) {
+      for (const char* how : {"Esc", "Enter", "button"}) {
+        const QString what = QString::fromLatin1(box.name) + QStringLiteral(", ") + QString::fromLatin1(how);
+        // A box that runs its own event loop returns only once closed, so
+        // the closing is done from a timer, inside that loop. A box the key
+        // does not close is closed by force after two seconds, and counted.
+        QPointer<QMessageBox> shown;
+        QWidget* owner = nullptr;
+        bool modal = false, returned = false, stuck = false;
+        QString text;
+        QElapsedTimer since;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, &dialog, [&] {
+          if (!shown) {
+            shown = VisibleBox();
+            if (!shown) return;
+            owner = shown->parentWidget();
+            modal = shown->isModal();
+            text = shown->text();
+            // Through the window system, where a box blocked by the
+            // window's modality gets no input.
+            QWindow* window = shown->windowHandle();
+            if (how[0] == 'E' && how[1] == 's') {
+              QTest::keyClick(window, Qt::Key_Escape);
+            } else if (how[0] == 'E') {
+              QTest::keyClick(window, Qt::Key_Return);
+            } else {
+              QAbstractButton* ok = shown->button(QMessageBox::Ok);
+              QTest::mouseClick(window, Qt::LeftButton, {}, ok->mapTo(shown.data(), ok->rect().center()));
+            }
+            since.start();
+          } else if (shown->isVisible() && since.elapsed() > 2000) {
+            stuck = true;
+            shown->done(0);
+          }
+        });
+        closer.start(10);
+        QTimer::singleShot(0, &dialog, [&] {
+          box.open();
+          returned = true;
+        });
+        // A box of the caller's own is gone once closed.
+        QVERIFY2(QTest::qWaitFor([&] { return returned && owner && (!shown || !shown->isVisible()); }, 8000),
+                 qPrintable(what));
+        QVERIFY2(!stuck, qPrintable(what));
+        QCOMPARE(owner, &dialog);
+        QVERIFY(modal);
+        if (!box.text.isEmpty()) {
+          QCOMPARE(text, box.text);
+        } else {  // the help names the log and the 隔离区 dialog's key
+          QVERIFY(text.contains(QStringLiteral("tolbrin.log")));
+          QVERIFY(text.contains(QStringLiteral("Ctrl+Shift+Q")));
+        }
+      }
+    }
+    dialog.OnStopScan();
 
-    // F1: a short help box, owned by the dialog.
-    dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    QTest::keyClick(&dialog, Qt::Key_F1);
-    QVERIFY(QTest::qWaitFor([&] { return catcher.Messages().size() == 2; }, 5000));
-    QCOMPARE(catcher.Messages()[1].parent, &dialog);
-    QVERIFY(catcher.Messages()[1].text.contains(QStringLiteral("tolbrin.log")));
+    // Two warnings: one box at a time, the second once the first is closed.
+    fromWorker("first");
+    fromWorker("second");
+    QTest::qWait(50);
+    int open = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) open += qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+    QCOMPARE(open, 1);
+    QCOMPARE(VisibleBox()->text(), QStringLiteral("first"));
+    QTest::keyClick(VisibleBox()->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(VisibleBox() && VisibleBox()->text() == QStringLiteral("second"));
+    QTest::keyClick(VisibleBox()->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(VisibleBox() == nullptr);
   }
 
   void chooseFolder() {
@@ -365,6 +515,79 @@ class MainDlgTest : public QObject {
     for (int row = 0; row < 4; ++row) QVERIFY(list.IsTicked(row));
     trigger(-1, QStringLiteral("全部取消"));
     for (int row = 0; row < 4; ++row) QVERIFY(!list.IsTicked(row));
+  }
+
+  // Shift+F10 and the menu key open the row menu below the focused row,
+  // acting on the selection.
+  void keyboardOpensTheRowMenuAtTheFocusedRow() {
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    CMainDlg dialog;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    QVERIFY(ShowAndScan(dialog, picker));
+
+    auto* view = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST));
+    view->setFocus();
+    view->selectionModel()->select(view->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->setCurrentIndex(view->model()->index(2, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QPoint below = view->viewport()->mapToGlobal(view->visualRect(view->model()->index(2, 0)).bottomLeft());
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+      QGuiApplication::clipboard()->clear();
+      QTest::keyClick(view, key, modifiers);
+      QMenu* menu = nullptr;
+      QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+      QCOMPARE(menu->pos(), below);
+      for (QAction* action : menu->actions()) {
+        if (action->text() == Q(kTextCopyPaths)) action->trigger();
+      }
+      menu->close();
+      QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(PathAt(dialog, 1) + "\n" + PathAt(dialog, 2)));
+    }
+  }
+
+  // 打开所在文件夹 through the desktop's opener (xdg-open on PATH): when it
+  // cannot be started or fails, a box names the folder and says why.
+  void openFolderSaysWhyItCannot() {
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    TempFolder bin;
+    const QByteArray savedPath = qgetenv("PATH");
+    CMainDlg dialog;
+    MessageCatcher catcher;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    QVERIFY(ShowAndScan(dialog, picker));
+    const std::string folder = fs::path(PathAt(dialog, 0)).parent_path().string() + "/";
+    const auto open = [&] {
+      std::unique_ptr<QMenu> menu(dialog.ListContextMenu(0));
+      menu->actions().front()->trigger();
+    };
+    const auto opener = [&](const std::string& body) {
+      const fs::path script = bin.Write("xdg-open", "#!/bin/sh\n" + body);
+      fs::permissions(script, fs::perms::owner_all);
+    };
+
+    qputenv("PATH", QFile::encodeName(QString::fromStdString(bin.Path().string())));
+    open();  // no opener at all
+    QTRY_COMPARE(catcher.Messages().size(), std::size_t{1});
+    opener("echo 'no method available for opening' >&2\nexit 3\n");
+    open();
+    QTRY_COMPARE(catcher.Messages().size(), std::size_t{2});
+    opener("echo \"$1\" > '" + bin.Slash() + "asked'\n");
+    open();  // it works: nothing to say
+    QTRY_VERIFY(fs::exists(bin.Path() / "asked"));
+    qputenv("PATH", savedPath);
+    QTest::qWait(100);
+
+    QCOMPARE(catcher.Messages().size(), std::size_t{2});
+    const auto& missing = catcher.Messages()[0];
+    const auto& failed = catcher.Messages()[1];
+    QVERIFY2(missing.text.contains(QString::fromStdString(folder)) && missing.text.contains(QStringLiteral("找不到文件管理器")),
+             qPrintable(missing.text));
+    QVERIFY2(failed.text.contains(QStringLiteral("没有可用的文件管理器 (no method available for opening)")),
+             qPrintable(failed.text));
+    QCOMPARE(failed.parent, &dialog);
+    QCOMPARE(ReadBytes(bin.Path() / "asked"), Bytes(folder + "\n"));
   }
 
   void startWithEmptyField() {
@@ -555,9 +778,116 @@ class MainDlgTest : public QObject {
       QVERIFY(fs::exists(quarantine / fs::path(moved).filename()));
     }
     QVERIFY(fs::exists(kept1) && fs::exists(kept2));
-    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone) + " 已隔离 2 个文件");
     QCOMPARE(dialog.GetText(IDC_SCANNED_COUNT), scanned);
     QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
+  }
+
+  // The 隔离区 dialog, opened with Ctrl+Shift+Q: it lists what the
+  // quarantine holds and gives files back, to where they came from or into
+  // a chosen folder.
+  void quarantineViewRestores() {
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    TempFolder elsewhere;
+    CMainDlg dialog;
+    MessageCatcher catcher;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    std::vector<std::string> opened;
+    dialog.SetFolderOpener([&](const std::string& folder) { opened.push_back(folder); });
+
+    // Reachable from the row menu before any scan too.
+    {
+      std::unique_ptr<QMenu> menu(dialog.ListContextMenu(-1));
+      QVERIFY(menu->actions().back()->isEnabled());
+      QCOMPARE(menu->actions().back()->text(), Q(kTextQuarantineMenu));
+    }
+
+    QVERIFY(ShowAndScan(dialog, picker));
+    QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));  // 28 %
+    QVERIFY(model->setData(model->index(3, 0), Qt::Checked, Qt::CheckStateRole));  // 5 %
+    const std::string high = PathAt(dialog, 0), low = PathAt(dialog, 3);
+    Click(dialog, IDC_BTN_QUARANTINE);
+    QVERIFY(!fs::exists(high) && !fs::exists(low));
+
+    const auto rowTexts = [](QuarantineDlg* view, int column) {
+      QStringList texts;
+      for (int row = 0; row < view->List()->topLevelItemCount(); ++row) texts << view->List()->topLevelItem(row)->text(column);
+      return texts;
+    };
+    const auto steps = [&] {
+      auto* view = dialog.findChild<QuarantineDlg*>();
+      QVERIFY(view && view->isVisible());
+      QCOMPARE(view->windowTitle(), Q(kTextQuarantineTitle));
+      QCOMPARE(rowTexts(view, 2), (QStringList{"28%", "5%"}));  // highest percent first
+      QCOMPARE(rowTexts(view, 3), (QStringList{QString::fromStdString(high), QString::fromStdString(low)}));
+      QCOMPARE(rowTexts(view, 0), (QStringList{QString::fromStdString(fs::path(high).filename().string()),
+                                                QString::fromStdString(fs::path(low).filename().string())}));
+
+      const auto press = [&](std::string_view text) {
+        for (auto* button : view->findChildren<QPushButton*>()) {
+          if (button->text() == Q(text)) QTest::mouseClick(button, Qt::LeftButton);
+        }
+      };
+      view->List()->topLevelItem(0)->setSelected(true);
+      press(kTextRestore);
+      QVERIFY(fs::exists(high));
+      QCOMPARE(rowTexts(view, 3), QStringList{QString::fromStdString(low)});
+      QVERIFY(catcher.Messages().back().text.startsWith(QStringLiteral("已恢复 1 个文件")));
+      QCOMPARE(catcher.Messages().back().parent, view);
+
+      picker.answer = elsewhere.Path().string();
+      view->List()->topLevelItem(0)->setSelected(true);
+      press(kTextRestoreTo);
+      QVERIFY(fs::exists(elsewhere.Path() / fs::path(low).filename()));
+      QVERIFY(!fs::exists(low));
+      QCOMPARE(view->List()->topLevelItemCount(), 0);
+
+      press(kTextOpenQuarantine);
+      QCOMPARE(opened, std::vector<std::string>{(home_->Path() / "Virus-Quarantine").string()});
+    };
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    bool ran = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      steps();
+      ran = true;
+      if (auto* view = dialog.findChild<QuarantineDlg*>()) view->reject();
+    });
+    QTest::keyClick(&dialog, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(ran);
+  }
+
+  // Restoring over a file that is there now fails, and the box says why in
+  // the window's language.
+  void quarantineViewSaysWhyAFileStays() {
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    CMainDlg dialog;
+    MessageCatcher catcher;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    QVERIFY(ShowAndScan(dialog, picker));
+    QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    const std::string path = PathAt(dialog, 0);
+    Click(dialog, IDC_BTN_QUARANTINE);
+    tree.folder.Write(fs::relative(path, tree.folder.Path()).string(), "a new file in its place");
+
+    QTimer::singleShot(0, &dialog, [&] {
+      auto* view = dialog.findChild<QuarantineDlg*>();
+      if (!view) return;
+      view->List()->topLevelItem(0)->setSelected(true);
+      view->OnRestore(false);
+      view->reject();
+    });
+    dialog.OnQuarantineView();
+    QVERIFY(!catcher.Messages().empty());
+    const QString text = catcher.Messages().back().text;
+    QVERIFY2(text.contains(QStringLiteral("1 个文件未能恢复")) && text.contains(QStringLiteral("不会覆盖")) &&
+                 text.contains(QString::fromStdString(path)),
+             qPrintable(text));
+    QCOMPARE(ReadBytes(path), Bytes("a new file in its place"));
   }
 
   // Quarantine pressed the moment the buttons come back, while the worker

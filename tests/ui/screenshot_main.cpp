@@ -1,8 +1,11 @@
-// Scans a generated tree in the real window, then grabs the window into the
-// PNG named by the first argument. Run under an X server by
-// scripts/screenshot.sh.
+// Scans a generated tree in the real window, grown beyond the template's
+// size, then grabs the window into the PNG named by the first argument and,
+// after quarantining the ticked rows, the 隔离区 dialog into the second. Run
+// under an X server by scripts/screenshot.sh.
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
+#include <QTreeWidget>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QTest>
@@ -14,11 +17,12 @@
 #include "support/pe_image_builder.h"
 #include "ui/dialog_layout.h"
 #include "ui/main_dlg.h"
+#include "ui/quarantine_dlg.h"
 #include "window_fixture.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: ui_screenshot OUT.png\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: ui_screenshot WINDOW.png QUARANTINE.png\n");
     return 2;
   }
   QApplication app(argc, argv);
@@ -40,6 +44,9 @@ int main(int argc, char** argv) {
   dialog.SetFolderPicker(std::make_unique<drevlin::testing::FakePicker>(picker));
   dialog.show();
   if (!QTest::qWaitForWindowExposed(&dialog)) return 1;
+  // Grown: the list takes the room, the path column the most of it.
+  dialog.resize(dialog.size() + QSize(160, 60));
+  QTest::qWait(200);
   dialog.OnChooseFolder();
   dialog.OnStartScan();
   if (!drevlin::testing::WaitForWorker(dialog)) return 1;
@@ -78,5 +85,18 @@ int main(int argc, char** argv) {
   if (!tip || !shot.save(QString::fromLocal8Bit(argv[1]))) return 1;
   std::printf("font: %s, window %dx%d\n", qPrintable(QFontInfo(dialog.font()).family()), dialog.width(),
               dialog.height());
-  return 0;
+
+  // The ticked rows go to the quarantine (a scratch home), and the 隔离区
+  // dialog lists them.
+  drevlin::testing::TempFolder home;
+  qputenv("HOME", QFile::encodeName(QString::fromStdString(home.Path().string())));
+  view->model()->setData(view->model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+  dialog.OnQuarantine();
+  drevlin::CFolderPicker noPicker;
+  drevlin::QuarantineDlg held(&dialog, noPicker, [](const std::string&) {});
+  held.show();
+  if (!QTest::qWaitForWindowExposed(&held)) return 1;
+  held.List()->topLevelItem(0)->setSelected(true);
+  QTest::qWait(300);
+  return held.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dialog/columns.h"
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/finding_texts.h"
+#include "dialog/quarantine_view.h"
 #include "platform/move_file.h"
 #include "platform/home_folder.h"
 #include "platform/win32/wide_text.h"
+#include "winui/elide_middle.h"
 #include "dialog_thread.h"
 #include "support/pe_image_builder.h"
 #include "win32_fixture.h"
@@ -68,6 +72,17 @@ TEST(WinDialog, TemplateAsSpecified) {
     EXPECT_EQ(actual.right - actual.left, expected.right - expected.left) << control.id;
   }
   EXPECT_NE(::GetWindowLongW(ui.Control(IDC_BTN_START), GWL_STYLE) & BS_DEFPUSHBUTTON, 0);
+  // No control draws over another (the credit line once ran under 退出).
+  for (const ControlTemplate& a : kDialogControls) {
+    for (const ControlTemplate& b : kDialogControls) {
+      RECT ra, rb, both;
+      ::GetWindowRect(ui.Control(a.id), &ra);
+      ::GetWindowRect(ui.Control(b.id), &rb);
+      if (a.id < b.id) {
+        EXPECT_FALSE(::IntersectRect(&both, &ra, &rb)) << a.id << " overlaps " << b.id;
+      }
+    }
+  }
 
   HWND list = ui.Control(IDC_RESULT_LIST);
   EXPECT_NE(::GetWindowLongW(list, GWL_STYLE) & LVS_REPORT, 0);
@@ -81,14 +96,67 @@ TEST(WinDialog, TemplateAsSpecified) {
     info.cchTextMax = 64;
     ASSERT_TRUE(ListView_GetColumn(list, column, &info));
     EXPECT_EQ(std::wstring(heading), Wide(kResultColumns[column].heading));
-    EXPECT_EQ(info.cx, kResultColumns[column].widthPixels);
   }
+  // The widths are in the dialog's units, so they scale with its DPI: the
+  // percent and level columns keep theirs, the empty company column needs
+  // only its heading, and the path column takes the rest of the list.
+  const auto scaled = [&](int column) {
+    RECT width{0, 0, kResultColumns[column].widthDu, 0};
+    ::MapDialogRect(ui.Window(), &width);
+    return static_cast<int>(width.right);
+  };
+  EXPECT_EQ(ListView_GetColumnWidth(list, kColumnPercent), scaled(kColumnPercent));
+  EXPECT_EQ(ListView_GetColumnWidth(list, kColumnLevel), scaled(kColumnLevel));
+  EXPECT_LT(ListView_GetColumnWidth(list, kColumnCompany), scaled(kColumnCompany));
+  EXPECT_GE(ListView_GetColumnWidth(list, kColumnPath), scaled(kColumnPath));
+  RECT client{};
+  ::GetClientRect(list, &client);
+  int columns = 0;
+  for (int column = 0; column < kColumnCount; ++column) columns += ListView_GetColumnWidth(list, column);
+  EXPECT_EQ(columns, client.right);
 
   // Idle, nothing scanned; the folder is the Windows folder.
   EXPECT_TRUE(ui.Enabled(IDC_BTN_START));
   EXPECT_FALSE(ui.Enabled(IDC_BTN_STOP));
   EXPECT_FALSE(ui.Enabled(IDC_BTN_QUARANTINE));
   EXPECT_NE(ui.Text(IDC_SCAN_PATH).find(L"\\"), std::wstring::npos);
+}
+
+// Grown, the list takes the room and every other control keeps its
+// distance to the nearest edge; it never gets smaller than the template.
+TEST(WinDialog, GrowsFromTheTemplate) {
+  DialogThread ui;
+  const auto placeOf = [&](int id) {
+    RECT r{};
+    ::GetWindowRect(ui.Control(id), &r);
+    ::MapWindowPoints(nullptr, ui.Window(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  RECT window{};
+  ::GetWindowRect(ui.Window(), &window);
+  const RECT list = placeOf(IDC_RESULT_LIST), exit = placeOf(IDC_BTN_EXIT), start = placeOf(IDC_BTN_START);
+  const RECT choose = placeOf(IDC_BTN_CHOOSE), label = placeOf(IDC_LBL_SCANNING);
+  const int pathBefore = ListView_GetColumnWidth(ui.Control(IDC_RESULT_LIST), kColumnPath);
+
+  MINMAXINFO limits{};
+  ::SendMessageW(ui.Window(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+  EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+  EXPECT_NE(::GetWindowLongW(ui.Window(), GWL_STYLE) & WS_THICKFRAME, 0);
+
+  ::SetWindowPos(ui.Window(), nullptr, 0, 0, window.right - window.left + 200, window.bottom - window.top + 100,
+                 SWP_NOMOVE | SWP_NOZORDER);
+  const auto moved = [](RECT r, int dx, int dy) {
+    ::OffsetRect(&r, dx, dy);
+    return r;
+  };
+  const auto same = [](const RECT& a, const RECT& b) { return ::EqualRect(&a, &b) != 0; };
+  EXPECT_TRUE(same(placeOf(IDC_RESULT_LIST), RECT{list.left, list.top, list.right + 200, list.bottom + 100}));
+  EXPECT_TRUE(same(placeOf(IDC_BTN_EXIT), moved(exit, 200, 100)));
+  EXPECT_TRUE(same(placeOf(IDC_BTN_START), moved(start, 0, 100)));
+  EXPECT_TRUE(same(placeOf(IDC_BTN_CHOOSE), moved(choose, 200, 0)));
+  EXPECT_TRUE(same(placeOf(IDC_LBL_SCANNING), label));
+  EXPECT_EQ(ListView_GetColumnWidth(ui.Control(IDC_RESULT_LIST), kColumnPath), pathBefore + 200);
 }
 
 TEST(WinDialog, ScanListsFindingsHighestFirstThenQuarantine) {
@@ -123,7 +191,7 @@ TEST(WinDialog, ScanListsFindingsHighestFirstThenQuarantine) {
   ui.Click(IDC_BTN_QUARANTINE);
 
   EXPECT_EQ(ui.Rows(), 2);
-  EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(kTextQuarantineDone));
+  EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(std::string(kTextQuarantineDone) + " 已隔离 1 个文件"));
   EXPECT_FALSE(EntryExists(folder.Path() + "工具\\更新😀.exe"));
   const std::string quarantined = *HomeFolder() + "\\Virus-Quarantine\\更新😀.exe";
   EXPECT_TRUE(EntryExists(quarantined));
@@ -162,6 +230,130 @@ TEST(WinDialog, EnterStartsAScanOnlyWhileStartIsEnabled) {
   EXPECT_NE(ui.Dialog().Window(), nullptr);
   ui.Click(IDC_BTN_STOP);
   ASSERT_TRUE(ui.WaitForWorker());
+}
+
+// The message box (or dialog) that `owner` owns, if one shows.
+HWND OwnedBox(HWND owner) {
+  struct Search {
+    HWND owner;
+    HWND box = nullptr;
+  } search{owner};
+  ::EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(data);
+        wchar_t name[16] = {};
+        ::GetClassNameW(window, name, 16);
+        if (std::wstring(name) != L"#32770" || !::IsWindowVisible(window) || ::GetWindow(window, GW_OWNER) != s.owner) {
+          return TRUE;
+        }
+        s.box = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.box;
+}
+
+// OwnedBox once it shows; null after ten seconds.
+HWND WaitForBox(HWND owner) {
+  for (int waited = 0; waited < 10000; waited += 10) {
+    if (HWND box = OwnedBox(owner)) return box;
+    ::Sleep(10);
+  }
+  return nullptr;
+}
+
+bool WaitUntilGone(HWND window) {
+  for (int waited = 0; waited < 5000 && ::IsWindow(window); waited += 10) ::Sleep(10);
+  return !::IsWindow(window);
+}
+
+// Presses a box's OK button and waits for the box to go.
+bool CloseBox(HWND box) {
+  ::PostMessageW(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  return WaitUntilGone(box);
+}
+
+// A box's text (the message box keeps it in a static with the id 0xFFFF).
+std::wstring BoxText(HWND box) {
+  wchar_t text[4096] = {};
+  ::GetDlgItemTextW(box, 0xFFFF, text, 4096);
+  return text;
+}
+
+// Every box the window shows is owned by it and closes with Esc, Enter and
+// its button; the worker's warnings never stack.
+TEST(WinDialog, MessageBoxesAreOwnedCloseAndNeverStack) {
+  DialogThread ui;
+  ui.Dialog().SetText(IDC_SCAN_PATH, "");
+  std::thread asking;
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } boxes[] = {
+      // WM_HELP carries a pointer, so it is sent, not posted: from a thread
+      // of its own that waits while the box shows.
+      {"help",
+       [&] {
+         asking = std::thread([window = ui.Window()] {
+           HELPINFO info{};
+           info.cbSize = sizeof info;
+           ::SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+         });
+       }},
+      {"warning from the worker", [&] { ui.Dialog().ShowMessage(kTextNoFolder, MessageStyle::kOwnedWarning); }},
+      {"choose a folder first", [&] { ::PostMessageW(ui.Control(IDC_BTN_START), BM_CLICK, 0, 0); }},
+  };
+  for (const auto& box : boxes) {
+    for (const int how : {VK_ESCAPE, VK_RETURN, 0}) {
+      SCOPED_TRACE(std::string(box.name) + " " + std::to_string(how));
+      box.open();
+      HWND shown = WaitForBox(ui.Window());
+      ASSERT_NE(shown, nullptr);
+      EXPECT_FALSE(::IsWindowEnabled(ui.Window())) << "modal to the window";
+      HWND ok = ::GetDlgItem(shown, IDOK);
+      ASSERT_NE(ok, nullptr);
+      if (how != 0) {
+        ::PostMessageW(ok, WM_KEYDOWN, how, 1);
+      } else {
+        ::PostMessageW(ok, BM_CLICK, 0, 0);
+      }
+      EXPECT_TRUE(WaitUntilGone(shown));
+      if (asking.joinable()) asking.join();
+      ui.Click(IDC_BTN_STOP);  // Start asked for a folder and left the buttons as a scan shows them
+    }
+  }
+
+  ui.Dialog().ShowMessage("first", MessageStyle::kOwnedWarning);
+  ui.Dialog().ShowMessage("second", MessageStyle::kOwnedWarning);
+  for (const wchar_t* text : {L"first", L"second"}) {
+    HWND shown = WaitForBox(ui.Window());
+    ASSERT_NE(shown, nullptr);
+    ::Sleep(100);
+    EXPECT_EQ(BoxText(shown), text);
+    EXPECT_EQ(OwnedBox(shown), nullptr) << "no box on a box";
+    ASSERT_TRUE(CloseBox(shown));
+  }
+}
+
+// 打开所在文件夹 for a file the shell cannot find says so, and why.
+TEST(WinDialog, OpenFolderThatFailsSaysWhy) {
+  WinTempFolder folder;
+  BuildTree(folder, 0);
+  DialogThread ui;
+  ui.Dialog().SetText(IDC_SCAN_PATH, folder.Path());
+  ui.Click(IDC_BTN_START);
+  ASSERT_TRUE(ui.WaitForWorker());
+  const std::wstring path = ui.Cell(0, kColumnPath);
+  ASSERT_TRUE(::DeleteFileW((L"\\\\?\\" + path).c_str()));
+  ui.Dialog().Exclusive([&] {
+    const winui::ListMenu menu = ui.Dialog().ListContextMenu(0);
+    ui.Dialog().OnListMenuCommand(menu, winui::kCmdOpenFolder);
+  });
+  HWND box = WaitForBox(ui.Window());
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(BoxText(box).find(L"无法打开文件夹"), std::wstring::npos) << win32::FromWide(BoxText(box));
+  EXPECT_NE(BoxText(box).find(path.substr(0, path.rfind(L'\\') + 1)), std::wstring::npos);
+  EXPECT_TRUE(CloseBox(box));
 }
 
 // Closing during a scan stops the walk, lets the worker write its log (its
@@ -261,14 +453,15 @@ std::wstring ClipboardText() {
 
 TEST_F(WinResultList, ContextMenuActsOnTheSelectionOrTheRowUnderThePointer) {
   const std::wstring open = Wide(kTextOpenFolder), copy = Wide(kTextCopyPaths);
-  const std::wstring all = Wide(kTextTickAll), none = Wide(kTextUntickAll);
+  const std::wstring all = Wide(kTextTickAll), none = Wide(kTextUntickAll), view = Wide(kTextQuarantineMenu);
   // Nothing selected and no row under the pointer: only the ticks apply.
   Select({});
-  EXPECT_EQ(Menu(-1), (std::vector<std::wstring>{L"(" + open + L")", L"(" + copy + L")", L"-", all, none}));
+  EXPECT_EQ(Menu(-1),
+            (std::vector<std::wstring>{L"(" + open + L")", L"(" + copy + L")", L"-", all, none, L"-", view}));
 
   // Over a selected row: the whole selection, top to bottom, one per line.
   Select({2, 1});
-  EXPECT_EQ(Menu(1, winui::kCmdCopyPaths), (std::vector<std::wstring>{open, copy, L"-", all, none}));
+  EXPECT_EQ(Menu(1, winui::kCmdCopyPaths), (std::vector<std::wstring>{open, copy, L"-", all, none, L"-", view}));
   EXPECT_EQ(ClipboardText(), ui_.Cell(1, kColumnPath) + L"\r\n" + ui_.Cell(2, kColumnPath));
   // Over a row outside the selection: that row alone.
   Menu(0, winui::kCmdCopyPaths);
@@ -308,16 +501,67 @@ TEST_F(WinResultList, ContextMenuOpensFromTheMouseAndTheKeyboard) {
   }
 }
 
+// On an empty list only 隔离区... is offered.
 TEST(WinDialog, ContextMenuOfAnEmptyListIsGreyed) {
   DialogThread ui;
   ui.Dialog().Exclusive([&] {
     const winui::ListMenu menu = ui.Dialog().ListContextMenu(-1);
-    for (int i = 0; i < ::GetMenuItemCount(menu.menu.Get()); ++i) {
+    const int count = ::GetMenuItemCount(menu.menu.Get());
+    ASSERT_EQ(count, 7);
+    for (int i = 0; i + 1 < count; ++i) {
       if (::GetMenuState(menu.menu.Get(), i, MF_BYPOSITION) & MF_SEPARATOR) continue;
       EXPECT_NE(::GetMenuState(menu.menu.Get(), i, MF_BYPOSITION) & MF_GRAYED, 0u) << i;
     }
-    EXPECT_EQ(::GetMenuItemCount(menu.menu.Get()), 5);
+    EXPECT_EQ(::GetMenuState(menu.menu.Get(), count - 1, MF_BYPOSITION) & MF_GRAYED, 0u);
   });
+}
+
+// The 隔离区 dialog from the system menu: it lists the file just
+// quarantined and gives it back to where it came from.
+TEST(WinDialog, QuarantineViewRestoresAFile) {
+  WinTempFolder folder;
+  BuildTree(folder, 0);
+  DialogThread ui;
+  ui.Dialog().SetText(IDC_SCAN_PATH, folder.Path());
+  ui.Click(IDC_BTN_START);
+  ASSERT_TRUE(ui.WaitForWorker());
+  const std::wstring path = ui.Cell(2, kColumnPath);  // the 5 % one
+  ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 2, TRUE);
+  ui.Click(IDC_BTN_QUARANTINE);
+  ASSERT_FALSE(EntryExists(win32::FromWide(path)));
+
+  // The system menu names it.
+  HMENU system = ::GetSystemMenu(ui.Window(), FALSE);
+  wchar_t last[64] = {};
+  ::GetMenuStringW(system, ::GetMenuItemCount(system) - 1, last, 64, MF_BYPOSITION);
+  EXPECT_EQ(std::wstring(last), Wide(kTextQuarantineMenu));
+
+  ::PostMessageW(ui.Window(), WM_SYSCOMMAND, 0x0010, 0);
+  HWND view = WaitForBox(ui.Window());
+  ASSERT_NE(view, nullptr);
+  wchar_t title[64] = {};
+  ::GetWindowTextW(view, title, 64);
+  EXPECT_EQ(std::wstring(title), Wide(kTextQuarantineTitle));
+  HWND list = ::GetDlgItem(view, 1103);  // IDC_HELD_LIST
+  int row = -1;
+  for (int r = 0; r < ListView_GetItemCount(list); ++r) {
+    wchar_t original[1024] = {};
+    ListView_GetItemText(list, r, 3, original, 1024);
+    if (path == original) row = r;
+  }
+  ASSERT_GE(row, 0);
+  wchar_t percent[16] = {};
+  ListView_GetItemText(list, row, 2, percent, 16);
+  EXPECT_EQ(std::wstring(percent), L"5%");
+  ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+  ::PostMessageW(::GetDlgItem(view, 1104), BM_CLICK, 0, 0);  // 恢复到原处
+  HWND said = WaitForBox(view);
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(BoxText(said).rfind(L"已恢复 1 个文件", 0), 0u) << win32::FromWide(BoxText(said));
+  ASSERT_TRUE(CloseBox(said));
+  EXPECT_TRUE(EntryExists(win32::FromWide(path)));
+  ::PostMessageW(view, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitUntilGone(view));
 }
 
 // Space over several rows gives them all the opposite of the focused row's
@@ -354,6 +598,44 @@ TEST_F(WinResultList, InfoTipShowsTheRulesOfTheRow) {
   ASSERT_EQ(expected.rfind(ui_.Cell(2, kColumnPath) + L"\n", 0), 0u);
   EXPECT_EQ(tip(2, INFOTIPSIZE), expected);
   EXPECT_EQ(tip(2, 8), expected.substr(0, 7));
+}
+
+// Focused with no focused row, the list gives the first row the focus (and
+// with it the focus cue), selecting nothing.
+TEST_F(WinResultList, TakingTheFocusFocusesTheFirstRow) {
+  Select({});
+  ui_.Dialog().Exclusive([&] {
+    ::SetFocus(ui_.Control(IDC_BTN_START));
+    ::SetFocus(List());
+  });
+  EXPECT_EQ(ListView_GetNextItem(List(), -1, LVNI_FOCUSED), 0);
+  EXPECT_EQ(ListView_GetSelectedCount(List()), 0u);
+  // A row that has the focus keeps it.
+  Select({2});
+  ui_.Dialog().Exclusive([&] {
+    ::SetFocus(ui_.Control(IDC_BTN_START));
+    ::SetFocus(List());
+  });
+  EXPECT_EQ(ListView_GetNextItem(List(), -1, LVNI_FOCUSED), 2);
+}
+
+// A path too long for its column leaves out its middle: its start and its
+// file name stay.
+TEST(WinElideMiddle, KeepsTheStartAndTheEnd) {
+  const auto chars = [](std::wstring_view text) { return static_cast<int>(text.size()); };
+  const struct {
+    std::wstring text;
+    int width;
+    std::wstring shown;
+  } cases[] = {
+      {L"C:\\a\\b.exe", 10, L"C:\\a\\b.exe"},
+      {L"C:\\folder\\setup.exe", 11, L"C:\\fo\u2026p.exe"},
+      {L"C:\\folder\\setup.exe", 12, L"C:\\fo\u2026up.exe"},
+      {L"abc", 1, L"\u2026"},
+      // A character outside the basic plane is never cut in two.
+      {L"ab\U0001F600cd\U0001F600ef", 5, L"ab\u2026ef"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(winui::ElideMiddle(c.text, c.width, chars), c.shown) << c.width;
 }
 
 }  // namespace
