@@ -39,6 +39,13 @@ void BuildTree(const WinTempFolder& folder, int plainFiles) {
   for (int i = 0; i < plainFiles; ++i) folder.Write("docs\\note" + std::to_string(i) + ".txt", "plain text");
 }
 
+// Scans `folder` in the dialog and waits for the worker to finish.
+bool Scan(DialogThread& ui, const WinTempFolder& folder) {
+  ui.Dialog().SetText(IDC_SCAN_PATH, folder.Path());
+  ui.Click(IDC_BTN_START);
+  return ui.WaitForWorker();
+}
+
 TEST(WinDialog, TemplateAsSpecified) {
   DialogThread ui;
   ASSERT_NE(ui.Window(), nullptr);
@@ -340,9 +347,7 @@ TEST(WinDialog, OpenFolderThatFailsSaysWhy) {
   WinTempFolder folder;
   BuildTree(folder, 0);
   DialogThread ui;
-  ui.Dialog().SetText(IDC_SCAN_PATH, folder.Path());
-  ui.Click(IDC_BTN_START);
-  ASSERT_TRUE(ui.WaitForWorker());
+  ASSERT_TRUE(Scan(ui, folder));
   const std::wstring path = ui.Cell(0, kColumnPath);
   ASSERT_TRUE(::DeleteFileW((L"\\\\?\\" + path).c_str()));
   ui.Dialog().Exclusive([&] {
@@ -522,9 +527,7 @@ TEST(WinDialog, QuarantineViewRestoresAFile) {
   WinTempFolder folder;
   BuildTree(folder, 0);
   DialogThread ui;
-  ui.Dialog().SetText(IDC_SCAN_PATH, folder.Path());
-  ui.Click(IDC_BTN_START);
-  ASSERT_TRUE(ui.WaitForWorker());
+  ASSERT_TRUE(Scan(ui, folder));
   const std::wstring path = ui.Cell(2, kColumnPath);  // the 5 % one
   ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 2, TRUE);
   ui.Click(IDC_BTN_QUARANTINE);
