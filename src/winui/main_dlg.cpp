@@ -43,6 +43,18 @@ constexpr std::string_view kHelpText =
     "选中文件后按“恢复到原处”（原处已有文件时不覆盖）或“恢复到...”放到另选的目录。\n\n"
     "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。";
 
+// A place in dialog units as pixels of `window`'s present font and DPI.
+RECT TemplateRect(HWND window, int x, int y, int width, int height) {
+  RECT rect{x, y, x + width, y + height};
+  // Mapped as the dialog manager maps a control: the size on its own.
+  RECT size{0, 0, width, height};
+  ::MapDialogRect(window, &rect);
+  ::MapDialogRect(window, &size);
+  rect.right = rect.left + size.right;
+  rect.bottom = rect.top + size.bottom;
+  return rect;
+}
+
 }  // namespace
 
 MainDlg::MainDlg(HINSTANCE instance) : instance_(instance) {
@@ -143,10 +155,15 @@ INT_PTR MainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!::IsIconic(window)) return FALSE;
       OnPaintMinimised();
       return TRUE;
-    case WM_GETMINMAXINFO:
-      // Never smaller than the template.
-      if (minimumSize_.cx > 0) reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {minimumSize_.cx, minimumSize_.cy};
+    case WM_GETMINMAXINFO: {
+      // Never smaller than the template, at the dialog's present DPI.
+      if (!window) return FALSE;
+      RECT frame = TemplateRect(window, 0, 0, kDialogWidthDu, kDialogHeightDu);
+      ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongW(window, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(::GetWindowLongW(window, GWL_EXSTYLE)));
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
       return TRUE;
+    }
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) OnSize();
       return TRUE;
@@ -172,18 +189,6 @@ void MainDlg::OnInitDialog() {
     ::AppendMenuW(system, MF_STRING, kSysQuarantineView, win32::ToWide(kTextQuarantineMenu).c_str());
   }
 
-  // The template's places, which a grown window moves its controls from.
-  RECT bounds{}, client{};
-  ::GetWindowRect(window, &bounds);
-  ::GetClientRect(window, &client);
-  for (const ControlTemplate& control : kDialogControls) {
-    RECT place{};
-    ::GetWindowRect(::GetDlgItem(window, control.id), &place);
-    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
-    templatePlaces_[control.id] = {place.left, place.top, place.right - place.left, place.bottom - place.top};
-  }
-  templateClient_ = {client.right, client.bottom};
-  minimumSize_ = {bounds.right - bounds.left, bounds.bottom - bounds.top};
 
   // The template's texts are the controls' own; the folder starts as the
   // Windows folder. Without one the field stays empty and Start asks for a folder.
@@ -293,17 +298,22 @@ void MainDlg::OnListContextMenu(LPARAM at) {
 
 void MainDlg::OnSize() {
   HWND window = window_.load();
-  if (!window || templatePlaces_.empty()) return;
+  if (!window) return;
+  // The template's places in the dialog's present units (so a change of
+  // DPI is followed too), grown by what the client area has beyond it.
   RECT client{};
   ::GetClientRect(window, &client);
-  const int dx = client.right - templateClient_.cx;
-  const int dy = client.bottom - templateClient_.cy;
-  HDWP moves = ::BeginDeferWindowPos(static_cast<int>(templatePlaces_.size()));
-  for (const auto& [id, place] : templatePlaces_) {
-    const Place grown = GrownPlace(id, place, dx, dy);
+  const RECT size = TemplateRect(window, 0, 0, kDialogWidthDu, kDialogHeightDu);
+  const int dx = client.right - size.right;
+  const int dy = client.bottom - size.bottom;
+  HDWP moves = ::BeginDeferWindowPos(static_cast<int>(kDialogControls.size()));
+  for (const ControlTemplate& control : kDialogControls) {
+    const RECT place = TemplateRect(window, control.x, control.y, control.width, control.height);
+    const Place grown =
+        GrownPlace(control.id, {place.left, place.top, place.right - place.left, place.bottom - place.top}, dx, dy);
     if (moves) {
-      moves = ::DeferWindowPos(moves, ::GetDlgItem(window, id), nullptr, grown.x, grown.y, grown.width, grown.height,
-                               SWP_NOZORDER | SWP_NOACTIVATE);
+      moves = ::DeferWindowPos(moves, ::GetDlgItem(window, control.id), nullptr, grown.x, grown.y, grown.width,
+                               grown.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   if (moves) ::EndDeferWindowPos(moves);

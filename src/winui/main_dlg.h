@@ -98,11 +98,6 @@ class MainDlg : public Dialog {
   HICON smallIcon_ = nullptr;
   HFONT font_ = nullptr;
   ResultList list_;
-  // Each control's place, the client area and the window's size at the
-  // template's size.
-  std::map<int, Place> templatePlaces_;
-  SIZE templateClient_{};
-  SIZE minimumSize_{};
   // Each static's text as given: a path read back must be exactly what was set.
   std::map<int, std::string> texts_;
   FolderOpener openFolder_;

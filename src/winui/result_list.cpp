@@ -38,15 +38,10 @@ void ResultList::Attach(HWND list) {
   ::SetWindowSubclass(list_, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
   for (int column = 0; column < kColumnCount; ++column) {
     std::wstring heading = win32::ToWide(kResultColumns[column].heading);
-    // In the dialog's units, so the columns scale with its DPI and font as
-    // the controls do.
-    RECT width{0, 0, kResultColumns[column].widthDu, 0};
-    ::MapDialogRect(::GetParent(list_), &width);
-    widths_[column] = width.right;
     LVCOLUMNW info{};
     info.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     info.fmt = LVCFMT_CENTER;  // the list view shows column 0 left-aligned whatever it is told
-    info.cx = widths_[column];
+    info.cx = TemplateWidths()[column];
     info.pszText = heading.data();
     info.iSubItem = column;
     ListView_InsertColumn(list_, column, &info);
@@ -54,17 +49,30 @@ void ResultList::Attach(HWND list) {
   FitColumns();
 }
 
+std::array<int, kColumnCount> ResultList::TemplateWidths() const {
+  // In the dialog's units, so the columns scale with its DPI and font as
+  // the controls do.
+  std::array<int, kColumnCount> widths{};
+  for (int column = 0; column < kColumnCount; ++column) {
+    RECT width{0, 0, kResultColumns[column].widthDu, 0};
+    ::MapDialogRect(::GetParent(list_), &width);
+    widths[column] = width.right;
+  }
+  return widths;
+}
+
 void ResultList::FitColumns() {
   if (!list_ || fitting_) return;
   fitting_ = true;
+  const std::array<int, kColumnCount> widths = TemplateWidths();
   RECT client{};
   ::GetClientRect(list_, &client);
   // An empty company column needs its heading only.
   const int companyNeeded =
-      anyCompany_ ? widths_[kColumnCompany]
+      anyCompany_ ? widths[kColumnCompany]
                   : ListView_GetStringWidth(list_, win32::ToWide(kResultColumns[kColumnCompany].heading).c_str()) +
                         4 * ::GetSystemMetrics(SM_CXEDGE) + 8;
-  const auto fitted = drevlin::FitColumns(widths_, client.right - client.left, companyNeeded);
+  const auto fitted = drevlin::FitColumns(widths, client.right - client.left, companyNeeded);
   for (int column = 0; column < kColumnCount; ++column) {
     if (ListView_GetColumnWidth(list_, column) != fitted[column]) ListView_SetColumnWidth(list_, column, fitted[column]);
   }

@@ -64,6 +64,8 @@ class ResultList : public FindingListObserver {
 
  private:
   void InsertRow(int row);
+  // The template's column widths in the list's pixels at its present DPI.
+  std::array<int, kColumnCount> TemplateWidths() const;
   // Refits the columns when `row` is the first to show a company.
   void NoteCompany(int row);
   void ShowTick(int row);
@@ -88,8 +90,6 @@ class ResultList : public FindingListObserver {
   std::wstring tip_;
   // Set while the list paints itself.
   bool painting_ = false;
-  // The template's column widths in this list's pixels.
-  std::array<int, kColumnCount> widths_{};
   // Whether a row shows a company (the company column then keeps its width).
   bool anyCompany_ = false;
   bool fitting_ = false;
