@@ -190,12 +190,16 @@ TEST_P(StoredAccessWin32Test, NobodyMayRunAStoredFileAndRestoreGivesItsListBack)
   ASSERT_FALSE(StoreFile(*from, "x.exe", RatedIdentity(path), *store, "x.exe", kept));
   EXPECT_EQ(kept.accessList, original);
   const AccessShape stored = ShapeOf((GetParam() ? onZ : onC).Path() + "store\\x.exe");
-  if (!stored.isProtected) GTEST_SKIP() << "the system keeps no protected access lists (Wine without xattrs)";
-  EXPECT_GE(stored.entries, 1u);
-  EXPECT_FALSE(stored.anyExecute);
+  // Wine keeps no protected lists without extended attributes: it makes
+  // the file private by its mode bits, but cannot show what the list says.
+  if (stored.isProtected) {
+    EXPECT_GE(stored.entries, 1u);
+    EXPECT_FALSE(stored.anyExecute);
+  }
 
   ASSERT_FALSE(ReturnFile(*store, "x.exe", kept, *from, "x.exe"));
   EXPECT_EQ(AccessListAt(path), original);
+  if (!stored.isProtected) GTEST_SKIP() << "the stored file's list could not be read back as written";
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, StoredAccessWin32Test, ::testing::Values(false, true),

@@ -103,6 +103,10 @@ std::optional<Held> OpenToMove(const std::wstring& path, std::error_code& error)
     error = MoveError::kSymbolicLink;
     return std::nullopt;
   }
+  if ((probed->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = MoveError::kNotRegularFile;
+    return std::nullopt;
+  }
   const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN |
                       ((probed->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   probe = {};
