@@ -86,7 +86,7 @@ mapfile -t names < <(stored_names)
 scan --restore "${names[@]}" || fail "--restore: $(cat "$work/quarantine.out")"
 [ -z "$(stored_names)" ] || fail "files stayed in the quarantine after --restore"
 diff -r "$work/qtree-before" "$qtree" || fail "the tree differs after --restore"
-[ -w "$qtree/setup.exe" ] && fail "setup.exe is no longer read-only after --restore"
+[ -n "$(find "$qtree/setup.exe" -perm /222)" ] && fail "setup.exe is no longer read-only after --restore"
 set +e
 scan --quarantine "Z:${qtree//\//\\}"; status=$?
 set -e
