@@ -114,8 +114,10 @@ std::string AccessListOf(HANDLE handle) {
 }
 
 std::error_code SetAccessList(HANDLE handle, const std::string& sddl) {
-  if (sddl.empty()) {
-    // Nothing of its own: what the folder it is in hands down.
+  const SecurityDescriptor descriptor = sddl.empty() ? nullptr : FromText(ToWide(sddl));
+  if (!descriptor) {
+    // None recorded, or a damaged record: what the folder it is in hands
+    // down, as any new file there gets.
     ACL empty{};
     if (!::InitializeAcl(&empty, sizeof empty, ACL_REVISION)) return LastErrorCode();
     const DWORD result = ::SetSecurityInfo(handle, SE_FILE_OBJECT,
@@ -123,8 +125,6 @@ std::error_code SetAccessList(HANDLE handle, const std::string& sddl) {
                                            nullptr, &empty, nullptr);
     return result == ERROR_SUCCESS ? std::error_code() : ErrorCodeOf(result);
   }
-  const SecurityDescriptor descriptor = FromText(ToWide(sddl));
-  if (!descriptor) return std::make_error_code(std::errc::invalid_argument);
   // Written as recorded, its inherited entries and protection flag kept.
   if (!::SetKernelObjectSecurity(handle, DACL_SECURITY_INFORMATION, descriptor.get())) return LastErrorCode();
   return {};

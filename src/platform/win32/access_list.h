@@ -31,7 +31,8 @@ SecurityDescriptor PrivateSecurity(std::uint32_t mode, bool folder);
 std::string AccessListOf(HANDLE handle);
 // Writes the access list `sddl` (as AccessListOf gave it) onto the open
 // entry as it was, inherited entries and protection included; an empty
-// text leaves the entry with what its folder hands down.
+// text (or one that does not parse) leaves the entry with what its folder
+// hands down.
 std::error_code SetAccessList(HANDLE handle, const std::string& sddl);
 // Gives the open entry the private access list of `mode`.
 std::error_code SetPrivate(HANDLE handle, std::uint32_t mode, bool folder);

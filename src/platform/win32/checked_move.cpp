@@ -282,7 +282,7 @@ std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint
   if ((error = temp->Commit(name, /*replace=*/false))) return error;
   // Its own access list only once in place: the list may deny the rename.
   if (restoreAs != nullptr && (error = GiveBack(to, name, copy, *restoreAs))) {
-    RemoveCopy(to, name, copy);
+    if (Intact(held, digest, size)) RemoveCopy(to, name, copy);
     return error;
   }
 
