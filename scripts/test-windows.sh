@@ -59,6 +59,46 @@ mkdir -p "$work/empty"
 "$wine" "$build/src/cli/drevlin-scan.exe" --quiet 'Z:\tmp\no such folder' >/dev/null 2>&1 && fail "missing folder gave 0" || [ $? = 2 ] || fail "missing folder"
 "$wine" "$build/src/cli/drevlin-scan.exe" --quiet "Z:${work//\//\\}\\empty" >/dev/null || fail "empty folder"
 
+echo "test-windows: quarantine from Z: into the profile on C: and back, --restore and --restore-to"
+# Wine's C: and Z: are two volumes on one Linux file system: every move
+# between them is a copy, a flush, a check and a delete.
+qtree="$work/qtree"
+"$linux_build/tests/windows/make_scan_tree" "$qtree"
+chmod 0444 "$qtree/setup.exe"  # a read-only source among the findings
+cp -a "$qtree" "$work/qtree-before"
+vault="$WINEPREFIX/drive_c/users/$(id -un)/Virus-Quarantine"
+scan() { LC_ALL=C.UTF-8 "$wine" "$build/src/cli/drevlin-scan.exe" "$@" >>"$work/quarantine.out" 2>&1; }
+stored_names() { find "$vault" -maxdepth 1 -type f ! -name manifest.jsonl ! -name .drevlin-lock -printf '%f\n' | sort; }
+# Every original is either in the tree or stored, never both, never neither.
+check_one_place() {
+  local stored_count gone_count
+  stored_count=$(stored_names | wc -l)
+  gone_count=$(cd "$work/qtree-before" && find . -type f | while read -r f; do [ -e "$qtree/$f" ] || echo "$f"; done | wc -l)
+  [ "$stored_count" -gt 0 ] && [ "$stored_count" = "$gone_count" ] || fail "$gone_count files left the tree, $stored_count stored"
+}
+set +e
+scan --quarantine "Z:${qtree//\//\\}"; status=$?
+set -e
+[ "$status" = 1 ] || fail "--quarantine exited $status: $(cat "$work/quarantine.out")"
+check_one_place
+[ -e "$qtree/setup.exe" ] && fail "the read-only source stayed in the tree"
+mapfile -t names < <(stored_names)
+scan --restore "${names[@]}" || fail "--restore: $(cat "$work/quarantine.out")"
+[ -z "$(stored_names)" ] || fail "files stayed in the quarantine after --restore"
+diff -r "$work/qtree-before" "$qtree" || fail "the tree differs after --restore"
+[ -n "$(find "$qtree/setup.exe" -perm /222)" ] && fail "setup.exe is no longer read-only after --restore"
+set +e
+scan --quarantine "Z:${qtree//\//\\}"; status=$?
+set -e
+[ "$status" = 1 ] || fail "second --quarantine exited $status"
+check_one_place
+mapfile -t names < <(stored_names)
+mkdir "$work/elsewhere"
+scan --restore --restore-to "Z:${work//\//\\}\\elsewhere" "${names[@]}" || fail "--restore-to: $(cat "$work/quarantine.out")"
+[ -z "$(stored_names)" ] || fail "files stayed in the quarantine after --restore-to"
+[ "$(find "$work/elsewhere" -type f | wc -l)" = "${#names[@]}" ] || fail "--restore-to put back $(find "$work/elsewhere" -type f | wc -l) of ${#names[@]}"
+cmp -s "$work/qtree-before/setup.exe" "$work/elsewhere/setup.exe" || fail "setup.exe differs after --restore-to"
+
 echo "test-windows: the dialog under Xvfb"
 xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/winui_tests.exe" --gtest_brief=1
 echo "test-windows: all passed"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -18,6 +19,9 @@ struct StoredFile {
   std::uint32_t group = 0;
   std::uint64_t size = 0;
   Sha256Digest digest{};
+  // Its access list where the system has one beside the mode (Windows:
+  // SDDL text); empty elsewhere.
+  std::string accessList;
 };
 
 // Moves the regular file `name` of `from` to `storedName` in `store`, but only
@@ -38,5 +42,11 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
 // failure leaves the stored file as it was and nothing in `to`.
 std::error_code ReturnFile(const FolderHandle& store, std::string_view storedName, const StoredFile& kept,
                            const FolderHandle& to, std::string_view name);
+
+// For a store cut short (a crash after the rename, before the file was
+// settled): makes the regular file `storedName` in `store` what StoreFile
+// leaves, plain data of the caller's, and fills `kept`'s size and SHA-256
+// from it; the rest of `kept` stays as given.
+std::error_code SettleStoredFile(const FolderHandle& store, std::string_view storedName, StoredFile& kept);
 
 }  // namespace drevlin

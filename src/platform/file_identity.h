@@ -11,6 +11,8 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
+  // The upper half of a 128-bit file number (ReFS, Dev Drive), else 0.
+  std::uint64_t inodeHigh = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 

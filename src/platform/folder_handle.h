@@ -24,6 +24,15 @@ struct EntryInfo {
   std::uint64_t links = 0;   // hard links to the file
 };
 
+// Who owns the folder itself (name empty) or its entry `name`, not following a link, and whether
+// anyone but the owner may write to it.
+struct Ownership {
+  bool ownedByCaller = false;
+  bool othersMayWrite = false;
+  std::string owner;      // user name, else the number / SID text
+  std::uint32_t mode = 0; // permission bits on POSIX, 0 on Windows
+};
+
 // An open folder. Operations on names inside it act on this very folder,
 // whatever happens to the path that reached it meanwhile. Closed when the
 // object goes away.
@@ -58,6 +67,7 @@ class FolderHandle {
   // Takes an exclusive lock on the folder, held until the handle closes, so
   // that two programs never work in it at once. Waits for another holder.
   std::error_code Lock() const;
+  Ownership OwnershipOf(std::string_view name, std::error_code& error) const;
   void Sync() const;
 
   // The whole regular file `name`, never read through a link. ENOENT when

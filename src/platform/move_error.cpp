@@ -25,6 +25,8 @@ class MoveErrorCategoryImpl : public std::error_category {
         return "the copy did not read back as the original";
       case MoveError::kStoredFileChanged:
         return "the stored file's size or SHA-256 differs from the record";
+      case MoveError::kDataNotOnDisk:
+        return "its data is not on this disk (a cloud placeholder), and reading it would download it";
     }
     return "unknown move error";
   }

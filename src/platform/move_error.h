@@ -4,7 +4,7 @@
 
 namespace drevlin {
 
-// Why a checked move refused, beyond what the system's own error numbers say.
+// Why a checked move (or a read) refused, beyond what the system's own error numbers say.
 enum class MoveError {
   kSymbolicLink = 1,  // the entry is a symbolic link; what it points to is not moved through it
   kFolderOnPathIsLink,  // a folder on the path is a symbolic link, which is not followed
@@ -13,6 +13,7 @@ enum class MoveError {
   kChangedWhileCopying, // the file changed while it was being copied
   kCopyMismatch,        // the copy does not read back as the original
   kStoredFileChanged,   // the stored file's size or SHA-256 is not the one recorded
+  kDataNotOnDisk,       // a cloud placeholder: its data is elsewhere, and reading it would fetch it
 };
 
 const std::error_category& MoveErrorCategory();

@@ -87,7 +87,8 @@ bool ParseQuarantined(const json& line, QuarantineRecord& record) {
          ParseRules(line, record.rules) && ParseMode(line, record.kept.mode) &&
          GetNumber(line, "owner", record.kept.owner) && GetNumber(line, "group", record.kept.group) &&
          GetNumber(line, "size", record.kept.size) && GetText(line, "sha256", digest) &&
-         ParseHexDigest(digest, record.kept.digest) && !record.stored.empty();
+         ParseHexDigest(digest, record.kept.digest) && !record.stored.empty() &&
+         (!line.contains("access") || GetText(line, "access", record.kept.accessList));
 }
 
 std::string Line(const json& object) { return object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
@@ -216,6 +217,7 @@ void PutRecordFields(nlohmann::json& object, const QuarantineRecord& record) {
   object["group"] = record.kept.group;
   object["size"] = record.kept.size;
   object["sha256"] = HexText(record.kept.digest);
+  if (!record.kept.accessList.empty()) PutExactText(object, "access", record.kept.accessList);
 }
 
 }  // namespace drevlin

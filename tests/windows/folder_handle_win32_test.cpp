@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/folder_listing.h"
 #include "platform/move_error.h"
 #include "platform/read_only_file.h"
+#include "platform/win32/crt_handle.h"
 #include "platform/win32/long_path.h"
 #include "win32_fixture.h"
 
@@ -106,6 +108,48 @@ TEST_F(FolderHandleWin32Test, StoreAndReturnKeepTheFileAndItsBits) {
   auto back = from->ReadFile("x.exe", error);
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, "the rated bytes");
+}
+
+TEST_F(FolderHandleWin32Test, APrivateFolderIsTheCallersAndOneOthersMayWriteIsSeen) {
+  std::error_code error;
+  auto top = FolderHandle::Open(folder.Path(), error);
+  ASSERT_TRUE(top);
+  auto made = top->MakeChild("private", 0700, error);
+  ASSERT_TRUE(made) << error.message();
+  const Ownership own = made->OwnershipOf("", error);
+  ASSERT_FALSE(error) << error.message();
+  EXPECT_TRUE(own.ownedByCaller) << own.owner;
+  EXPECT_FALSE(own.othersMayWrite);
+  EXPECT_FALSE(own.owner.empty());
+
+  // Everyone may write to this one.
+  PSECURITY_DESCRIPTOR open = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open,
+                                                                     nullptr));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, open, FALSE};
+  const bool made2 = ::CreateDirectoryW(win32::LongPath(folder.Path() + "shared").c_str(), &attributes);
+  ::LocalFree(open);
+  ASSERT_TRUE(made2);
+  const Ownership shared = top->OwnershipOf("shared", error);
+  ASSERT_FALSE(error) << error.message();
+  if (!shared.othersMayWrite) GTEST_SKIP() << "the system keeps no access lists on folders here";
+  EXPECT_TRUE(shared.ownedByCaller);
+  EXPECT_EQ(top->OwnershipOf("missing", error).ownedByCaller, false);
+  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
+// A cloud placeholder whose data is elsewhere is never opened for reading:
+// the reason says why.
+TEST_F(FolderHandleWin32Test, APlaceholderIsNotRead) {
+  const std::string path = folder.Write("cloud.exe", "MZ");
+  ::SetFileAttributesW(win32::LongPath(path).c_str(), FILE_ATTRIBUTE_OFFLINE);
+  if ((::GetFileAttributesW(win32::LongPath(path).c_str()) & win32::kDataNotLocal) == 0) {
+    GTEST_SKIP() << "the file system keeps no offline bit";
+  }
+  OpenRefusal why;
+  EXPECT_FALSE(ReadOnlyFile::Open(path, &why));
+  EXPECT_EQ(why.error, MoveError::kDataNotOnDisk);
+  EXPECT_FALSE(why.notAFile);
 }
 
 }  // namespace

@@ -44,12 +44,22 @@ bool EntryExists(const std::string& path) {
   return ::GetFileAttributesW(win32::LongPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-WinTempFolder::WinTempFolder() {
+namespace {
+
+std::string TempPath() {
   wchar_t temp[MAX_PATH + 1] = {};
   ::GetTempPathW(MAX_PATH + 1, temp);
+  return win32::FromWide(temp);
+}
+
+}  // namespace
+
+WinTempFolder::WinTempFolder() : WinTempFolder(TempPath()) {}
+
+WinTempFolder::WinTempFolder(const std::string& parent) {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = win32::FromWide(temp) + "drevlin-win-" + std::to_string(random()) + "\\";
+    const std::string candidate = parent + "drevlin-win-" + std::to_string(random()) + "\\";
     if (::CreateDirectoryW(win32::LongPath(candidate).c_str(), nullptr)) {
       path_ = candidate;
       return;

@@ -13,6 +13,9 @@ bool EntryExists(const std::string& path);
 class WinTempFolder {
  public:
   WinTempFolder();
+  // The same under the folder `parent` (ending with '\'), such as a
+  // folder on another drive.
+  explicit WinTempFolder(const std::string& parent);
   ~WinTempFolder();
   WinTempFolder(const WinTempFolder&) = delete;
   WinTempFolder& operator=(const WinTempFolder&) = delete;

@@ -3,26 +3,35 @@
 #include <windows.h>
 
 #include <array>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/folder_handle.h"
+#include "platform/folder_temp_file.h"
 #include "platform/move_error.h"
+#include "platform/win32/access_list.h"
 #include "platform/win32/crt_handle.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
 
 // How Windows differs from the POSIX version:
-// - The move is MoveFileExW (MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH,
-//   never MOVEFILE_REPLACE_EXISTING): a rename on one volume, the system's
-//   copy and delete across volumes. There is no rename by handle, so the
-//   file is held open while it moves, denying writers (its bytes cannot
-//   change), and the stored file is checked afterwards against the bytes
-//   read (SHA-256 and size) and, on one volume, against the rated file
-//   index; anything else is moved back and refused as kNotTheRatedFile.
+// - The file is held open from its check to its removal, others may only
+//   read it meanwhile (no writer, no rename, no delete), and every step acts
+//   through that handle: a rename by handle into the held target folder on
+//   one volume, a delete by handle after a copy across volumes.
+// - Volumes are told apart by their serial numbers (both forms: Wine gives
+//   its drives different serials on one Linux file system, where a rename
+//   between them would quietly succeed), and a rename the system refuses
+//   across volumes falls back to the copy.
 // - Windows has no owner or mode to hand over: StoredFile::mode keeps the
-//   read-only, hidden, system and archive bits, which the stored file loses
-//   (it is plain, visible data in the quarantine, as with mode 0600) unless
-//   other hard links share it, and which ReturnFile gives back.
+//   read-only, hidden, system and archive bits, and StoredFile::accessList
+//   the file's access list (SDDL). A stored file is plain data: no such bits,
+//   and a protected access list by which only the user may read and write
+//   it, nobody execute it. ReturnFile gives both back.
+// - A file with other hard links, or whose access list the user may not
+//   change, is copied, so the links keep theirs.
 // - A file open elsewhere for writing cannot be held so, and is refused with
 //   the sharing violation rather than moved while it changes.
 
@@ -31,7 +40,10 @@ namespace drevlin {
 namespace {
 
 constexpr DWORD kPlainMask = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-constexpr DWORD kMoveFlags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+constexpr std::uint32_t kStoredMode = 0600;
+// FileDispositionInfoEx (Windows 10 1607), which the headers hide behind a
+// version they never reach.
+constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileIdExtdDirectoryRestartInfo + 1);
 
 std::error_code CheckRated(const EntryInfo& entry, const FileIdentity& rated) {
   switch (entry.kind) {
@@ -45,39 +57,99 @@ std::error_code CheckRated(const EntryInfo& entry, const FileIdentity& rated) {
   return {};
 }
 
-// Opens the regular file at `path` for reading, never through a reparse
-// point, denying writers (and, with `shareDelete` false, renames) while held.
-win32::UniqueHandle OpenRegular(const std::wstring& path, bool shareDelete, FileIdentity& identity,
-                                std::error_code& error) {
-  win32::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | (shareDelete ? FILE_SHARE_DELETE : 0),
-                                         nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file.Valid()) {
-    error = win32::LastErrorCode();
-    return file;
-  }
-  const auto info = win32::InfoOf(file.Get());
-  if (!info) {
-    error = win32::LastErrorCode();
-    return {};
-  }
-  if ((info->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    error = MoveError::kSymbolicLink;
-    return {};
-  }
-  if ((info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ::GetFileType(file.Get()) != FILE_TYPE_DISK) {
-    error = MoveError::kNotRegularFile;
-    return {};
-  }
-  identity = win32::IdentityOf(*info);
-  return file;
+// A regular file held for a move.
+struct Held {
+  win32::UniqueHandle file;
+  FileIdentity identity;
+  DWORD serial = 0;         // the volume's 32-bit serial number
+  bool ownAccess = false;   // its access list may be rewritten
+};
+
+// The volume serials of an open folder, in both forms a file is compared by.
+struct Volume {
+  std::uint64_t device = 0;
+  DWORD serial = 0;
+};
+
+std::optional<Volume> VolumeOf(const FolderHandle& folder) {
+  const HANDLE handle = win32::HandleOf(folder.Descriptor());
+  const auto info = win32::InfoOf(handle);
+  if (!info) return std::nullopt;
+  return Volume{win32::FileIdentityOf(handle, *info).device, info->dwVolumeSerialNumber};
 }
 
-// The SHA-256 and length of the open file, read from its start.
-std::error_code Digest(HANDLE file, Sha256Digest& digest, std::uint64_t& bytes) {
+bool OnVolume(const Held& held, const std::optional<Volume>& volume) {
+  return volume && held.identity.device == volume->device && held.serial == volume->serial;
+}
+
+// Opens the regular file at `path` to read, rename, delete and re-protect
+// it through this handle alone, sharing only reading. A name surrogate is
+// refused, never followed; any other reparse point (a cloud file, a
+// deduplicated one) is the file, opened through its file system's filter.
+std::optional<Held> OpenToMove(const std::wstring& path, std::error_code& error) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  win32::UniqueHandle probe(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!probe.Valid()) {
+    error = win32::LastErrorCode();
+    return std::nullopt;
+  }
+  const auto probed = win32::InfoOf(probe.Get());
+  if (!probed) {
+    error = win32::LastErrorCode();
+    return std::nullopt;
+  }
+  if (win32::IsNameSurrogate(probe.Get(), *probed)) {
+    error = MoveError::kSymbolicLink;
+    return std::nullopt;
+  }
+  if ((probed->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = MoveError::kNotRegularFile;
+    return std::nullopt;
+  }
+  const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN |
+                      ((probed->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+  probe = {};
+  constexpr DWORD kAccess = GENERIC_READ | DELETE | FILE_WRITE_ATTRIBUTES;
+  Held held;
+  held.ownAccess = true;
+  held.file = win32::UniqueHandle(
+      ::CreateFileW(path.c_str(), kAccess | WRITE_DAC, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr));
+  if (!held.file.Valid() && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    // Someone else's file the user may still move: it is copied instead.
+    held.ownAccess = false;
+    held.file = win32::UniqueHandle(
+        ::CreateFileW(path.c_str(), kAccess, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr));
+  }
+  if (!held.file.Valid()) {
+    error = win32::LastErrorCode();
+    return std::nullopt;
+  }
+  const auto info = win32::InfoOf(held.file.Get());
+  if (!info) {
+    error = win32::LastErrorCode();
+    return std::nullopt;
+  }
+  // The name may have been swapped since the probe: what was opened is typed again.
+  if (win32::IsNameSurrogate(held.file.Get(), *info)) {
+    error = MoveError::kSymbolicLink;
+    return std::nullopt;
+  }
+  if ((info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ::GetFileType(held.file.Get()) != FILE_TYPE_DISK) {
+    error = MoveError::kNotRegularFile;
+    return std::nullopt;
+  }
+  held.identity = win32::FileIdentityOf(held.file.Get(), *info);
+  held.serial = info->dwVolumeSerialNumber;
+  return held;
+}
+
+// Reads the open file from its start into the digest, writing each piece to
+// `copy` as well when given.
+std::error_code Digest(HANDLE file, HANDLE copy, Sha256Digest& digest, std::uint64_t& bytes) {
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return win32::LastErrorCode();
-  std::array<std::uint8_t, 65536> chunk;
+  std::vector<std::uint8_t> chunk(1 << 16);
   Sha256 hash;
   bytes = 0;
   for (;;) {
@@ -86,45 +158,140 @@ std::error_code Digest(HANDLE file, Sha256Digest& digest, std::uint64_t& bytes) 
     if (got == 0) break;
     hash.Update(std::span<const std::uint8_t>(chunk.data(), got));
     bytes += got;
+    for (DWORD done = 0; copy != nullptr && done < got;) {
+      DWORD wrote = 0;
+      if (!::WriteFile(copy, chunk.data() + done, got - done, &wrote, nullptr)) return win32::LastErrorCode();
+      done += wrote;
+    }
   }
   digest = hash.Finish();
   return {};
 }
 
-// Moves `from` (held open as `held`) to `to`. Across volumes the system
-// copies and then deletes, and reports success even when the delete failed:
-// then the copy (the same bytes) goes again and the move fails, so the file
-// is never in two places.
-std::error_code Move(const std::wstring& from, HANDLE held, const std::wstring& to) {
-  // Its volume before it moves (Wine no longer tells it afterwards).
-  const auto fromInfo = win32::InfoOf(held);
-  if (!::MoveFileExW(from.c_str(), to.c_str(), kMoveFlags)) return win32::LastErrorCode();
-  FILE_STANDARD_INFO standard{};
-  win32::UniqueHandle arrived(::CreateFileW(to.c_str(), FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  const auto toInfo = arrived.Valid() ? win32::InfoOf(arrived.Get()) : std::nullopt;
-  arrived = {};
-  const bool crossed = fromInfo && toInfo && fromInfo->dwVolumeSerialNumber != toInfo->dwVolumeSerialNumber;
-  if (crossed && ::GetFileInformationByHandleEx(held, FileStandardInfo, &standard, sizeof standard) &&
-      !standard.DeletePending) {
-    ::DeleteFileW(to.c_str());
-    return std::make_error_code(std::errc::permission_denied);
+// Whether the held file still has `identity` and reads as `digest`.
+bool Intact(const Held& held, const Sha256Digest& digest, std::uint64_t size) {
+  const auto info = win32::InfoOf(held.file.Get());
+  Sha256Digest now{};
+  std::uint64_t bytes = 0;
+  return info && win32::FileIdentityOf(held.file.Get(), *info) == held.identity && !Digest(held.file.Get(), nullptr, now, bytes) &&
+         bytes == size && now == digest;
+}
+
+// Renames the open `file` to `name` in `to`, never replacing an entry
+// there. The target is the folder's full NT path (`\??\` for `\\?\`),
+// which reaches the folder held (a folder with an open handle in it cannot be
+// renamed) and which both Windows and Wine take as it is.
+std::error_code RenameByHandle(HANDLE file, const FolderHandle& to, std::string_view name) {
+  std::wstring target = to.LongPath() + win32::ToWide(name);
+  if (target.rfind(L"\\\\?\\", 0) == 0) target[1] = L'?';
+  std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, target.c_str(), (target.size() + 1) * sizeof(wchar_t));
+  if (!::SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+    return win32::LastErrorCode();
   }
   return {};
 }
 
-// Moves back what a failed check moved; nothing is replaced.
-void MoveBack(const std::wstring& from, const std::wstring& to) { ::MoveFileExW(from.c_str(), to.c_str(), kMoveFlags); }
-
-// Sets the attribute bits of kPlainMask on `path` to `bits`, the others kept.
-std::error_code SetPlainBits(const std::wstring& path, DWORD bits) {
-  const DWORD now = ::GetFileAttributesW(path.c_str());
-  if (now == INVALID_FILE_ATTRIBUTES) return win32::LastErrorCode();
-  DWORD wanted = (now & ~kPlainMask & ~FILE_ATTRIBUTE_NORMAL) | (bits & kPlainMask);
+// Sets the bits of kPlainMask on the open file to `bits`, the others kept.
+std::error_code SetPlainBits(HANDLE file, DWORD bits) {
+  FILE_BASIC_INFO basic{};
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return win32::LastErrorCode();
+  DWORD wanted = (basic.FileAttributes & ~kPlainMask & ~FILE_ATTRIBUTE_NORMAL) | (bits & kPlainMask);
   if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
-  if (wanted == now) return {};
-  return ::SetFileAttributesW(path.c_str(), wanted) ? std::error_code() : win32::LastErrorCode();
+  if (wanted == basic.FileAttributes) return {};
+  // Zero times are left as they are.
+  FILE_BASIC_INFO change{};
+  change.FileAttributes = wanted;
+  return ::SetFileInformationByHandle(file, FileBasicInfo, &change, sizeof change) ? std::error_code()
+                                                                                   : win32::LastErrorCode();
+}
+
+// Deletes the open file through its handle (the name goes when it closes,
+// or at once where the system allows), a read-only one too.
+std::error_code DeleteByHandle(HANDLE file) {
+  FILE_DISPOSITION_INFO_EX ex{FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
+                              FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
+  if (::SetFileInformationByHandle(file, kDispositionInfoEx, &ex, sizeof ex)) return {};
+  // Older systems: the read-only bit is cleared for the delete, and put
+  // back if it still fails.
+  FILE_BASIC_INFO basic{};
+  const bool readOnly = ::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+                        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) SetPlainBits(file, basic.FileAttributes & kPlainMask & ~FILE_ATTRIBUTE_READONLY);
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  if (::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition)) return {};
+  const std::error_code error = win32::LastErrorCode();
+  if (readOnly) SetPlainBits(file, basic.FileAttributes & kPlainMask);
+  return error;
+}
+
+// Removes the entry `name` of `folder`, but only while it is the file
+// `identity` (a copy this move made).
+void RemoveCopy(const FolderHandle& folder, std::string_view name, const FileIdentity& identity) {
+  win32::UniqueHandle copy(::CreateFileW((folder.LongPath() + win32::ToWide(name)).c_str(),
+                                         DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!copy.Valid()) return;
+  const auto info = win32::InfoOf(copy.Get());
+  if (info && win32::FileIdentityOf(copy.Get(), *info) == identity) DeleteByHandle(copy.Get());
+}
+
+// Gives the file `name` of `to`, while it is the file `identity`, the bits
+// and access list it had before it was stored.
+std::error_code GiveBack(const FolderHandle& to, std::string_view name, const FileIdentity& identity,
+                         const StoredFile& kept) {
+  win32::UniqueHandle file(::CreateFileW((to.LongPath() + win32::ToWide(name)).c_str(),
+                                         READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.Valid()) return win32::LastErrorCode();
+  const auto info = win32::InfoOf(file.Get());
+  if (!info) return win32::LastErrorCode();
+  if (win32::FileIdentityOf(file.Get(), *info) != identity) return MoveError::kNotTheRatedFile;
+  if (auto error = win32::SetAccessList(file.Get(), kept.accessList)) return error;
+  return SetPlainBits(file.Get(), kept.mode);
+}
+
+// Copies the held file to `name` in `to`: a private temporary file there is
+// filled, flushed, read back and checked against the source's `digest`
+// (which it must still read as), renamed into place without replacing,
+// given `restoreAs`'s bits and access list when set, and only then is the
+// source deleted through its handle. If the source cannot go, the copy goes
+// again, but only while the source is confirmed whole: the one sure copy is
+// never the one removed.
+std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint64_t size, const FolderHandle& to,
+                               std::string_view stem, std::string_view name, const StoredFile* restoreAs) {
+  std::error_code error;
+  auto temp = FolderTempFile::Create(to, stem, kStoredMode, error);
+  if (!temp) return error;
+  const HANDLE out = win32::HandleOf(temp->Descriptor());
+  Sha256Digest copied{};
+  std::uint64_t bytes = 0;
+  if ((error = Digest(held.file.Get(), out, copied, bytes))) return error;
+  if (bytes != size || copied != digest) return MoveError::kChangedWhileCopying;
+  if (!::FlushFileBuffers(out)) return win32::LastErrorCode();
+  Sha256Digest readBack{};
+  if ((error = Digest(out, nullptr, readBack, bytes))) return error;
+  if (bytes != size || readBack != digest) return MoveError::kCopyMismatch;
+  const auto info = win32::InfoOf(out);
+  if (!info) return win32::LastErrorCode();
+  const FileIdentity copy = win32::FileIdentityOf(out, *info);
+  if ((error = temp->Commit(name, /*replace=*/false))) return error;
+  // Its own access list only once in place: the list may deny the rename.
+  if (restoreAs != nullptr && (error = GiveBack(to, name, copy, *restoreAs))) {
+    if (Intact(held, digest, size)) RemoveCopy(to, name, copy);
+    return error;
+  }
+
+  if ((error = DeleteByHandle(held.file.Get()))) {
+    if (Intact(held, digest, size)) RemoveCopy(to, name, copy);
+    return error;
+  }
+  held.file = {};
+  return {};
 }
 
 }  // namespace
@@ -135,69 +302,72 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
   const EntryInfo before = from.Look(name, error);
   if (error) return error;
   if ((error = CheckRated(before, rated))) return error;
-  const std::wstring source = from.LongPath() + win32::ToWide(name);
-  const std::wstring target = store.LongPath() + win32::ToWide(storedName);
 
-  // Held (writers denied, the move allowed) from the check to the move.
-  FileIdentity opened;
-  win32::UniqueHandle file = OpenRegular(source, /*shareDelete=*/true, opened, error);
-  if (!file.Valid()) return error;
-  if (opened != rated) return MoveError::kNotTheRatedFile;
-  Sha256Digest digest{};
-  std::uint64_t bytes = 0;
-  if ((error = Digest(file.Get(), digest, bytes))) return error;
-  if (bytes != rated.size) return MoveError::kChangedWhileCopying;
+  auto held = OpenToMove(from.LongPath() + win32::ToWide(name), error);
+  if (!held) return error;
+  if (held->identity != rated) return MoveError::kNotTheRatedFile;
+  StoredFile keep{.mode = before.mode, .accessList = win32::AccessListOf(held->file.Get())};
+  if ((error = Digest(held->file.Get(), nullptr, keep.digest, keep.size))) return error;
+  if (keep.size != rated.size) return MoveError::kChangedWhileCopying;
   if (store.Look(storedName, error).kind != EntryType::kMissing) return std::make_error_code(std::errc::file_exists);
   if (error) return error;
 
-  if ((error = Move(source, file.Get(), target))) return error;
-  file = {};
-
-  // The name could have been given to another file between the check and
-  // the move: what arrived must be the file read.
-  FileIdentity arrived;
-  win32::UniqueHandle stored = OpenRegular(target, /*shareDelete=*/true, arrived, error);
-  Sha256Digest storedDigest{};
-  std::uint64_t storedBytes = 0;
-  if (stored.Valid()) error = Digest(stored.Get(), storedDigest, storedBytes);
-  const bool sameVolume = arrived.device == rated.device;
-  if (!error && (storedBytes != bytes || storedDigest != digest || (sameVolume && arrived.inode != rated.inode))) {
-    error = MoveError::kNotTheRatedFile;
+  // A rename keeps the file and its access list, so only a file with no
+  // other link, whose list the user may change, is renamed.
+  if (before.links <= 1 && held->ownAccess && OnVolume(*held, VolumeOf(store))) {
+    error = RenameByHandle(held->file.Get(), store, storedName);
+    if (!error) {
+      const HANDLE file = held->file.Get();
+      if (!(error = win32::SetPrivate(file, kStoredMode, /*folder=*/false)) && !(error = SetPlainBits(file, 0))) {
+        kept = std::move(keep);
+        return {};
+      }
+      win32::SetAccessList(file, keep.accessList);
+      SetPlainBits(file, before.mode);
+      RenameByHandle(file, from, name);
+      return error;
+    }
+    if (error != std::errc::cross_device_link) return error;
   }
-  stored = {};
-  // Plain data in the quarantine, unless other links share its attributes.
-  if (!error && before.links <= 1) error = SetPlainBits(target, 0);
-  if (error) {
-    MoveBack(target, source);
-    return error;
-  }
-  kept = StoredFile{before.mode, 0, 0, bytes, digest};
+  if ((error = CopyThenDelete(*held, keep.digest, keep.size, store, "drevlin-copy", storedName, nullptr))) return error;
+  kept = std::move(keep);
   return {};
 }
 
 std::error_code ReturnFile(const FolderHandle& store, std::string_view storedName, const StoredFile& kept,
                            const FolderHandle& to, std::string_view name) {
-  const std::wstring source = store.LongPath() + win32::ToWide(storedName);
-  const std::wstring target = to.LongPath() + win32::ToWide(name);
   std::error_code error;
-  FileIdentity opened;
-  win32::UniqueHandle file = OpenRegular(source, /*shareDelete=*/true, opened, error);
-  if (!file.Valid()) return error;
+  auto held = OpenToMove(store.LongPath() + win32::ToWide(storedName), error);
+  if (!held) return error;
   Sha256Digest digest{};
   std::uint64_t bytes = 0;
-  if ((error = Digest(file.Get(), digest, bytes))) return error;
+  if ((error = Digest(held->file.Get(), nullptr, digest, bytes))) return error;
   if (bytes != kept.size || digest != kept.digest) return MoveError::kStoredFileChanged;
   if (to.Look(name, error).kind != EntryType::kMissing) return std::make_error_code(std::errc::file_exists);
   if (error) return error;
 
-  if ((error = Move(source, file.Get(), target))) return error;
-  file = {};
-  if ((error = SetPlainBits(target, kept.mode))) {
-    SetPlainBits(target, 0);
-    MoveBack(target, source);
-    return error;
+  if (held->ownAccess && OnVolume(*held, VolumeOf(to))) {
+    error = RenameByHandle(held->file.Get(), to, name);
+    if (!error) {
+      const HANDLE file = held->file.Get();
+      if (!(error = win32::SetAccessList(file, kept.accessList)) && !(error = SetPlainBits(file, kept.mode))) return {};
+      win32::SetPrivate(file, kStoredMode, /*folder=*/false);
+      SetPlainBits(file, 0);
+      RenameByHandle(file, store, storedName);
+      return error;
+    }
+    if (error != std::errc::cross_device_link) return error;
   }
-  return {};
+  return CopyThenDelete(*held, digest, bytes, to, "drevlin-restore", name, &kept);
+}
+
+std::error_code SettleStoredFile(const FolderHandle& store, std::string_view storedName, StoredFile& kept) {
+  std::error_code error;
+  auto held = OpenToMove(store.LongPath() + win32::ToWide(storedName), error);
+  if (!held) return error;
+  const HANDLE file = held->file.Get();
+  if ((error = win32::SetPrivate(file, kStoredMode, /*folder=*/false)) || (error = SetPlainBits(file, 0))) return error;
+  return Digest(file, nullptr, kept.digest, kept.size);
 }
 
 }  // namespace drevlin

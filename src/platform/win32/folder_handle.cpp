@@ -8,6 +8,7 @@
 
 #include "platform/folder_temp_file.h"
 #include "platform/move_error.h"
+#include "platform/win32/access_list.h"
 #include "platform/win32/crt_handle.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_error.h"
@@ -18,16 +19,18 @@
 //   no openat). The folder is held open without FILE_SHARE_DELETE, so it
 //   cannot be renamed or removed while the handle lives, and names inside it
 //   still reach this very folder.
-// - Any reparse point (symbolic link, junction, mount point) counts as a
+// - A name surrogate (symbolic link, junction, mount point) counts as a
 //   link: it is never followed by OpenNoFollow, MakeChild, Look or ReadFile.
+//   Other reparse points (cloud files, deduplication, CompactOS) are the
+//   files and folders themselves.
 // - A relative path is made absolute against the working folder first, and
 //   "." and ".." in it are resolved as text by the system.
 // - EntryInfo::mode holds the file's read-only, hidden, system and archive
 //   attribute bits (what Windows has in place of permission bits); owner and
-//   group are 0: files are kept with the access rules their folder hands
-//   down.
-// - MakeChild's mode is not applied (the new folder inherits its parent's
-//   access rules); Sync() does nothing, since every rename is written
+//   group are 0.
+// - MakeChild gives a new folder with a private mode (0700) a protected
+//   access list for the user and the system, handed down to what it will
+//   hold; any other mode takes its parent's access rules. Sync() does nothing, since every rename is written
 //   through (MOVEFILE_WRITE_THROUGH) and every file flushed before it.
 // - Lock() locks the hidden file ".drevlin-lock" in the folder (LockFileEx),
 //   since a folder handle takes no byte-range lock.
@@ -58,7 +61,7 @@ int OpenFolderNoFollow(const std::wstring& path, std::error_code& error) {
     error = win32::LastErrorCode();
     return -1;
   }
-  if ((info->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  if (win32::IsNameSurrogate(folder.Get(), *info)) {
     error = MoveError::kFolderOnPathIsLink;
     return -1;
   }
@@ -162,10 +165,12 @@ FolderHandle::~FolderHandle() {
   win32::CloseDescriptor(fd_);
 }
 
-std::optional<FolderHandle> FolderHandle::MakeChild(std::string_view name, std::uint32_t /*mode*/,
+std::optional<FolderHandle> FolderHandle::MakeChild(std::string_view name, std::uint32_t mode,
                                                     std::error_code& error) const {
   const std::wstring child = path_ + win32::ToWide(name);
-  if (!::CreateDirectoryW(child.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+  const win32::SecurityDescriptor security = win32::PrivateSecurity(mode, /*folder=*/true);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
+  if (!::CreateDirectoryW(child.c_str(), &attributes) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
     error = win32::LastErrorCode();
     return std::nullopt;
   }
@@ -192,11 +197,11 @@ EntryInfo FolderHandle::Look(std::string_view name, std::error_code& error) cons
     return info;
   }
   const DWORD attributes = found->dwFileAttributes;
-  info.kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryType::kSymbolicLink
+  info.kind = win32::IsNameSurrogate(entry.Get(), *found)    ? EntryType::kSymbolicLink
               : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryType::kFolder
               : ::GetFileType(entry.Get()) == FILE_TYPE_DISK   ? EntryType::kRegularFile
                                                                : EntryType::kOther;
-  info.identity = win32::IdentityOf(*found);
+  info.identity = win32::FileIdentityOf(entry.Get(), *found);
   info.mode = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                             FILE_ATTRIBUTE_ARCHIVE);
   info.links = found->nNumberOfLinks;
@@ -258,11 +263,12 @@ std::optional<std::string> FolderHandle::ReadFile(std::string_view name, std::er
     return std::nullopt;
   }
   const auto info = win32::InfoOf(file.Get());
-  if (!info || (info->dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+  const bool link = info && win32::IsNameSurrogate(file.Get(), *info);
+  if (!info || link || (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
       ::GetFileType(file.Get()) != FILE_TYPE_DISK) {
-    error = !info ? win32::LastErrorCode()
-            : (info->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? make_error_code(MoveError::kSymbolicLink)
-                                                                             : make_error_code(MoveError::kNotRegularFile);
+    error = !info  ? win32::LastErrorCode()
+            : link ? make_error_code(MoveError::kSymbolicLink)
+                   : make_error_code(MoveError::kNotRegularFile);
     return std::nullopt;
   }
   std::string bytes;
@@ -318,6 +324,30 @@ std::pair<std::string_view, std::string_view> SplitLastName(std::string_view pat
   if (slash == std::string_view::npos) return {std::string_view(), path};
   if (slash == 0 || (slash == 2 && path[1] == ':')) return {path.substr(0, slash + 1), path.substr(slash + 1)};
   return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The folder's own handle may not read its access list: the entry is
+// opened again for that, as itself, and must be the folder held.
+Ownership FolderHandle::OwnershipOf(std::string_view name, std::error_code& error) const {
+  std::wstring path = path_ + win32::ToWide(name);
+  if (name.empty() && path.size() > RootLength(path)) path.pop_back();
+  win32::UniqueHandle entry(::CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                          nullptr));
+  if (!entry.Valid()) {
+    error = win32::LastErrorCode();
+    return {};
+  }
+  if (name.empty()) {
+    const auto held = win32::InfoOf(win32::HandleOf(fd_));
+    const auto opened = win32::InfoOf(entry.Get());
+    if (!held || !opened || win32::IdentityOf(*held) != win32::IdentityOf(*opened)) {
+      error = MoveError::kNotTheRatedFile;
+      return {};
+    }
+  }
+  return win32::OwnershipOfHandle(entry.Get(), error);
 }
 
 }  // namespace drevlin

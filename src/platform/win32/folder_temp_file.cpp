@@ -7,26 +7,29 @@
 
 #include "platform/folder_handle.h"
 #include "platform/temp_name.h"
+#include "platform/win32/access_list.h"
 #include "platform/win32/crt_handle.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
 
-// Windows has no modes: `mode` is not applied, and the file takes the
-// access rules its folder hands down (the quarantine folder's are those of
-// the user's profile). RenameAtNoReplace (descriptors) has no Windows form;
+// Windows has no modes: a private `mode` (nothing for the group and
+// others, as 0600) gives the file a protected access list for the user
+// alone from its creation; any other takes what its folder hands down. RenameAtNoReplace (descriptors) has no Windows form;
 // MoveFileExW without MOVEFILE_REPLACE_EXISTING never replaces.
 
 namespace drevlin {
 
 std::optional<FolderTempFile> FolderTempFile::Create(const FolderHandle& folder, std::string_view stem,
-                                                     std::uint32_t /*mode*/, std::error_code& error) {
+                                                     std::uint32_t mode, std::error_code& error) {
+  const win32::SecurityDescriptor security = win32::PrivateSecurity(mode, /*folder=*/false);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
   TempNames names;
   for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
     std::string name = names.Next(stem);
     // CREATE_NEW fails on any existing entry, a link included. No sharing
     // for writers or deleters while it is filled.
     win32::UniqueHandle file(::CreateFileW((folder.LongPath() + win32::ToWide(name)).c_str(),
-                                           GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                           GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &attributes, CREATE_NEW,
                                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Valid()) {
       const int fd = win32::AdoptAsDescriptor(std::move(file));

@@ -111,9 +111,12 @@ std::vector<FolderEntry> OpenedFolder::List(std::error_code& error) const {
   do {
     const std::wstring_view name(data.cFileName);
     if (name == L"." || name == L"..") continue;
-    // A symbolic link or junction (any reparse point) is reported as a
-    // link, so the walk types it with TypeOf and enters its folder only once.
-    const EntryKind kind = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::kLink
+    // A name surrogate (symbolic link, junction, mount point) is reported
+    // as a link, so the walk types it with TypeOf and enters its folder only
+    // once; any other reparse point (a cloud file) is the entry itself.
+    const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                      IsReparseTagNameSurrogate(data.dwReserved0);
+    const EntryKind kind = link                                                        ? EntryKind::kLink
                            : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::kFolder
                                                                                        : EntryKind::kFile;
     entries.push_back({win32::FromWide(name), kind});

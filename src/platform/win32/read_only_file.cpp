@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/folder_listing.h"
+#include "platform/move_error.h"
 #include "platform/win32/crt_handle.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_error.h"
@@ -32,14 +33,22 @@ int Refuse(OpenRefusal* why, bool notAFile, std::error_code error) {
 // closes it with the descriptor; reads go to the handle itself. Returns the
 // descriptor, or -1 with `why` filled.
 int OpenForReading(const std::wstring& path, OpenRefusal* why, SizeWindow window, FileIdentity& identity) {
+  // A cloud placeholder whose data is elsewhere is never opened: reading
+  // it, even opening some, would download it. Told by name first, without
+  // any open.
+  const DWORD listed = ::GetFileAttributesW(path.c_str());
+  if (listed != INVALID_FILE_ATTRIBUTES && (listed & win32::kDataNotLocal) != 0) {
+    return Refuse(why, false, MoveError::kDataNotOnDisk);
+  }
   // Typed first through a handle with no read access (links followed), so a
   // folder or a device is looked at, never opened for reading.
   win32::UniqueHandle typed(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_NO_RECALL, nullptr));
   if (!typed.Valid()) return Refuse(why, false, win32::LastErrorCode());
   const auto kind = win32::InfoOf(typed.Get());
   if (!kind) return Refuse(why, false, win32::LastErrorCode());
+  if ((kind->dwFileAttributes & win32::kDataNotLocal) != 0) return Refuse(why, false, MoveError::kDataNotOnDisk);
   if ((kind->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ::GetFileType(typed.Get()) != FILE_TYPE_DISK) {
     return Refuse(why, true, {});
   }
@@ -62,10 +71,12 @@ int OpenForReading(const std::wstring& path, OpenRefusal* why, SizeWindow window
   const auto info = win32::InfoOf(file.Get());
   LARGE_INTEGER size{};
   if (!info || !::GetFileSizeEx(file.Get(), &size)) return Refuse(why, false, win32::LastErrorCode());
-  identity = win32::IdentityOf(*info);
+  identity = win32::FileIdentityOf(file.Get(), *info);
   // Another entry took the name between the two opens: typed again is safer
   // than reading what was not typed.
-  if (identity.device != win32::IdentityOf(*kind).device || identity.inode != win32::IdentityOf(*kind).inode) {
+  const FileIdentity typedIdentity = win32::FileIdentityOf(typed.Get(), *kind);
+  if (identity.device != typedIdentity.device || identity.inode != typedIdentity.inode ||
+      identity.inodeHigh != typedIdentity.inodeHigh) {
     return Refuse(why, false, std::make_error_code(std::errc::resource_unavailable_try_again));
   }
   identity.size = static_cast<std::uint64_t>(size.QuadPart);
