@@ -20,6 +20,7 @@
 #include "cli/scan_report.h"
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
+#include "platform/attributes.h"
 #include "platform/folder_listing.h"
 #include "platform/path_separator.h"
 #include "platform/terminal.h"
@@ -35,6 +36,14 @@ namespace drevlin::cli {
 namespace {
 
 void Error(const std::string& message) { std::fprintf(stderr, "drevlin-scan: %s\n", message.c_str()); }
+
+// Why a path the user gave cannot be used, in words: the two usual slips
+// plainly, anything else as the system says it.
+std::string PathProblem(const std::error_code& ec) {
+  if (ec == std::errc::no_such_file_or_directory) return "it does not exist";
+  if (ec == std::errc::not_a_directory) return "it is not a folder";
+  return ec.message();
+}
 
 // Standard output, remembering why it first failed (the stream itself
 // keeps only that it did), so the failure is reported once, with its
@@ -174,7 +183,11 @@ int Explain(const CliOptions& options, StandardOutput& out) {
     first = false;
     out.Print(FormatExplanation(file, verdict));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
-      Error("cannot open '" + EscapeForTerminal(file) + "' as a file");
+      const std::uint32_t attributes = QueryAttributes(file);
+      const char* why = attributes == kAttrQueryFailed        ? ": it does not exist"
+                        : (attributes & kAttrDirectory) != 0 ? ": it is a folder"
+                                                             : "";
+      Error("cannot open '" + EscapeForTerminal(file) + "' as a file" + why);
       status = kExitError;
     } else if (verdict.Listed() && status == kExitNothingListed) {
       status = kExitFindingsListed;
@@ -196,14 +209,14 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   auto probe = OpenedFolder::Open(options.folder, ec);
   if (probe) probe->List(ec);
   if (!probe || ec) {
-    Error("cannot list folder '" + EscapeForTerminal(options.folder) + "': " + ec.message());
+    Error("cannot list folder '" + EscapeForTerminal(options.folder) + "': " + PathProblem(ec));
     return kExitError;
   }
 #else
   std::error_code ec;
   std::filesystem::directory_iterator probe(options.folder, ec);
   if (ec) {
-    Error("cannot list folder '" + EscapeForTerminal(options.folder) + "': " + ec.message());
+    Error("cannot list folder '" + EscapeForTerminal(options.folder) + "': " + PathProblem(ec));
     return kExitError;
   }
 #endif
