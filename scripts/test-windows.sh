@@ -89,8 +89,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/run_folder_
 mkdir -p "$profile/Virus-Quarantine"
 echo held >"$profile/Virus-Quarantine/held.exe"
 "$wine" "$installed/uninstall.exe" /S || fail "the uninstaller failed"
-# It runs from a copy of itself and returns at once: wait for it to finish.
+# It runs from a copy of itself and returns at once: wait for it to finish
+# (the program folder goes last).
 for _ in $(seq 1 100); do [ -e "$installed" ] || break; sleep 0.3; done
+sleep 1
 [ ! -e "$installed" ] || fail "the program folder is still there"
 [ -f "$profile/Virus-Quarantine/held.exe" ] || fail "the uninstaller removed the quarantine"
 [ ! -e "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Drevlin.lnk" ] || fail "the shortcut is left"

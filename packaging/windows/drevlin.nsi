@@ -94,16 +94,17 @@ SectionEnd
 
 Section "Uninstall"
   SetShellVarContext current
-  ; Only the files this installer wrote, and the folder only when empty:
-  ; whatever else is there, the quarantine above all, is never touched.
-  Delete "$INSTDIR\drevlin.exe"
-  Delete "$INSTDIR\drevlin-scan.exe"
-  Delete "$INSTDIR\README.md"
-  Delete "$INSTDIR\uninstall.exe"
-  RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${APP}.lnk"
   DeleteRegKey HKCU "Software\Classes\Directory\shell\${VERB}"
   DeleteRegKey HKCU "Software\Classes\Drive\shell\${VERB}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   DeleteRegKey HKCU "${SETTINGS_KEY}"
+  ; Only the files this installer wrote, and the folder only when empty:
+  ; whatever else is there, the quarantine above all, is never touched.
+  ; Last, so that the folder going away means the uninstall is done.
+  Delete "$INSTDIR\drevlin.exe"
+  Delete "$INSTDIR\drevlin-scan.exe"
+  Delete "$INSTDIR\README.md"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
 SectionEnd
