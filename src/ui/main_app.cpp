@@ -14,7 +14,8 @@ namespace drevlin {
 // ("drevlin"): message boxes without a caption of their own show it.
 CMainApp::CMainApp(int& argc, char** argv) : app_(argc, argv) {
   // Qt has taken its own options out; the folder's bytes are kept exactly.
-  if (argc > 1 && argv[1][0] != '\0') startFolder_ = AbsoluteUserPath(argv[1]);
+  // An option it does not know is no folder (file managers pass whole paths).
+  if (argc > 1 && argv[1][0] != '\0' && argv[1][0] != '-') startFolder_ = AbsoluteUserPath(argv[1]);
   // Message boxes and the folder dialog share the window's font.
   QApplication::setFont(DialogFont());
   // The window is Chinese; so are Qt's own dialogs and buttons.
