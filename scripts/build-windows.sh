@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (drevlin.exe, drevlin-scan.exe) and their
-# tests with mingw-w64, and packs dist/drevlin-windows-x86_64.zip.
+# tests with mingw-w64, and packs dist/drevlin-windows-x86_64.zip and the
+# installer dist/drevlin-setup-x86_64.exe (NSIS).
 # Installs what it needs with apt-get (only what is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,7 @@ packages=(
   build-essential cmake zip
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   googletest libcli11-dev nlohmann-json3-dev
-  wine64 xvfb xauth
+  wine64 xvfb xauth nsis
 )
 bash scripts/install-packages.sh build-windows "${packages[@]}"
 
@@ -26,3 +27,10 @@ cp README.md "$stage/"
 rm -f dist/drevlin-windows-x86_64.zip
 (cd "$build/dist" && zip -qr "$OLDPWD/dist/drevlin-windows-x86_64.zip" drevlin-windows-x86_64)
 echo "build-windows: dist/drevlin-windows-x86_64.zip"
+
+# The installer: the same files, and the icon for its own pages.
+cp "$build/src/winui/drevlin.ico" "$build/dist/"
+version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DICON="$PWD/$build/dist/drevlin.ico" \
+  -DOUTFILE="$PWD/dist/drevlin-setup-x86_64.exe" packaging/windows/drevlin.nsi
+echo "build-windows: dist/drevlin-setup-x86_64.exe"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and runs their tests under Wine: the core and
-# Win32 platform tests, the real dialog under Xvfb, and drevlin-scan.exe end
-# to end against the Linux build ($1: its build folder) on the same tree.
+# Win32 platform tests, the real dialog under Xvfb, drevlin-scan.exe end
+# to end against the Linux build ($1: its build folder) on the same tree, and
+# the installer (install, folder verb, uninstall).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 linux_build=${1:-build-test}
@@ -99,6 +100,42 @@ scan --restore --restore-to "Z:${work//\//\\}\\elsewhere" "${names[@]}" || fail 
 [ "$(find "$work/elsewhere" -type f | wc -l)" = "${#names[@]}" ] || fail "--restore-to put back $(find "$work/elsewhere" -type f | wc -l) of ${#names[@]}"
 cmp -s "$work/qtree-before/setup.exe" "$work/elsewhere/setup.exe" || fail "setup.exe differs after --restore-to"
 
+# From raw command lines, under Xvfb: Wine's console keeps code pages only
+# when it can open its window.
+xvfb-run -a "$wine" "$build/tests/windows/scan_exe_tests.exe" --gtest_brief=1
+
 echo "test-windows: the dialog under Xvfb"
 xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/winui_tests.exe" --gtest_brief=1
+
+echo "test-windows: the installer, silent, per user"
+"$wine" dist/drevlin-setup-x86_64.exe /S || fail "the installer failed"
+profile=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
+installed="$profile/AppData/Local/Programs/Drevlin"
+for file in drevlin.exe drevlin-scan.exe README.md uninstall.exe; do
+  [ -f "$installed/$file" ] || fail "not installed: $file"
+done
+[ -f "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Drevlin.lnk" ] || fail "no Start-menu entry"
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Drevlin'
+"$wine" reg query "$uninstall_key" /v UninstallString 2>/dev/null | grep -q 'uninstall.exe' || fail "not in Apps & Features"
+"$wine" reg query "$uninstall_key" /v QuietUninstallString 2>/dev/null | grep -q 'uninstall.exe" /S' ||
+  fail "no quiet uninstall"
+# The folder verb: its command opens the window on the folder, which scans it
+# at once and writes the folder's log.
+verb_tree="$work/verb tree"
+"$linux_build/tests/windows/make_scan_tree" "$verb_tree"
+xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/run_folder_verb.exe" "Z:${verb_tree//\//\\}" ||
+  fail "the folder verb did not scan the folder"
+# The uninstaller removes the program and its entries, never the quarantine.
+mkdir -p "$profile/Virus-Quarantine"
+echo held >"$profile/Virus-Quarantine/held.exe"
+"$wine" "$installed/uninstall.exe" /S || fail "the uninstaller failed"
+# It runs from a copy of itself and returns at once: wait for it to finish
+# (the program folder goes last).
+for _ in $(seq 1 100); do [ -e "$installed" ] || break; sleep 0.3; done
+sleep 1
+[ ! -e "$installed" ] || fail "the program folder is still there"
+[ -f "$profile/Virus-Quarantine/held.exe" ] || fail "the uninstaller removed the quarantine"
+[ ! -e "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Drevlin.lnk" ] || fail "the shortcut is left"
+! "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall entry is left"
+! "$wine" reg query 'HKCU\Software\Classes\Directory\shell\Drevlin.Scan' >/dev/null 2>&1 || fail "the verb is left"
 echo "test-windows: all passed"

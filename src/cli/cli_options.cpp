@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/exit_status.h"
+#include "platform/command_line.h"
 
 namespace drevlin::cli {
 
@@ -122,6 +123,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     return {std::nullopt, code == 0 ? kExitNothingListed : kExitError};
   }
+
+  // Paths as the system writes them, whichever separator was typed.
+  for (std::string& path : paths) path = WithNativeSeparators(std::move(path));
+  options.restoreTo = WithNativeSeparators(std::move(options.restoreTo));
 
   if (options.listRules || options.listQuarantined) {
     if (!paths.empty()) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/scan_report.h"
+#include "cli/terminal_text.h"
 #include "platform/utf8.h"
 #include "scan/json_fields.h"
 
@@ -16,6 +17,7 @@ using nlohmann::json;
 }  // namespace
 
 std::string EscapedText(std::string_view text) {
+  if (kNativeEscapes == EscapeStyle::kBracketed) return EscapeForTerminal(text, kNativeEscapes);
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);

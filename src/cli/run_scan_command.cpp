@@ -20,6 +20,7 @@
 #include "cli/scan_report.h"
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
+#include "platform/attributes.h"
 #include "platform/folder_listing.h"
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
@@ -36,6 +37,14 @@ namespace drevlin::cli {
 namespace {
 
 void Error(const std::string& message) { std::fprintf(stderr, "drevlin-scan: %s\n", message.c_str()); }
+
+// Why a path the user gave cannot be used, in words: the two usual slips
+// plainly, anything else as the system says it.
+std::string PathProblem(const std::error_code& ec) {
+  if (ec == std::errc::no_such_file_or_directory) return "it does not exist";
+  if (ec == std::errc::not_a_directory) return "it is not a folder";
+  return ec.message();
+}
 
 // Standard output, remembering why it first failed (the stream itself
 // keeps only that it did), so the failure is reported once, with its
@@ -164,8 +173,11 @@ int ListRules(StandardOutput& out) {
 std::string WhyNotOpened(const std::string& file) {
   OpenRefusal why;
   if (ReadOnlyFile::Open(file, &why)) return "it changed while it was rated";
-  if (why.notAFile) return "not a regular file";
-  return why.error ? why.error.message() : std::string("unknown reason");
+  if (why.notAFile) {
+    const std::uint32_t attributes = QueryAttributes(file);
+    return attributes != kAttrQueryFailed && (attributes & kAttrDirectory) != 0 ? "it is a folder" : "not a regular file";
+  }
+  return why.error ? PathProblem(why.error) : std::string("unknown reason");
 }
 
 // A FOLDER that cannot be listed; a file given in its place gets a hint.
@@ -179,7 +191,7 @@ void FolderError(const std::string& folder, const std::error_code& ec) {
   if (isFile) {
     Error("'" + EscapeForTerminal(folder) + "' is a file: use --explain to rate one file");
   } else {
-    Error("cannot list folder '" + EscapeForTerminal(folder) + "': " + ec.message());
+    Error("cannot list folder '" + EscapeForTerminal(folder) + "': " + PathProblem(ec));
   }
 }
 
@@ -198,7 +210,7 @@ int Explain(const CliOptions& options, StandardOutput& out) {
     first = false;
     out.Print(FormatExplanation(file, verdict));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
-      Error("cannot open '" + EscapeForTerminal(file) + "': " + WhyNotOpened(file));
+      Error("cannot open '" + EscapeForTerminal(file) + "' as a file: " + WhyNotOpened(file));
       status = kExitError;
     } else if (verdict.Listed() && status == kExitNothingListed) {
       status = kExitFindingsListed;

@@ -1,6 +1,7 @@
 #include "cli/terminal_text.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/utf8.h"
 
@@ -36,9 +37,42 @@ std::size_t CharColumns(std::string_view text, std::size_t length) {
   return wide ? 2 : 1;
 }
 
+void AppendBracketed(std::string& out, const char* format, unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  out += text;
+}
+
+// The bracketed form: each character that is no printable text, and '<',
+// as "<U+XXXX>"; each byte that starts nothing valid as "<0xXX>".
+std::string EscapeBracketed(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    std::uint32_t cp = 0;
+    std::size_t length = DecodeUtf8(text.substr(i), cp);
+    if (length == 0) {
+      length = DecodeUtf8KeepingSurrogates(text.substr(i), cp);  // a Windows name's lone surrogate
+      if (length == 0) {
+        AppendBracketed(out, "<0x%02X>", static_cast<unsigned char>(text[i]));
+        ++i;
+        continue;
+      }
+      AppendBracketed(out, "<U+%04X>", cp);
+    } else if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == '<') {
+      AppendBracketed(out, "<U+%04X>", cp);
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string EscapeForTerminal(std::string_view text) {
+std::string EscapeForTerminal(std::string_view text, EscapeStyle style) {
+  if (style == EscapeStyle::kBracketed) return EscapeBracketed(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {

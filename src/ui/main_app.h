@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QTranslator>
 #include <memory>
+#include <string>
 
 namespace drevlin {
 
 // The application object: owns the Qt application, shows the main dialog
-// modally, and ends the program when the dialog closes.
+// modally, and ends the program when the dialog closes. A folder given on
+// the command line (drevlin FOLDER, as the desktop entry's %F and a file
+// manager's "Open with" give it) is put into 扫描路径 and scanned at once.
 class CMainApp {
  public:
   CMainApp(int& argc, char** argv);
@@ -19,6 +22,7 @@ class CMainApp {
  private:
   QApplication app_;
   std::unique_ptr<QTranslator> qtTexts_;
+  std::string startFolder_;  // `drevlin FOLDER`: scanned at once
 };
 
 }  // namespace drevlin

@@ -1,8 +1,11 @@
-// drevlin.exe: the native dialog. It takes no command line.
+// drevlin.exe: the native dialog. A folder given on the command line
+// (drevlin.exe FOLDER, as the Explorer verb starts it) is scanned at once.
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
 
+#include "platform/command_line.h"
+#include "platform/win32/command_line.h"
 #include "winui/main_dlg.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -13,6 +16,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   int status = 0;
   {
     drevlin::winui::MainDlg dialog(instance);
+    if (const auto args = drevlin::win32::CommandLineArguments(); args.size() > 1 && !args[1].empty()) {
+      dialog.ScanAtStart(drevlin::AbsoluteUserPath(args[1]));
+    }
     status = dialog.Run();
   }
   if (SUCCEEDED(com)) ::CoUninitialize();

@@ -196,6 +196,11 @@ void MainDlg::OnInitDialog() {
     if (control.kind == ControlKind::kStatic) texts_[control.id] = std::string(control.initialText);
   }
   SetText(IDC_SCAN_PATH, WindowsFolder().value_or(std::string()));
+  if (!startFolder_.empty()) {
+    SetText(IDC_SCAN_PATH, startFolder_);
+    // Started once the window shows and runs its messages, as a click would be.
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_BTN_START, BN_CLICKED), 0);
+  }
 
   Enable(IDC_BTN_STOP, false);
   Enable(IDC_BTN_QUARANTINE, false);

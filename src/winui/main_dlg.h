@@ -38,6 +38,10 @@ class MainDlg : public Dialog {
   // thread that is to own the window.
   int Run();
 
+  // Puts `folder` into 扫描路径 in place of the Windows folder and starts
+  // its scan as soon as the window runs. Call before Run().
+  void ScanAtStart(std::string folder) { startFolder_ = std::move(folder); }
+
   // The window; null before Run() has created it and after it ended.
   HWND Window() const { return window_.load(); }
   bool WorkerRunning() const { return scan_.WorkerRunning(); }
@@ -101,6 +105,7 @@ class MainDlg : public Dialog {
   // Each static's text as given: a path read back must be exactly what was set.
   std::map<int, std::string> texts_;
   FolderOpener openFolder_;
+  std::string startFolder_;  // scanned at once when not empty
   bool closing_ = false;
   // Warnings from the worker, waiting to be shown on the window's thread.
   std::mutex noticeMutex_;

@@ -396,7 +396,19 @@ TEST(TerminalTextTest, EscapesWhatCouldSteerATerminalAndCutsByColumns) {
       {"raw\xff\xfe", "raw\\377\\376"},
       {"c1\xc2\x9b[2J", "c1\\302\\233[2J"},  // U+009B, the 8-bit CSI
   };
-  for (const auto& [text, shown] : cases) EXPECT_EQ(EscapeForTerminal(text), shown) << shown;
+  for (const auto& [text, shown] : cases) EXPECT_EQ(EscapeForTerminal(text, EscapeStyle::kBackslash), shown) << shown;
+
+  // Where '\' separates folders it is shown as itself; the escapes use '<',
+  // which no Windows name holds, so none reads as part of a path.
+  const std::pair<std::string, std::string> bracketed[] = {
+      {"Z:\\tmp\\sp ace\\病毒.exe", "Z:\\tmp\\sp ace\\病毒.exe"},
+      {"\\\\?\\C:\\x", "\\\\?\\C:\\x"},
+      {"C:\\r\r\x1b[2K", "C:\\r<U+000D><U+001B>[2K"},
+      {"lone\xed\xa0\x80 surrogate", "lone<U+D800> surrogate"},
+      {"raw\xff c1\xc2\x9b del\x7f", "raw<0xFF> c1<U+009B> del<U+007F>"},
+      {"a<U+000D>b", "a<U+003C>U+000D>b"},
+  };
+  for (const auto& [text, shown] : bracketed) EXPECT_EQ(EscapeForTerminal(text, EscapeStyle::kBracketed), shown);
 
   EXPECT_EQ(FitToWidth("short", 10), "short");
   EXPECT_EQ(FitToWidth("abcdefghij", 5), "abcd…");

@@ -17,7 +17,7 @@ TEST(GbkTextTest, EncodesEveryCharacterAndKeepsStrayBytes) {
   const Case cases[] = {
       {"ascii and controls", "C:/a b\t\r\n", "C:/a b\t\r\n"},
       {"the log's labels", "扫描文件总数：", "\xC9\xA8\xC3\xE8\xCE\xC4\xBC\xFE\xD7\xDC\xCA\xFD\xA3\xBA"},
-      {"euro sign, code page 936's single byte", "\xE2\x82\xAC", "\x80"},
+      {"euro sign: GB18030's form, not code page 936's single byte", "\xE2\x82\xAC", "\xA2\xE3"},
       {"outside GBK: GB18030 four-byte form", "\xF0\x9F\x98\x80", "\x94\x39\xFC\x36"},
       {"lone lead byte before ascii", "a\xE4\t\t", "a\xE4\t\t"},
       {"invalid byte amid text", "\xFF扫", "\xFF\xC9\xA8"},

@@ -44,7 +44,7 @@ TEST(GbkText, SameBytesAsTheLinuxLog) {
   } cases[] = {
       {"tolbrin.log\r\n", "746f6c6272696e2e6c6f670d0a"},
       {"中文", "d6d0cec4"},
-      {"€", "80"},                // GBK's one-byte euro
+      {"€", "a2e3"},              // GB18030's euro, not code page 936's 0x80
       {"·", "a1a4"},
       {"¥", "81308436"},          // outside GBK: GB18030's four-byte form
       {"ㄱ", "8139a933"},         // Korean letters are outside GBK
@@ -70,9 +70,51 @@ TEST(LongPath, Forms) {
   EXPECT_EQ(win32::LongPath("C:\\a\\name. "), L"\\\\?\\C:\\a\\name. ");  // kept: the file has that name
   EXPECT_EQ(win32::LongPath("\\\\server\\share\\x"), L"\\\\?\\UNC\\server\\share\\x");
   EXPECT_EQ(win32::LongPath("\\\\?\\C:\\x"), L"\\\\?\\C:\\x");
-  const std::wstring relative = win32::LongPath("x.exe");
-  EXPECT_EQ(relative.rfind(L"\\\\?\\", 0), 0u);
-  EXPECT_EQ(relative.substr(relative.size() - 6), L"\\x.exe");
+  EXPECT_EQ(win32::LongPath("C:\\a\\.\\b\\..\\..\\..\\c. \\AUX"), L"\\\\?\\C:\\c. \\AUX");  // never above the root
+  EXPECT_EQ(win32::LongPath("\\\\server\\share\\..\\x"), L"\\\\?\\UNC\\server\\share\\x");
+}
+
+// A relative path is joined to the current folder on the text: the names
+// Windows' own normalisation trims or turns into devices are kept.
+TEST(LongPath, RelativeFormsKeepEveryName) {
+  wchar_t current[MAX_PATH] = {};
+  const DWORD size = ::GetCurrentDirectoryW(MAX_PATH, current);
+  ASSERT_GT(size, 2u);
+  std::wstring base(current, size);
+  if (base.back() != L'\\') base += L'\\';
+  const std::wstring root = base.substr(0, 3);  // "X:\"
+  const struct {
+    std::string path;
+    std::wstring expected;
+  } cases[] = {
+      {"dir.\\a.exe", L"\\\\?\\" + base + L"dir.\\a.exe"},
+      {"reserved\\CON", L"\\\\?\\" + base + L"reserved\\CON"},
+      {"trailing/space.exe ", L"\\\\?\\" + base + L"trailing\\space.exe "},
+      {".\\sp \\x\\..\\AUX", L"\\\\?\\" + base + L"sp \\AUX"},
+      {"\\top.", L"\\\\?\\" + root + L"top."},
+      {std::string(1, static_cast<char>(root[0])) + ":rel.", L"\\\\?\\" + base + L"rel."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(win32::LongPath(c.path), c.expected) << c.path;
+  EXPECT_EQ(win32::LongPath("."), L"\\\\?\\" + base.substr(0, base.size() > 3 ? base.size() - 1 : 3));
+}
+
+// Files under such names are reached through the relative path.
+TEST(LongPath, RelativePathsReachTheFilesThemselves) {
+  WinTempFolder folder;
+  const std::string image = AsText(PeImageBuilder::Dropper().Build());
+  const char* names[] = {"dir.\\a.exe", "AUX\\b.exe", "sp \\c.exe ", "reserved\\CON"};
+  for (const char* name : names) folder.Write(name, image);
+  wchar_t previous[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, previous);
+  ASSERT_TRUE(::SetCurrentDirectoryW(win32::ToWide(folder.Path()).c_str()));
+  auto buffer = WorkBuffer::Allocate();
+  for (const char* name : names) {
+    EXPECT_TRUE(RateFile(name, *buffer).Listed()) << name;
+    const std::string parent(name, std::string_view(name).find('\\') + 1);
+    std::error_code error;
+    EXPECT_TRUE(OpenedFolder::Open(parent, error)) << parent << ": " << error.message();
+  }
+  ::SetCurrentDirectoryW(previous);
 }
 
 class PlatformWin32Test : public ::testing::Test {

@@ -62,7 +62,10 @@ std::string EncodeGbk(std::string_view utf8) {
       continue;
     }
     const std::string_view character = rest.substr(0, length);
-    if (auto bytes = gbk.Convert(character)) {
+    // GBK's characters take two bytes, except the euro sign, which glibc's
+    // GBK writes as 0x80, code page 936's single byte, and which no
+    // GB18030 decoder reads: GB18030's own A2E3 keeps the log valid.
+    if (auto bytes = gbk.Convert(character); bytes && bytes->size() == 2) {
       out += *bytes;
     } else if (auto wide = gb18030.Convert(character)) {
       out += *wide;
