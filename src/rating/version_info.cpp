@@ -93,7 +93,10 @@ std::optional<Node> ParseNode(const ImageReader& block, std::size_t at, std::siz
   node.keyStart = keyStart;
   node.keyUnits = (k - keyStart) / 2;
   node.valueStart = std::min(Align4(k + 2), end);
-  node.valueBytes = std::min<std::size_t>(type == 1 ? 2u * valueLength : valueLength, end - node.valueStart);
+  // Any type but 0 (binary) counts its value in UTF-16 units, as the
+  // system's own reader does; counting bytes would read the children of a
+  // type-2 node at the wrong place.
+  node.valueBytes = std::min<std::size_t>(type != 0 ? 2u * valueLength : valueLength, end - node.valueStart);
   node.childrenStart = Align4(node.valueStart + node.valueBytes);
   node.end = end;
   return node;

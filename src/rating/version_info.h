@@ -22,7 +22,7 @@ std::optional<std::span<const std::uint8_t>> FindVersionBlock(const ImageReader&
 
 // One node found by a query: its value and the rest of the node after it.
 struct VersionValue {
-  std::span<const std::uint8_t> value;      // wValueLength bytes (or UTF-16 units when wType is 1)
+  std::span<const std::uint8_t> value;      // wValueLength bytes, or UTF-16 units when wType is not 0
   std::span<const std::uint8_t> toNodeEnd;  // from the value's start to the node's end
 };
 
