@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,9 +18,7 @@ namespace drevlin {
 // "read-only" points a failed query would give it).
 struct RatingState {
   std::int32_t points = 0;
-  std::vector<RuleHit> hits;         // the first Verdict::kMaxRecordedHits, in firing order
-  std::int64_t omittedHits = 0;      // past that, only counted
-  std::int64_t omittedPoints = 0;
+  std::vector<RuleHit> hits;         // in firing order, folded past Verdict::kUnfoldedHits
   std::uint64_t fileSize = 0;        // the whole size, not its low 32 bits
   std::uint32_t ntOffset = 0;        // e_lfanew: where 'PE\0\0' stands
   std::uint64_t sectionTable = 0;    // N + 0x78 + 8 * NumberOfRvaAndSizes
@@ -36,17 +35,28 @@ struct RatingState {
   std::int32_t percent = 0;
 
   // Applies one rule: adds `added` to the points and records the hit, so the
-  // hits (with the omitted ones) always add up to the points. `section` is
-  // the section header's index for S rules.
+  // hits always add up to the points. `section` is the section header's
+  // index for S rules. Past the bound a section's hit folds into its rule's
+  // one folded hit; the other rules fire once per file and are kept as they
+  // come.
   void Fire(RuleId rule, std::int32_t added, std::int32_t section = -1) {
     points += added;
-    if (hits.size() < Verdict::kMaxRecordedHits) {
+    if (hits.size() < Verdict::kUnfoldedHits || section < 0) {
       hits.push_back({rule, added, section});
-    } else {
-      ++omittedHits;
-      omittedPoints += added;
+      return;
     }
+    std::size_t& at = folded_[static_cast<std::size_t>(rule)];
+    if (at == 0) {
+      at = hits.size();  // never 0: the bound lies before it
+      hits.push_back({rule, added, section});
+      return;
+    }
+    hits[at].points += added;
+    ++hits[at].sections;
   }
+
+ private:
+  std::array<std::size_t, kRuleCount> folded_{};  // per rule, where its folded hit stands; 0: none yet
 };
 
 }  // namespace drevlin

@@ -75,6 +75,7 @@ bool ParseRules(const json& object, std::vector<RuleHit>& rules) {
     if (!id || !GetNumber(item, "points", hit.points)) return false;
     hit.rule = *id;
     if (item.contains("section") && !GetNumber(item, "section", hit.section)) return false;
+    if (item.contains("sections") && (!GetNumber(item, "sections", hit.sections) || hit.sections < 1)) return false;
     rules.push_back(hit);
   }
   return true;

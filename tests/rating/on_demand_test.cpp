@@ -47,8 +47,6 @@ class MemoryFile final : public BlockReader {
 void ExpectSameVerdict(const Verdict& a, const Verdict& b, const std::string& what) {
   EXPECT_EQ(a.outcome, b.outcome) << what;
   EXPECT_EQ(a.hits, b.hits) << what;
-  EXPECT_EQ(a.omittedHits, b.omittedHits) << what;
-  EXPECT_EQ(a.omittedPoints, b.omittedPoints) << what;
   EXPECT_EQ(a.points, b.points) << what;
   EXPECT_EQ(a.divisor, b.divisor) << what;
   EXPECT_EQ(a.percent, b.percent) << what;

@@ -17,7 +17,8 @@
 namespace drevlin::testing {
 
 // The recorded hits as one compact text in firing order, such as
-// "H11 S2@1(2) S9@1 C6 V2(-9)": '@' gives an S rule's section index, and the
+// "H11 S2@1(2) S9@1 C6 V2(-9)": '@' gives an S rule's section index ('x' the
+// number of sections a folded hit stands for), and the
 // points follow in parentheses only where they differ from the rule's usual
 // points in the rule table (S2's 2, S5's 20, V2's change).
 inline std::string HitsText(const Verdict& v) {
@@ -26,14 +27,15 @@ inline std::string HitsText(const Verdict& v) {
     if (!text.empty()) text += ' ';
     text += RuleName(hit.rule);
     if (hit.section >= 0) text += '@' + std::to_string(hit.section);
+    if (hit.sections > 1) text += 'x' + std::to_string(hit.sections);
     if (hit.points != RuleInfoOf(hit.rule).points) text += '(' + std::to_string(hit.points) + ')';
   }
   return text;
 }
 
-// The points of every hit, recorded or omitted.
+// The points of every hit.
 inline std::int64_t HitSum(const Verdict& v) {
-  std::int64_t sum = v.omittedPoints;
+  std::int64_t sum = 0;
   for (const RuleHit& hit : v.hits) sum += hit.points;
   return sum;
 }
@@ -56,7 +58,7 @@ inline Verdict Rate(const std::vector<std::uint8_t>& file, std::string_view path
   path = native;
   Verdict v = RateImage(InBuffer(file), file.size(), path, attributes);
   EXPECT_EQ(HitSum(v), v.points) << "hits " << HitsText(v) << " on " << path;
-  EXPECT_LE(v.hits.size(), Verdict::kMaxRecordedHits);
+  EXPECT_LE(v.hits.size(), Verdict::kMaxHits);
   return v;
 }
 
