@@ -46,7 +46,7 @@ void BM_ReadCompanyName(benchmark::State& state) {
   const auto buffer = Loaded(file);
   const drevlin::ImageReader image(buffer->Bytes());
   for (auto _ : state) {
-    const auto block = drevlin::FindVersionBlock(image, file.size());
+    const auto block = drevlin::FindVersionBlock(image, drevlin::ImageLayout::Read(image), file.size());
     if (!block) {
       state.SkipWithError("no version block");
       break;
