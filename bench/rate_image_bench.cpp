@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "rating/rate_file.h"
+#include "scan/rate_file.h"
 #include "rating/image_reader.h"
 #include "rating/rate_image.h"
 #include "rating/version_info.h"

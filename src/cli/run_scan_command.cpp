@@ -23,7 +23,7 @@
 #include "platform/folder_listing.h"
 #include "platform/path_separator.h"
 #include "platform/terminal.h"
-#include "rating/rate_file.h"
+#include "scan/rate_file.h"
 #include "rating/work_buffer.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_restore.h"

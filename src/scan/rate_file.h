@@ -12,10 +12,11 @@ class OpenedFolder;
 class WorkBuffer;
 struct OpenRefusal;
 
-// Rates one file: types and sizes it, opens it only when its size lies in
-// the window (1,024 bytes to 2 MiB), reads into `buffer` the blocks of it the rules look at (the first, and
-// more only where a rule reads), checks that it is a 32-bit PE image and
-// rates it.
+// The file side of a rating, which the pure rules leave to the scan: rates
+// one file by typing and sizing it, opening it only when its size lies in
+// the window (1,024 bytes to 2 MiB), reading into `buffer` the blocks of it
+// the rules look at (the first, and more only where a rule reads), checking
+// that it is a 32-bit PE image, and rating its bytes.
 // Reports nothing; the caller decides what a listed verdict becomes.
 // `buffer` must be all zero on entry. When the file could be opened,
 // `opened` (if given) receives the identity of the file that was read, so a

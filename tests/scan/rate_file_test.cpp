@@ -1,12 +1,13 @@
-#include "rating/rate_file.h"
+#include "scan/rate_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "platform/attributes.h"
 #include "rating/work_buffer.h"
-#include "rating_fixture.h"
+#include "rating/rating_fixture.h"
 #include "support/as_ordinary_user.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
@@ -41,6 +42,16 @@ class RateFileTest : public ::testing::Test {
   TempFolder folder;
   std::unique_ptr<WorkBuffer> buffer;
 };
+
+// Read block by block from the file system, a file gets the verdict its
+// whole bytes get.
+TEST_F(RateFileTest, ReadsFromTheFileSystemAsTheWholeBytesRate) {
+  for (const auto& [name, file] : SampleImages()) {
+    const auto path = folder.Write("x.exe", file);
+    const Verdict whole = RateImage(InBuffer(file), file.size(), path.string(), QueryAttributes(path.string()));
+    ExpectSameVerdict(whole, RateOne(path), name);
+  }
+}
 
 TEST_F(RateFileTest, ListedFileCarriesItsVerdict) {
   // 81 points before the version weighting: 81 / 6 = 13 -> 5 %, with the company.

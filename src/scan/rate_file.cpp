@@ -1,4 +1,4 @@
-#include "rating/rate_file.h"
+#include "scan/rate_file.h"
 
 #include <cstdint>
 #include <optional>
