@@ -1,6 +1,7 @@
 #include "scan/quarantine_manifest.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -117,6 +118,10 @@ std::string UtcTimeText(std::int64_t seconds) {
                 static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(rest / 3600),
                 static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
   return text;
+}
+
+std::int64_t UnixTimeNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::optional<QuarantineManifest> QuarantineManifest::Parse(std::string_view bytes, std::string& error) {

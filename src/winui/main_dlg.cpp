@@ -24,15 +24,6 @@ namespace {
 // Carries a step from another thread to the window's: lParam points to it.
 constexpr UINT kRunStep = WM_APP + 1;
 
-// The short help that F1 shows; the program has no help file.
-constexpr std::string_view kHelpText =
-    "Drevlin 启发式可执行文件扫描器\n\n"
-    "1. 按“选择”指定要扫描的目录。\n"
-    "2. 按“开始扫描”（或回车）查找可疑的 32 位 Windows 可执行文件，"
-    "结果按可疑概率从高到低排列。\n"
-    "3. 勾选文件后按“放入隔离区”，文件会被移到用户目录下的 Virus-Quarantine 文件夹。\n\n"
-    "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。";
-
 // The caption of the message boxes that give none of their own: the program
 // file's name without its extension.
 std::wstring ProgramName() {
@@ -189,7 +180,7 @@ void MainDlg::OnChooseFolder() {
 void MainDlg::OnQuarantine() { drevlin::OnQuarantine(*this, scan_.Session().get()); }
 
 void MainDlg::OnHelp() {
-  ::MessageBoxW(window_.load(), win32::ToWide(kHelpText).c_str(), ProgramName().c_str(), MB_OK);
+  ::MessageBoxW(window_.load(), win32::ToWide(kTextHelp).c_str(), ProgramName().c_str(), MB_OK);
 }
 
 ListMenu MainDlg::ListContextMenu(int rowUnderPointer) {
@@ -336,6 +327,6 @@ void MainDlg::ShowFindings(ScanSession& session) {
   OnWindowThread([&] { list_.SetList(&session.Findings()); });
 }
 
-void MainDlg::Pace(int milliseconds) { Pause(milliseconds); }
+void MainDlg::Pace(PaceStep step) { Pause(PaceMilliseconds(step)); }
 
 }  // namespace drevlin::winui

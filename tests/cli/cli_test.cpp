@@ -24,7 +24,7 @@
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "dialog/control_ids.h"
-#include "dialog/memory_dialog.h"
+#include "support/memory_dialog.h"
 #include "dialog/scan_control.h"
 #include "rating/verdict.h"
 #include "support/pe_image_builder.h"
@@ -614,7 +614,7 @@ TEST(DrevlinScanTest, UnreadableFilesAndFoldersAreWarnedOfAndListed) {
   const CommandResult run = RunScan({"--json", "-q", tree.Folder()}, tree.home.Path(), false, true);
   ASSERT_EQ(run.status, 1) << run.err;
   const json doc = json::parse(run.out);
-  // The specified totals stay: the unreadable file counts as scanned.
+  // The log's totals stay: the unreadable file counts as scanned.
   EXPECT_EQ(doc["scanned"], 5);
   EXPECT_EQ(doc["suspicious"], 2);
   const json expected = json::parse(R"([

@@ -35,7 +35,7 @@ void BuildTree(const WinTempFolder& folder, int plainFiles) {
   for (int i = 0; i < plainFiles; ++i) folder.Write("docs\\note" + std::to_string(i) + ".txt", "plain text");
 }
 
-TEST(WinDialog, TemplateAsSpecified) {
+TEST(WinDialog, ControlsFollowTheSharedTemplate) {
   DialogThread ui;
   ASSERT_NE(ui.Window(), nullptr);
   wchar_t caption[64] = {};

@@ -1,4 +1,4 @@
-#include "dialog/memory_dialog.h"
+#include "support/memory_dialog.h"
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"

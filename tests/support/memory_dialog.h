@@ -9,10 +9,9 @@
 
 namespace drevlin {
 
-// A dialog held in memory: the fields as a map, and the scan whose findings
-// the list shows.
-// Used by the tests and as the base of the terminal front end. Every
-// operation takes one lock, so the worker and the caller's thread serialize.
+// A dialog held in memory for the tests: the fields as a map, and the scan
+// whose findings the list shows. Every operation takes one lock, so the
+// worker and the caller's thread serialize.
 class MemoryDialog : public Dialog {
  public:
   struct Message {
@@ -29,7 +28,7 @@ class MemoryDialog : public Dialog {
   void Exclusive(const std::function<void()>& step) override;
   void ShowFindings(ScanSession& session) override;
   // Never waits: what drives an in-memory dialog runs at full speed.
-  void Pace(int /*milliseconds*/) override {}
+  void Pace(PaceStep /*step*/) override {}
 
   bool IsEnabled(int id);
   std::vector<Message> Messages();
