@@ -147,6 +147,12 @@ std::optional<QuarantineManifest> QuarantineManifest::Parse(std::string_view byt
         error = where + ": a quarantined file's entry lacks a field or has a wrong one";
         return std::nullopt;
       }
+      // Stored names are unique while held: two records for one stored file
+      // cannot both be right, and the earlier could never be given back.
+      if (manifest.FindHeld(record.stored) != nullptr) {
+        error = where + ": a file the manifest already holds is quarantined again";
+        return std::nullopt;
+      }
       manifest.Take(std::move(record));
     } else if (event == kRestored) {
       std::string stored;
