@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "rating/rate_file.h"
+#include "scan/rate_file.h"
 #include "rating/image_reader.h"
 #include "rating/rate_image.h"
 #include "rating/version_info.h"
@@ -46,7 +46,7 @@ void BM_ReadCompanyName(benchmark::State& state) {
   const auto buffer = Loaded(file);
   const drevlin::ImageReader image(buffer->Bytes());
   for (auto _ : state) {
-    const auto block = drevlin::FindVersionBlock(image, file.size());
+    const auto block = drevlin::FindVersionBlock(image, drevlin::ImageLayout::Read(image), file.size());
     if (!block) {
       state.SkipWithError("no version block");
       break;

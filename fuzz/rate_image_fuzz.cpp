@@ -21,17 +21,10 @@ namespace {
 
 bool SameVerdict(const drevlin::Verdict& a, const drevlin::Verdict& b) {
   if (a.outcome != b.outcome || a.points != b.points || a.divisor != b.divisor || a.percent != b.percent ||
-      a.level != b.level || a.company != b.company || a.hits.size() != b.hits.size() ||
-      a.omittedHits != b.omittedHits || a.omittedPoints != b.omittedPoints) {
+      a.level != b.level || a.company != b.company) {
     return false;
   }
-  for (std::size_t i = 0; i < a.hits.size(); ++i) {
-    if (a.hits[i].rule != b.hits[i].rule || a.hits[i].section != b.hits[i].section ||
-        a.hits[i].points != b.hits[i].points) {
-      return false;
-    }
-  }
-  return true;
+  return a.hits == b.hits;
 }
 
 }  // namespace

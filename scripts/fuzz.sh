@@ -1,24 +1,32 @@
 #!/usr/bin/env bash
-# Fuzzes the rating with libFuzzer (clang, AddressSanitizer, UBSan).
+# Fuzzes the rating and the quarantine's manifest with libFuzzer (clang,
+# AddressSanitizer, UBSan).
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     each target for SECONDS (default 60)
-#   scripts/fuzz.sh --coverage [TARGET...]    line coverage of src/rating by the corpus so far
+#   scripts/fuzz.sh --coverage [TARGET...]    line coverage of what the targets read, by the corpus so far
+#   scripts/fuzz.sh --minimize [TARGET...]    merges the corpus so far into fuzz/corpus/ (to commit)
 #
-# Targets: rate_image_fuzz (a whole image, RateImage) and version_info_fuzz
-# (the version-information reader). The corpus grows in build-fuzz/corpus/,
-# so a long session picks up where the last one stopped; it starts from
-# seeds that the test fixtures' image builder writes. A finding (a crash,
-# a bad read, a verdict that differs between the 2 MiB buffer and a buffer
-# of the input's exact size) is saved in build-fuzz/artifacts/ and makes
-# the script fail.
+# Targets: rate_image_fuzz (a whole image, RateImage), version_info_fuzz
+# (the version-information reader) and quarantine_manifest_fuzz (reading
+# manifest.jsonl). The corpus grows in build-fuzz/corpus/, so a long
+# session picks up where the last one stopped; every run starts from the
+# committed regression corpus in fuzz/corpus/<target>/ and from seeds that
+# the test fixtures' image builder writes. A finding (a crash, a bad read, a
+# verdict that differs between the 2 MiB buffer and a buffer of the input's
+# exact size, a manifest that does not read back as written) is saved in
+# build-fuzz/artifacts/ and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
 coverage=0
+minimize=0
 if [ "${1:-}" = "--coverage" ]; then
   coverage=1
+  shift
+elif [ "${1:-}" = "--minimize" ]; then
+  minimize=1
   shift
 fi
 seconds=60
@@ -27,13 +35,39 @@ if [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   shift
 fi
 targets=("$@")
-if ((${#targets[@]} == 0)); then targets=(rate_image_fuzz version_info_fuzz); fi
+if ((${#targets[@]} == 0)); then targets=(rate_image_fuzz version_info_fuzz quarantine_manifest_fuzz); fi
 
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREVLIN_FUZZ=ON \
   -DDREVLIN_BUILD_UI=OFF -DDREVLIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target make_fuzz_seeds "${targets[@]}" -j 2
 "$build/fuzz/make_fuzz_seeds" "$build/seeds/rate_image_fuzz" "$build/seeds/version_info_fuzz"
+mkdir -p "$build/seeds/quarantine_manifest_fuzz"
+
+# Where each target's inputs come from: the corpus it grows first (new
+# inputs go there), then the committed regression corpus and the seeds.
+inputs() {
+  local t=$1
+  mkdir -p "$build/corpus/$t" "fuzz/corpus/$t"
+  echo "$build/corpus/$t" "fuzz/corpus/$t" "$build/seeds/$t"
+}
+
+if ((minimize)); then
+  # Keeps the fewest inputs that reach all the coverage the regression
+  # corpus and the grown corpus reach together (the seeds are written anew
+  # for every run, so they need no place in it), each at most 64 KiB.
+  for t in "${targets[@]}"; do
+    read -r -a dirs <<<"$(inputs "$t")"
+    fresh="$build/minimized/$t"
+    rm -rf "$fresh"
+    mkdir -p "$fresh"
+    "$build/fuzz/$t" -merge=1 -max_len=65536 "$fresh" "fuzz/corpus/$t" "${dirs[0]}" >"$build/$t.merge.log" 2>&1
+    rm -rf "fuzz/corpus/$t"
+    mv "$fresh" "fuzz/corpus/$t"
+    echo "fuzz: fuzz/corpus/$t holds $(ls "fuzz/corpus/$t" | wc -l) inputs"
+  done
+  exit 0
+fi
 
 if ((coverage)); then
   cov=build-fuzz-coverage
@@ -43,22 +77,24 @@ if ((coverage)); then
   rm -f "$cov"/*.profraw
   objects=()
   for t in "${targets[@]}"; do
-    mkdir -p "$build/corpus/$t"
-    LLVM_PROFILE_FILE="$cov/$t.profraw" "$cov/fuzz/$t" -runs=0 "$build/corpus/$t" "$build/seeds/$t" >/dev/null 2>&1
+    read -r -a dirs <<<"$(inputs "$t")"
+    LLVM_PROFILE_FILE="$cov/$t.profraw" "$cov/fuzz/$t" -runs=0 "${dirs[@]}" >/dev/null 2>&1
     objects+=(-object "$cov/fuzz/$t")
   done
   llvm-profdata merge -sparse "$cov"/*.profraw -o "$cov/fuzz.profdata"
-  llvm-cov report "${objects[@]:1}" -instr-profile="$cov/fuzz.profdata" src/rating/*.cpp src/rating/*.h
+  llvm-cov report "${objects[@]:1}" -instr-profile="$cov/fuzz.profdata" src/rating/*.cpp src/rating/*.h \
+    src/scan/quarantine_manifest.cpp src/scan/json_fields.cpp
   exit 0
 fi
 
 failed=0
 for t in "${targets[@]}"; do
-  mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
+  mkdir -p "$build/artifacts/$t"
+  read -r -a dirs <<<"$(inputs "$t")"
   echo "fuzz: $t for ${seconds}s"
   log="$build/$t.log"
   if "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
-      -artifact_prefix="$build/artifacts/$t/" "$build/corpus/$t" "$build/seeds/$t" >"$log" 2>&1; then
+      -artifact_prefix="$build/artifacts/$t/" "${dirs[@]}" >"$log" 2>&1; then
     grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log" || true
     grep -E '(DONE|INITED) +cov:' "$log" | tail -1 || true
   else

@@ -59,13 +59,11 @@ std::string FormatExplanation(std::string_view path, const Verdict& verdict) {
   }
   for (const RuleHit& hit : verdict.hits) {
     const RuleInfo& rule = RuleInfoOf(hit.rule);
-    std::string where = hit.section >= 0 ? "section " + std::to_string(hit.section) : "";
+    std::string where = hit.sections > 1   ? std::to_string(hit.sections) + " sections"
+                        : hit.section >= 0 ? "section " + std::to_string(hit.section)
+                                           : "";
     out += "    " + Padded(rule.name, 5) + Padded(Signed(hit.points), 7) + Padded(where, 13) +
            std::string(rule.description) + "\n";
-  }
-  if (verdict.omittedHits > 0) {
-    out += "    ... " + std::to_string(verdict.omittedHits) + " more hits, " + Signed(verdict.omittedPoints) +
-           " points\n";
   }
 
   if (StoppedEarly(verdict.outcome)) {

@@ -25,7 +25,7 @@
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
 #include "platform/terminal.h"
-#include "rating/rate_file.h"
+#include "scan/rate_file.h"
 #include "rating/work_buffer.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_restore.h"

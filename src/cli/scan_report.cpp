@@ -84,19 +84,14 @@ void PutFinding(JsonWriter& w, const Finding& f) {
       w.Key("section");
       w.Number(hit.section);
     }
+    // Only a hostile section table folds hits: the first section and how many.
+    if (hit.sections > 1) {
+      w.Key("sections");
+      w.Number(hit.sections);
+    }
     w.EndObject();
   }
   w.EndArray();
-  // Only a hostile section table fires more rules than a verdict keeps.
-  if (f.verdict.omittedHits > 0) {
-    w.Key("rules_omitted");
-    w.BeginObject();
-    w.Key("count");
-    w.Number(f.verdict.omittedHits);
-    w.Key("points");
-    w.Number(f.verdict.omittedPoints);
-    w.EndObject();
-  }
   w.EndObject();
 }
 

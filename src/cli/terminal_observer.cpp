@@ -5,16 +5,9 @@
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "platform/pause.h"
+#include "scan/pace.h"
 
 namespace drevlin::cli {
-
-namespace {
-
-// The window's pauses, for --pace.
-constexpr int kEntryPauseMs = 10;
-constexpr int kFindingPauseMs = 1;
-
-}  // namespace
 
 TerminalObserver::TerminalObserver(bool showProgress, bool pace, bool streamFindings)
     : showProgress_(showProgress), pace_(pace), streamFindings_(streamFindings) {}

@@ -4,9 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "scan/pace.h"
+
 namespace drevlin {
 
 class ScanSession;
+
+// Where the worker paces itself: after every entry (a file rated, a folder
+// walked) and after each finding.
+enum class PaceStep { kAfterEntry, kAfterFinding };
 
 // How a message box is shown. Every box is owned by the dialog and modal to
 // it (so it closes with Enter, Esc and its button however the dialog runs, and
@@ -43,9 +49,11 @@ class Dialog {
   // its being shown.
   virtual void ShowFindings(ScanSession& session) = 0;
 
-  // The window's pacing: it pauses between entries and findings so that it
-  // stays responsive.
-  virtual void Pace(int milliseconds) = 0;
+  // The window's pacing: the worker pauses after `step` so that the window
+  // stays responsive (PaceMilliseconds says how long).
+  virtual void Pace(PaceStep step) = 0;
 };
+
+inline int PaceMilliseconds(PaceStep step) { return step == PaceStep::kAfterEntry ? kEntryPauseMs : kFindingPauseMs; }
 
 }  // namespace drevlin

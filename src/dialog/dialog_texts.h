@@ -53,6 +53,20 @@ inline constexpr std::string_view kTextScanDone = "扫描完成!";
 inline constexpr std::string_view kTextQuarantineDone = "隔离完成!";
 inline constexpr std::string_view kTextPickerTitle = "请选择您要扫描的目录：";
 
+// The short help that F1 shows in both windows; the program has no help file.
+inline constexpr std::string_view kTextHelp =
+    "Drevlin 启发式可执行文件扫描器\n\n"
+    "1. 按“选择”指定要扫描的目录。\n"
+    "2. 按“开始扫描”（或回车）查找可疑的 32 位 Windows 可执行文件，"
+    "结果按可疑概率从高到低排列。\n"
+    "3. 勾选文件后按“放入隔离区”，文件会被移到您的用户目录下的 Virus-Quarantine 文件夹，"
+    "存为只有您能读写的普通数据文件；同名的文件另加编号（name.001 …）。"
+    "每个文件的原路径和 SHA-256 记在该文件夹的 manifest.jsonl 中。扫描从不进入这个文件夹。\n"
+    "4. 恢复：按 Ctrl+Shift+Q（或在结果列表的右键菜单中选“隔离区...”）打开“隔离区”，"
+    "列出隔离的文件，选中后按“恢复到原处”（原处已有文件时不覆盖）或“恢复到...”放到另选的目录。"
+    "终端中 drevlin-scan --quarantined 与 --restore 存储名 做同样的事。\n\n"
+    "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。";
+
 // The result list's context menu, in both windows.
 inline constexpr std::string_view kTextOpenFolder = "打开所在文件夹";
 inline constexpr std::string_view kTextCopyPaths = "复制路径";

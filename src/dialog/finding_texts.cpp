@@ -36,14 +36,15 @@ std::string RulesTooltip(const Finding& finding) {
     const RuleInfo& rule = RuleInfoOf(hit.rule);
     text += '\n';
     text += rule.name;
-    if (hit.section >= 0) text += " [节 " + std::to_string(hit.section) + "]";
+    if (hit.sections > 1) {
+      text += " [" + std::to_string(hit.sections) + " 个节]";
+    } else if (hit.section >= 0) {
+      text += " [节 " + std::to_string(hit.section) + "]";
+    }
     text += hit.points >= 0 ? "  +" : "  ";
     text += std::to_string(hit.points);
     text += "  ";
     text += rule.description;
-  }
-  if (v.omittedHits > 0) {
-    text += "\n… 另有 " + std::to_string(v.omittedHits) + " 次 (" + std::to_string(v.omittedPoints) + " 分)";
   }
   text += "\n" + std::to_string(v.points) + " 分 × 100 / (5 × " + std::to_string(v.divisor) + ") = " +
           PercentText(v.percent);

@@ -30,10 +30,6 @@ void ShowIdleButtons(Dialog& dialog) {
 
 namespace {
 
-// The window's pauses: after every file and subfolder, and after a finding.
-constexpr int kEntryPauseMs = 10;
-constexpr int kFindingPauseMs = 1;
-
 // Restores the buttons unless a newer scan owns them; says whether it did.
 bool RestoreButtons(Dialog& dialog, const std::function<bool()>& restoreButtons) {
   bool latest = false;
@@ -56,15 +52,15 @@ class DialogScanObserver : public ScanObserver {
 
   void OnFindingAdded(const Finding&, int, std::int32_t suspiciousCount) override {
     dialog_.SetText(IDC_SUSPICIOUS_COUNT, std::to_string(suspiciousCount));
-    dialog_.Pace(kFindingPauseMs);
+    dialog_.Pace(PaceStep::kAfterFinding);
   }
 
   void OnFileRated(std::int32_t number) override {
     dialog_.SetText(IDC_SCANNED_COUNT, std::to_string(number));
-    dialog_.Pace(kEntryPauseMs);
+    dialog_.Pace(PaceStep::kAfterEntry);
   }
 
-  void OnFolderWalked() override { dialog_.Pace(kEntryPauseMs); }
+  void OnFolderWalked() override { dialog_.Pace(PaceStep::kAfterEntry); }
 
   void OnWalkEnded(const ScanSummary&) override {
     latest_ = RestoreButtons(dialog_, restoreButtons_);
@@ -72,7 +68,7 @@ class DialogScanObserver : public ScanObserver {
   }
 
   // Failures are said out loud once the log is written, without holding up
-  // the worker; the status line keeps its specified text, and a scan
+  // the worker; the status line keeps the window's own text, and a scan
   // already replaced by a newer one keeps quiet.
   void OnScanEnded(const ScanSummary& summary) override {
     if (!latest_) return;

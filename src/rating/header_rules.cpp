@@ -49,50 +49,47 @@ std::optional<RatingOutcome> ApplyHeaderRules(const ImageReader& image, std::str
   if (const auto notAnImage = CheckIdentity(image, state.fileSize)) return notAnImage;
   // Only images record hits, so other files allocate nothing.
   state.hits.reserve(32);
-  state.ntOffset = image.Read32(pe::kNtOffsetField);
-  const std::uint64_t n = state.ntOffset;
+  state.layout = ImageLayout::Read(image);
+  const std::uint64_t n = state.layout.ntOffset;
   const std::uint64_t size = state.fileSize;
 
   // H1: headers overlapping the MZ header; N read as signed. The rule sets
   // the points to 15; as the first rule it finds them at 0, so adding 15 is
   // the same.
-  if (static_cast<std::int32_t>(state.ntOffset) <= 16) state.Fire(RuleId::kH1, 15);
+  if (static_cast<std::int32_t>(state.layout.ntOffset) <= 16) state.Fire(RuleId::kH1);
 
   const std::uint32_t importSize = image.Read32(n + pe::kImportSize);
-  if (Between(importSize, 1, 40)) state.Fire(RuleId::kH2, 5);
+  if (Between(importSize, 1, 40)) state.Fire(RuleId::kH2);
 
   const std::uint32_t relocSize = image.Read32(n + pe::kRelocSize);
-  if (Between(relocSize, 1, 12)) state.Fire(RuleId::kH3, 10);
-  if (relocSize > size) state.Fire(RuleId::kH4, 5);
-  if (Between(image.Read32(n + pe::kRelocRva), 1, 72)) state.Fire(RuleId::kH5, 5);
+  if (Between(relocSize, 1, 12)) state.Fire(RuleId::kH3);
+  if (relocSize > size) state.Fire(RuleId::kH4);
+  if (Between(image.Read32(n + pe::kRelocRva), 1, 72)) state.Fire(RuleId::kH5);
 
   // H6: an "exe" extension (any case) with relocations. The last '.' of the
   // whole path, which may stand in a folder name.
   const std::size_t dot = path.rfind('.');
   if (dot != std::string_view::npos && StartsWithExeIgnoringCase(path.substr(dot + 1)) && relocSize != 0) {
-    state.Fire(RuleId::kH6, 5);
+    state.Fire(RuleId::kH6);
   }
 
-  if (Between(image.Read32(n + pe::kTlsRva), 1, 72)) state.Fire(RuleId::kH7, 5);
+  if (Between(image.Read32(n + pe::kTlsRva), 1, 72)) state.Fire(RuleId::kH7);
 
   const std::uint32_t boundSize = image.Read32(n + pe::kBoundImportSize);
-  if (Between(boundSize, 1, 32)) state.Fire(RuleId::kH8, 5);
-  if (boundSize > size) state.Fire(RuleId::kH9, 5);
-  if (image.Read32(n + pe::kIatSize) > size) state.Fire(RuleId::kH10, 5);
-
-  // Found through the count of data directories, not SizeOfOptionalHeader.
-  state.sectionTable = n + pe::kDataDirectories + 8ull * image.Read32(n + pe::kNumberOfRvaAndSizes);
+  if (Between(boundSize, 1, 32)) state.Fire(RuleId::kH8);
+  if (boundSize > size) state.Fire(RuleId::kH9);
+  if (image.Read32(n + pe::kIatSize) > size) state.Fire(RuleId::kH10);
 
   if (image.Read16(n + pe::kSubsystem) == pe::kSubsystemNative) return RatingOutcome::kNative;
 
-  if (image.Read32(n + pe::kCheckSum) == 0) state.Fire(RuleId::kH11, 5);
-  const std::uint16_t sections = image.Read16(n + pe::kNumberOfSections);
-  if (sections < 3) state.Fire(RuleId::kH12, 2);
+  if (image.Read32(n + pe::kCheckSum) == 0) state.Fire(RuleId::kH11);
+  const std::uint16_t sections = state.layout.sectionCount;
+  if (sections < 3) state.Fire(RuleId::kH12);
 
-  if (attributes & kAttrHidden) state.Fire(RuleId::kH13, 10);
-  if (attributes & kAttrReadOnly) state.Fire(RuleId::kH14, 3);
+  if (attributes & kAttrHidden) state.Fire(RuleId::kH13);
+  if (attributes & kAttrReadOnly) state.Fire(RuleId::kH14);
 
-  if (image.Read32(n + pe::kBaseOfData) < 0x400) state.Fire(RuleId::kH15, 5);
+  if (image.Read32(n + pe::kBaseOfData) < 0x400) state.Fire(RuleId::kH15);
 
   if (sections == 1) return RatingOutcome::kOneSection;
 
@@ -100,13 +97,13 @@ std::optional<RatingOutcome> ApplyHeaderRules(const ImageReader& image, std::str
   // equal '/', '[' or '(', so byte searches are sound.
   const std::size_t slash = path.rfind(kPathSeparator);
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  if (name.find('[') != std::string_view::npos) state.Fire(RuleId::kH16, 7);
-  if (name.find('(') != std::string_view::npos) state.Fire(RuleId::kH17, 7);
+  if (name.find('[') != std::string_view::npos) state.Fire(RuleId::kH16);
+  if (name.find('(') != std::string_view::npos) state.Fire(RuleId::kH17);
 
   if (dot == std::string_view::npos) {
-    state.Fire(RuleId::kH18, 10);  // no '.' anywhere in the path
+    state.Fire(RuleId::kH18);  // no '.' anywhere in the path
   } else if (rule_texts::kKnownExtensions.find(path.substr(dot + 1)) == std::string_view::npos) {
-    state.Fire(RuleId::kH19, 7);   // everything after the last '.', searched as a fragment
+    state.Fire(RuleId::kH19);   // everything after the last '.', searched as a fragment
   }
   return std::nullopt;
 }

@@ -23,8 +23,6 @@ Verdict RateImage(const ImageReader& image, std::uint64_t fileSize, std::string_
   // An early stop keeps what had fired by then; divisor, percent and level
   // stay 0 and kNone.
   verdict.hits = std::move(state.hits);
-  verdict.omittedHits = state.omittedHits;
-  verdict.omittedPoints = state.omittedPoints;
   verdict.points = state.points;
   if (stop) {
     verdict.outcome = *stop;

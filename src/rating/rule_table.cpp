@@ -4,6 +4,7 @@ namespace drevlin {
 namespace {
 
 using enum RuleId;
+constexpr bool kVaries = true;
 
 }  // namespace
 
@@ -30,10 +31,10 @@ constexpr std::array<RuleInfo, kRuleCount> kRuleTable = {{
     {kH18, "H18", 10, "+10", "no '.' anywhere in the path"},
     {kH19, "H19", 7, "+7", "the text after the path's last '.' is not part of the known-extension list"},
     {kS1, "S1", 0, "stop", "a section name from the exclusion list: the file is not rated further"},
-    {kS2, "S2", 5, "+2 or +5", "a section name outside the standard names; packer names add 2, others 5"},
+    {kS2, "S2", 5, "+2 or +5", "a section name outside the standard names; packer names add 2, others 5", kVaries},
     {kS3, "S3", 2, "+2", "a section name that does not start with '.'"},
     {kS4, "S4", 5, "+5", "an empty section name"},
-    {kS5, "S5", 10, "+10 or +20", "a writable section that is not a data section; 20 when it is .text"},
+    {kS5, "S5", 10, "+10 or +20", "a writable section that is not a data section; 20 when it is .text", kVaries},
     {kS6, "S6", 5, "+5", "a section with no raw data pointer"},
     {kS7, "S7", 2, "+2", "a section with no raw data size"},
     {kS8, "S8", 5, "+5", "the section at BaseOfCode is neither .text nor .rsrc"},
@@ -47,7 +48,7 @@ constexpr std::array<RuleInfo, kRuleCount> kRuleTable = {{
     {kC5, "C5", 2, "+2", "ImageBase is 0x20000000 or above"},
     {kC6, "C6", 2, "+2", "FileAlignment is not 0x200"},
     {kV1, "V1", 3, "+3", "no version information"},
-    {kV2, "V2", 0, "/6", "version information read: the points are divided by 6"},
+    {kV2, "V2", 0, "/6", "version information read: the points are divided by 6", kVaries},
 }};
 
 namespace {
@@ -59,8 +60,26 @@ constexpr bool RowsInRuleIdOrder() {
   return true;
 }
 
+// A rule of fixed points shows them as "+<points>" (H1 sets its 15 as the
+// first rule, S1 only stops): what --list-rules prints is what is added.
+constexpr bool FixedPointsShownAsAdded() {
+  for (const RuleInfo& rule : kRuleTable) {
+    if (rule.varies || rule.id == kS1) continue;
+    const std::string_view text = rule.pointsText;
+    if (text.size() < 2 || text[0] != (rule.id == kH1 ? '=' : '+')) return false;
+    std::int32_t shown = 0;
+    for (const char c : text.substr(1)) {
+      if (c < '0' || c > '9') return false;
+      shown = shown * 10 + (c - '0');
+    }
+    if (shown != rule.points) return false;
+  }
+  return true;
+}
+
 // RuleInfoOf indexes the table by RuleId.
 static_assert(RowsInRuleIdOrder(), "kRuleTable rows must stand in RuleId order");
+static_assert(FixedPointsShownAsAdded(), "a fixed rule's pointsText must show its points");
 
 }  // namespace
 

@@ -22,9 +22,12 @@ enum class RuleId : std::uint8_t {
 struct RuleInfo {
   RuleId id;
   std::string_view name;         // "H1" ... "C6", "V1", "V2"
-  std::int32_t points;           // what one firing usually adds; see pointsText
+  std::int32_t points;           // what one firing adds, unless the points vary
   std::string_view pointsText;   // as a reader sees it: "+5", "=15", "+2 or +5", "/6"
   std::string_view description;  // one line, plain words
+  // The rule's code decides its points on each firing (S2, S5, V2); every
+  // other rule always adds `points`.
+  bool varies = false;
 };
 
 inline constexpr std::size_t kRuleCount = static_cast<std::size_t>(RuleId::kV2) + 1;

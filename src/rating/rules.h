@@ -10,7 +10,9 @@
 
 // The three stages of a rating, in the order they run. Each returns the
 // outcome that ends the rating early, or nothing to go on. Every rule that
-// applies goes through RatingState::Fire, so it is recorded as a hit.
+// applies goes through RatingState::Fire, which takes its points from the
+// rule table (FireVarying for the rules whose points the table says vary),
+// so it is recorded as a hit.
 namespace drevlin::rules {
 
 // Identity checks and H1-H19 (headers, attributes, file name, extension).

@@ -36,26 +36,30 @@ enum class Level : std::uint8_t { kNone, kLow, kMedium, kHigh };
 Level LevelOf(std::int32_t percent);
 
 // One rule that fired, with the points it added (for V2 the change the
-// division made, so the hits always add up to the total).
+// division made, so the hits always add up to the total). A folded hit
+// stands for one rule's firings on several sections: `points` is their sum,
+// `section` the first of them and `sections` how many there were.
 struct RuleHit {
   RuleId rule;
   std::int32_t points;
   std::int32_t section = -1;  // S rules: index in the section table, from 0
+  std::int32_t sections = 1;  // more than 1 only for a folded hit
   friend bool operator==(const RuleHit&, const RuleHit&) = default;
 };
 
 // The result of rating one file.
 struct Verdict {
-  // A hostile section table can fire rules hundreds of thousands of times;
-  // the first hits are kept in order and the rest only counted, so a
-  // verdict's size stays bounded whatever the file says.
-  static constexpr std::size_t kMaxRecordedHits = 256;
+  // A hostile section table can fire rules hundreds of thousands of times.
+  // The first kUnfoldedHits hits are kept one by one; past them, the
+  // firings of one rule on further sections fold into one hit, so every rule
+  // that fired is still named and a verdict's size stays bounded whatever
+  // the file says.
+  static constexpr std::size_t kUnfoldedHits = 256;
+  static constexpr std::size_t kMaxHits = kUnfoldedHits + kRuleCount;
 
   RatingOutcome outcome = RatingOutcome::kCannotOpen;
-  std::vector<RuleHit> hits;     // in firing order, at most kMaxRecordedHits
-  std::int64_t omittedHits = 0;  // hits past that, counted
-  std::int64_t omittedPoints = 0;
-  std::int32_t points = 0;       // the total: hits plus omitted; partial when stopped early
+  std::vector<RuleHit> hits;     // in firing order (a folded hit where it first folded), at most kMaxHits
+  std::int32_t points = 0;       // the total, which the hits add up to; partial when stopped early
   std::int32_t divisor = 0;      // D: 5n + 25, or 5n + 10 without a resource section; 0 when stopped early
   std::int32_t percent = 0;      // points * 100 / (5 * D); 0 when stopped early
   Level level = Level::kNone;    // set when listed

@@ -17,12 +17,9 @@ constexpr std::uint64_t kDirectoryEntrySize = 8;
 constexpr std::uint64_t kDataEntrySize = 16;
 
 // Maps an RVA to a file offset through the first section that holds it.
-std::optional<std::uint64_t> RvaToOffset(const ImageReader& image, std::uint64_t rva) {
-  const std::uint64_t n = image.Read32(pe::kNtOffsetField);
-  const std::uint16_t count = image.Read16(n + pe::kNumberOfSections);
-  const std::uint64_t table = n + pe::kDataDirectories + 8ull * image.Read32(n + pe::kNumberOfRvaAndSizes);
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t h = table + i * pe::kSectionHeaderSize;
+std::optional<std::uint64_t> RvaToOffset(const ImageReader& image, const ImageLayout& layout, std::uint64_t rva) {
+  for (std::uint64_t i = 0; i < layout.sectionCount; ++i) {
+    const std::uint64_t h = layout.SectionHeader(i);
     const std::uint64_t va = image.Read32(h + pe::kSectionVirtualAddress);
     const std::uint64_t span =
         std::max(image.Read32(h + pe::kSectionVirtualSize), image.Read32(h + pe::kSectionSizeOfRawData));
@@ -36,8 +33,9 @@ struct Directory {
   std::uint32_t count;    // named plus ID entries
 };
 
-std::optional<Directory> OpenDirectory(const ImageReader& image, std::uint64_t rva, std::uint64_t fileSize) {
-  const auto at = RvaToOffset(image, rva);
+std::optional<Directory> OpenDirectory(const ImageReader& image, const ImageLayout& layout, std::uint64_t rva,
+                                       std::uint64_t fileSize) {
+  const auto at = RvaToOffset(image, layout, rva);
   if (!at || !image.Contains(*at, kDirectoryHeaderSize, fileSize)) return std::nullopt;
   const std::uint32_t count = std::uint32_t{image.Read16(*at + 12)} + image.Read16(*at + 14);
   const std::uint64_t entries = *at + kDirectoryHeaderSize;
@@ -54,10 +52,10 @@ std::optional<std::uint32_t> EntryById(const ImageReader& image, const Directory
   return std::nullopt;
 }
 
-std::optional<Directory> Subdirectory(const ImageReader& image, std::uint64_t rootRva,
+std::optional<Directory> Subdirectory(const ImageReader& image, const ImageLayout& layout, std::uint64_t rootRva,
                                       std::optional<std::uint32_t> offsetToData, std::uint64_t fileSize) {
   if (!offsetToData || (*offsetToData & kHighBit) == 0) return std::nullopt;
-  return OpenDirectory(image, rootRva + (*offsetToData & ~kHighBit), fileSize);
+  return OpenDirectory(image, layout, rootRva + (*offsetToData & ~kHighBit), fileSize);
 }
 
 // ---- the version tree ----
@@ -93,7 +91,10 @@ std::optional<Node> ParseNode(const ImageReader& block, std::size_t at, std::siz
   node.keyStart = keyStart;
   node.keyUnits = (k - keyStart) / 2;
   node.valueStart = std::min(Align4(k + 2), end);
-  node.valueBytes = std::min<std::size_t>(type == 1 ? 2u * valueLength : valueLength, end - node.valueStart);
+  // Any type but 0 (binary) counts its value in UTF-16 units, as the
+  // system's own reader does; counting bytes would read the children of a
+  // type-2 node at the wrong place.
+  node.valueBytes = std::min<std::size_t>(type != 0 ? 2u * valueLength : valueLength, end - node.valueStart);
   node.childrenStart = Align4(node.valueStart + node.valueBytes);
   node.end = end;
   return node;
@@ -113,25 +114,25 @@ bool KeyEquals(const ImageReader& block, const Node& node, std::string_view want
 
 }  // namespace
 
-std::optional<std::span<const std::uint8_t>> FindVersionBlock(const ImageReader& image, std::uint64_t fileSize) {
-  const std::uint64_t n = image.Read32(pe::kNtOffsetField);
+std::optional<std::span<const std::uint8_t>> FindVersionBlock(const ImageReader& image, const ImageLayout& layout,
+                                                              std::uint64_t fileSize) {
   // Read whatever NumberOfRvaAndSizes says, as the header rules do.
-  const std::uint64_t rootRva = image.Read32(n + pe::kResourceRva);
+  const std::uint64_t rootRva = image.Read32(layout.Field(pe::kResourceRva));
   if (rootRva == 0) return std::nullopt;
 
-  const auto types = OpenDirectory(image, rootRva, fileSize);
+  const auto types = OpenDirectory(image, layout, rootRva, fileSize);
   if (!types) return std::nullopt;
-  const auto names = Subdirectory(image, rootRva, EntryById(image, *types, kVersionType), fileSize);
+  const auto names = Subdirectory(image, layout, rootRva, EntryById(image, *types, kVersionType), fileSize);
   if (!names) return std::nullopt;
-  const auto languages = Subdirectory(image, rootRva, EntryById(image, *names, kVersionName), fileSize);
+  const auto languages = Subdirectory(image, layout, rootRva, EntryById(image, *names, kVersionName), fileSize);
   if (!languages || languages->count == 0) return std::nullopt;
 
   const std::uint32_t first = image.Read32(languages->entries + 4);
   if ((first & kHighBit) != 0) return std::nullopt;  // must be data, not another directory
-  const auto entry = RvaToOffset(image, rootRva + first);
+  const auto entry = RvaToOffset(image, layout, rootRva + first);
   if (!entry || !image.Contains(*entry, kDataEntrySize, fileSize)) return std::nullopt;
 
-  const auto data = RvaToOffset(image, image.Read32(*entry));
+  const auto data = RvaToOffset(image, layout, image.Read32(*entry));
   const std::uint32_t size = image.Read32(*entry + 4);
   if (!data || size == 0 || !image.Contains(*data, size, fileSize)) return std::nullopt;
   return image.Range(*data, size);

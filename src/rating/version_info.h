@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "rating/image_layout.h"
 #include "rating/image_reader.h"
 
 // The file's version information, read from its own resources in the work
@@ -14,15 +15,16 @@
 namespace drevlin {
 
 // The version block, found through data directory 2 and the section table
-// the rating uses (N + 0x78 + 8 * NumberOfRvaAndSizes): type 16, name ID 1,
+// of `layout`, the one the rating uses: type 16, name ID 1,
 // first language, which must be a data entry. Every directory, entry and the
 // block itself must lie wholly inside the file's first `fileSize` bytes;
 // otherwise, or when the block is empty, there is none.
-std::optional<std::span<const std::uint8_t>> FindVersionBlock(const ImageReader& image, std::uint64_t fileSize);
+std::optional<std::span<const std::uint8_t>> FindVersionBlock(const ImageReader& image, const ImageLayout& layout,
+                                                              std::uint64_t fileSize);
 
 // One node found by a query: its value and the rest of the node after it.
 struct VersionValue {
-  std::span<const std::uint8_t> value;      // wValueLength bytes (or UTF-16 units when wType is 1)
+  std::span<const std::uint8_t> value;      // wValueLength bytes, or UTF-16 units when wType is not 0
   std::span<const std::uint8_t> toNodeEnd;  // from the value's start to the node's end
 };
 

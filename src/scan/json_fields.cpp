@@ -21,6 +21,7 @@ nlohmann::json RuleHitsJson(std::span<const RuleHit> hits) {
   for (const RuleHit& hit : hits) {
     nlohmann::json rule = {{"rule", std::string(RuleName(hit.rule))}, {"points", hit.points}};
     if (hit.section >= 0) rule["section"] = hit.section;
+    if (hit.sections > 1) rule["sections"] = hit.sections;
     rules.push_back(std::move(rule));
   }
   return rules;

@@ -1,6 +1,5 @@
 #include "scan/quarantine.h"
 
-#include <chrono>
 #include <unordered_set>
 
 #include "platform/checked_move.h"
@@ -11,10 +10,6 @@
 namespace drevlin {
 
 namespace {
-
-std::int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 // Moves one finding's file into the vault and adds its record to the manifest.
 QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding) {
@@ -47,7 +42,7 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding) {
   move.moved = true;
   move.destination = vault.Path() + kPathSeparator + stored;
   vault.Manifest().AddQuarantined(
-      QuarantineRecord{stored, AbsolutePath(finding.path), Now(), finding.Percent(), finding.verdict.hits, kept});
+      QuarantineRecord{stored, AbsolutePath(finding.path), UnixTimeNow(), finding.Percent(), finding.verdict.hits, kept});
   return move;
 }
 

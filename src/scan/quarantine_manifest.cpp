@@ -1,6 +1,7 @@
 #include "scan/quarantine_manifest.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -75,6 +76,7 @@ bool ParseRules(const json& object, std::vector<RuleHit>& rules) {
     if (!id || !GetNumber(item, "points", hit.points)) return false;
     hit.rule = *id;
     if (item.contains("section") && !GetNumber(item, "section", hit.section)) return false;
+    if (item.contains("sections") && (!GetNumber(item, "sections", hit.sections) || hit.sections < 1)) return false;
     rules.push_back(hit);
   }
   return true;
@@ -119,6 +121,10 @@ std::string UtcTimeText(std::int64_t seconds) {
   return text;
 }
 
+std::int64_t UnixTimeNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 std::optional<QuarantineManifest> QuarantineManifest::Parse(std::string_view bytes, std::string& error) {
   QuarantineManifest manifest;
   std::size_t at = 0;
@@ -140,6 +146,12 @@ std::optional<QuarantineManifest> QuarantineManifest::Parse(std::string_view byt
       QuarantineRecord record;
       if (!ParseQuarantined(line, record)) {
         error = where + ": a quarantined file's entry lacks a field or has a wrong one";
+        return std::nullopt;
+      }
+      // Stored names are unique while held: two records for one stored file
+      // cannot both be right, and the earlier could never be given back.
+      if (manifest.FindHeld(record.stored) != nullptr) {
+        error = where + ": a file the manifest already holds is quarantined again";
         return std::nullopt;
       }
       manifest.Take(std::move(record));

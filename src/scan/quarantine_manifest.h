@@ -62,6 +62,8 @@ class QuarantineManifest {
 
 // "2024-05-01T12:00:00Z".
 std::string UtcTimeText(std::int64_t seconds);
+// The time now, in seconds since 1970-01-01 UTC, as the manifest records it.
+std::int64_t UnixTimeNow();
 
 // The fields of one quarantined file as the manifest records them and the
 // listing shows them: stored name, original path, time, percent, rules,

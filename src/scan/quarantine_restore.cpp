@@ -1,6 +1,5 @@
 #include "scan/quarantine_restore.h"
 
-#include <chrono>
 
 #include "platform/checked_move.h"
 #include "platform/folder_handle.h"
@@ -11,10 +10,6 @@
 namespace drevlin {
 
 namespace {
-
-std::int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, const std::string& intoFolder) {
   RestoreResult result;
@@ -44,7 +39,7 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
   }
   if (error) return result;
   result.restored = true;
-  vault.Manifest().AddRestored(stored, result.destination, Now());
+  vault.Manifest().AddRestored(stored, result.destination, UnixTimeNow());
   return result;
 }
 

@@ -18,7 +18,7 @@
 #include "platform/folder_listing.h"
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
-#include "rating/rate_file.h"
+#include "scan/rate_file.h"
 #include "rating/work_buffer.h"
 #include "scan/scan_observer.h"
 #include "scan/scan_session.h"

@@ -47,20 +47,6 @@ QString FromBytes(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The short help that F1 shows; the program has no help file.
-constexpr std::string_view kHelpText =
-    "Drevlin 启发式可执行文件扫描器\n\n"
-    "1. 按“选择”指定要扫描的目录。\n"
-    "2. 按“开始扫描”（或回车）查找可疑的 32 位 Windows 可执行文件，"
-    "结果按可疑概率从高到低排列。\n"
-    "3. 勾选文件后按“放入隔离区”，文件会被移到主目录下的 Virus-Quarantine 文件夹"
-    "（~/Virus-Quarantine），存为只有您能读写的普通数据文件；同名的文件另加编号（name.001 …）。"
-    "每个文件的原路径、权限和 SHA-256 记在该文件夹的 manifest.jsonl 中。扫描从不进入这个文件夹。\n"
-    "4. 恢复：按 Ctrl+Shift+Q（或在结果列表的右键菜单中选“隔离区...”）打开“隔离区”，"
-    "列出隔离的文件，选中后按“恢复到原处”（原处已有文件时不覆盖）或“恢复到...”放到另选的目录。"
-    "终端中 drevlin-scan --quarantined 与 --restore 存储名 做同样的事。\n\n"
-    "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。";
-
 }  // namespace
 
 CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
@@ -292,7 +278,7 @@ void CMainDlg::ShowFindings(ScanSession& session) {
   OnWindowThread([&] { model_.SetList(&session.Findings()); });
 }
 
-void CMainDlg::Pace(int milliseconds) { Pause(milliseconds); }
+void CMainDlg::Pace(PaceStep step) { Pause(PaceMilliseconds(step)); }
 
 void CMainDlg::OnStartScan() { scan_.OnStartScan(); }
 
@@ -312,7 +298,7 @@ void CMainDlg::OnQuarantineView() {
 }
 
 void CMainDlg::OnHelp() {
-  QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromBytes(kHelpText),
+  QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromBytes(kTextHelp),
                   QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setIconPixmap(m_hIcon.pixmap(32, 32));

@@ -37,7 +37,7 @@ class CMainDlg : public QDialog, public Dialog {
   void ShowMessage(std::string_view text, MessageStyle style) override;
   void Exclusive(const std::function<void()>& step) override;
   void ShowFindings(ScanSession& session) override;
-  void Pace(int milliseconds) override;
+  void Pace(PaceStep step) override;
 
   // Handlers of the buttons and of F1.
   void OnStartScan();

@@ -32,17 +32,6 @@ constexpr UINT kShowNotice = WM_APP + 2;
 // The system menu's entry for the 隔离区 dialog (below 0xF000, a multiple of 16).
 constexpr UINT kSysQuarantineView = 0x0010;
 
-// The short help that F1 shows; the program has no help file.
-constexpr std::string_view kHelpText =
-    "Drevlin 启发式可执行文件扫描器\n\n"
-    "1. 按“选择”指定要扫描的目录。\n"
-    "2. 按“开始扫描”（或回车）查找可疑的 32 位 Windows 可执行文件，"
-    "结果按可疑概率从高到低排列。\n"
-    "3. 勾选文件后按“放入隔离区”，文件会被移到用户目录下的 Virus-Quarantine 文件夹。\n"
-    "4. 恢复：按 Ctrl+Shift+Q（或在结果列表的右键菜单、窗口的系统菜单中选“隔离区...”）打开“隔离区”，"
-    "选中文件后按“恢复到原处”（原处已有文件时不覆盖）或“恢复到...”放到另选的目录。\n\n"
-    "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。";
-
 // A place in dialog units as pixels of `window`'s present font and DPI.
 RECT TemplateRect(HWND window, int x, int y, int width, int height) {
   RECT rect{x, y, x + width, y + height};
@@ -247,7 +236,7 @@ void MainDlg::OnQuarantineView() {
 }
 
 void MainDlg::OnHelp() {
-  ::MessageBoxW(window_.load(), win32::ToWide(kHelpText).c_str(), ProgramName().c_str(), MB_OK);
+  ::MessageBoxW(window_.load(), win32::ToWide(kTextHelp).c_str(), ProgramName().c_str(), MB_OK);
 }
 
 ListMenu MainDlg::ListContextMenu(int rowUnderPointer) {
@@ -449,6 +438,6 @@ void MainDlg::ShowFindings(ScanSession& session) {
   OnWindowThread([&] { list_.SetList(&session.Findings()); });
 }
 
-void MainDlg::Pace(int milliseconds) { Pause(milliseconds); }
+void MainDlg::Pace(PaceStep step) { Pause(PaceMilliseconds(step)); }
 
 }  // namespace drevlin::winui

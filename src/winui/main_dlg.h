@@ -65,7 +65,7 @@ class MainDlg : public Dialog {
   void ShowMessage(std::string_view text, MessageStyle style) override;
   void Exclusive(const std::function<void()>& step) override;
   void ShowFindings(ScanSession& session) override;
-  void Pace(int milliseconds) override;
+  void Pace(PaceStep step) override;
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

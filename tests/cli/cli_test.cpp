@@ -24,7 +24,7 @@
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "dialog/control_ids.h"
-#include "dialog/memory_dialog.h"
+#include "support/memory_dialog.h"
 #include "dialog/scan_control.h"
 #include "rating/verdict.h"
 #include "support/pe_image_builder.h"
@@ -284,12 +284,34 @@ TEST(DrevlinScanTest, JsonNamesTheRulesThatFiredInOrderWithTheDivisor) {
   for (const json& finding : findings) {
     SCOPED_TRACE(finding.dump());
     EXPECT_EQ(RulePoints(finding) * 100 / (5 * finding["divisor"].get<int>()), finding["percent"].get<int>());
-    EXPECT_FALSE(finding.contains("rules_omitted"));
   }
   const json& withVersion = findings[0]["company"] == "Contoso Ltd" ? findings[0] : findings[1];
   ASSERT_EQ(withVersion["company"], "Contoso Ltd");
   EXPECT_EQ(withVersion["rules"].back()["rule"], "V2");
   EXPECT_LT(withVersion["rules"].back()["points"].get<int>(), 0);
+}
+
+// 300 sections, 296 of them zero headers: past the first 256 hits each
+// rule's hits on further sections fold into one, which the JSON and the
+// explanation say, and the closing rules still follow.
+TEST(DrevlinScanTest, HitsOnManySectionsFoldIntoOnePerRule) {
+  TempFolder root, home;
+  const std::string many = root.Write("many.exe", PeImageBuilder::Typical().NumberOfSections(300).Build()).string();
+  const CommandResult run = RunScan({"--json", "-q", root.Path().string()}, home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const json finding = json::parse(run.out)["findings"][0];
+  const json& rules = finding["rules"];
+  ASSERT_EQ(rules.size(), 256u + 4 + 2) << rules.dump();
+  EXPECT_EQ(rules[256], json::parse(R"({"rule": "S6", "section": 67, "sections": 233, "points": 1165})"));
+  EXPECT_EQ(rules[259], json::parse(R"({"rule": "S4", "section": 68, "sections": 232, "points": 1160})"));
+  EXPECT_EQ(rules[260], json::parse(R"({"rule": "C6", "points": 2})"));
+  EXPECT_EQ(rules[261], json::parse(R"({"rule": "V1", "points": 3})"));
+  EXPECT_EQ(RulePoints(finding) * 100 / (5 * finding["divisor"].get<int>()), finding["percent"].get<int>());
+
+  const CommandResult explained = RunScan({"--explain", many}, home.Path());
+  EXPECT_NE(explained.out.find("S6   +1165  233 sections a section with no raw data pointer"), std::string::npos)
+      << explained.out;
+  EXPECT_NE(explained.out.find("C6   +2"), std::string::npos) << explained.out;
 }
 
 TEST(DrevlinScanTest, ExplainShowsEachFilesOutcomeAndRules) {
@@ -622,7 +644,7 @@ TEST(DrevlinScanTest, UnreadableFilesAndFoldersAreWarnedOfAndListed) {
   const CommandResult run = RunScan({"--json", "-q", tree.Folder()}, tree.home.Path(), false, true);
   ASSERT_EQ(run.status, 1) << run.err;
   const json doc = json::parse(run.out);
-  // The specified totals stay: the unreadable file counts as scanned.
+  // The log's totals stay: the unreadable file counts as scanned.
   EXPECT_EQ(doc["scanned"], 5);
   EXPECT_EQ(doc["suspicious"], 2);
   const json expected = json::parse(R"([

@@ -41,6 +41,15 @@ TEST(FindingTextsTest, TooltipHasTheWholePathTheCompanyEveryRuleAndTheArithmetic
   EXPECT_NE(tip.find("13 分 × 100 / (5 × 45) = 5%"), std::string::npos) << tip;
 }
 
+TEST(FindingTextsTest, TooltipSaysOnHowManySectionsAFoldedHitFired) {
+  Verdict verdict = testing::ListedVerdict(54);
+  verdict.hits = {{RuleId::kS6, 5, 66}, {RuleId::kS6, 1165, 67, 233}, {RuleId::kC6, 2}};
+  const std::string tip = RulesTooltip({"/scan/x.exe", 0, verdict});
+  EXPECT_NE(tip.find("\nS6 [节 66]  +5  "), std::string::npos) << tip;
+  EXPECT_NE(tip.find("\nS6 [233 个节]  +1165  "), std::string::npos) << tip;
+  EXPECT_NE(tip.find("\nC6  +2  "), std::string::npos) << tip;
+}
+
 }  // namespace
 }  // namespace drevlin
 

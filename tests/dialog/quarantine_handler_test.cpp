@@ -8,8 +8,8 @@
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
-#include "dialog/memory_dialog.h"
 #include "dialog/quarantine_texts.h"
+#include "support/memory_dialog.h"
 #include "scan/scan_session.h"
 #include "support/findings.h"
 #include "support/scoped_home.h"

@@ -8,7 +8,7 @@
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
-#include "dialog/memory_dialog.h"
+#include "support/memory_dialog.h"
 
 namespace drevlin::testing {
 
@@ -51,17 +51,17 @@ class RecordingDialog : public MemoryDialog {
     gateChanged_.notify_all();
   }
 
-  void Pace(int milliseconds) override {
+  void Pace(PaceStep step) override {
     {
       std::unique_lock lock(gateMutex_);
-      if (held_ && milliseconds == kEntryPauseMs) {
+      if (held_ && step == PaceStep::kAfterEntry) {
         const int ticket = releases_;
         waiting_ = true;
         gateChanged_.notify_all();
         gateChanged_.wait(lock, [&] { return releases_ != ticket; });
       }
     }
-    MemoryDialog::Pace(milliseconds);
+    MemoryDialog::Pace(step);
   }
 
  protected:
@@ -73,8 +73,6 @@ class RecordingDialog : public MemoryDialog {
   }
 
  private:
-  static constexpr int kEntryPauseMs = 10;
-
   std::vector<std::string> shown_;
   std::vector<bool> startEnabledAtDone_;
 

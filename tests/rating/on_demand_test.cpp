@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/attributes.h"
 #include "rating/file_blocks.h"
 #include "rating/image_reader.h"
-#include "rating/rate_file.h"
 #include "rating/rate_image.h"
 #include "rating/work_buffer.h"
 #include "rating_fixture.h"
 #include "support/pe_image_builder.h"
-#include "support/temp_folder.h"
 
 namespace drevlin::testing {
 namespace {
@@ -44,20 +41,6 @@ class MemoryFile final : public BlockReader {
   int reads_ = 0;
 };
 
-void ExpectSameVerdict(const Verdict& a, const Verdict& b, const std::string& what) {
-  EXPECT_EQ(a.outcome, b.outcome) << what;
-  EXPECT_EQ(a.hits, b.hits) << what;
-  EXPECT_EQ(a.omittedHits, b.omittedHits) << what;
-  EXPECT_EQ(a.omittedPoints, b.omittedPoints) << what;
-  EXPECT_EQ(a.points, b.points) << what;
-  EXPECT_EQ(a.divisor, b.divisor) << what;
-  EXPECT_EQ(a.percent, b.percent) << what;
-  EXPECT_EQ(a.level, b.level) << what;
-  EXPECT_EQ(a.company, b.company) << what;
-  EXPECT_EQ(a.versionInfoRead, b.versionInfoRead) << what;
-  EXPECT_EQ(a.stopSection, b.stopSection) << what;
-}
-
 class OnDemandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,32 +61,8 @@ class OnDemandTest : public ::testing::Test {
   std::unique_ptr<WorkBuffer> buffer;
 };
 
-// The presets, and images whose sections, resources and version block lie
-// far apart in a large file, so many blocks are involved.
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Images() {
-  const auto spread = [](PeImageBuilder b, std::uint32_t rsrcRaw, std::size_t size) {
-    return b.ClearSections()
-        .AddSection({".text", 0x1000, 0x800, 0x800, 0x1000, 0x60000020})
-        .AddSection({".rdata", 0x2000, 0x800, 0x800, 0x3FF00})
-        .AddSection({".data", 0x3000, 0x800, 0x800, 0x80000, 0xC0000040})
-        .AddSection({".rsrc", 0x4000, 0x800, 0x800, rsrcRaw})
-        .FileSize(size);
-  };
-  return {
-      {"default", PeImageBuilder().Build()},
-      {"typical", PeImageBuilder::Typical().Build()},
-      {"dropper", PeImageBuilder::Dropper().Build()},
-      {"typical+version", PeImageBuilder::Typical().VersionInfo(0x409, 0x4b0, u"Acme Ltd").Build()},
-      {"dropper+version", PeImageBuilder::Dropper().VersionInfo(0x804, 0x3a8, u"Beta Co").Build()},
-      {"spread", spread(PeImageBuilder::Typical(), 0x1FF000, WorkBuffer::kSize).Build()},
-      {"spread+version",
-       spread(PeImageBuilder::Typical(), 0x121F00, 0x180000).VersionInfo(0x409, 0x4b0, u"Far Away Inc").Build()},
-      {"spread dropper", spread(PeImageBuilder::Dropper(), 0xFFFF0, 0x100123).Build()},
-  };
-}
-
 TEST_F(OnDemandTest, SameVerdictAsTheWholeBufferForEveryPreset) {
-  for (const auto& [name, file] : Images()) {
+  for (const auto& [name, file] : SampleImages()) {
     MemoryFile source(file);
     const Verdict whole = RateImage(InBuffer(file), file.size(), "/scan/x.exe", 0);
     ExpectSameVerdict(whole, RateOnDemand(source, file.size()), name);
@@ -117,7 +76,7 @@ TEST_F(OnDemandTest, SameVerdictAsTheWholeBufferForEveryPreset) {
 TEST_F(OnDemandTest, SameVerdictAsTheWholeBufferForDamagedImages) {
   std::mt19937 random(11);
   int listed = 0;
-  for (const auto& [name, original] : Images()) {
+  for (const auto& [name, original] : SampleImages()) {
     for (int round = 0; round < 150; ++round) {
       std::vector<std::uint8_t> file = original;
       // Flip bytes in the headers and the section table, and now and then
@@ -152,7 +111,7 @@ TEST_F(OnDemandTest, ReadsOnlyTheBlocksTheRulesLookAt) {
   EXPECT_EQ(blocks, 1u);
 
   // A 2 MiB image reads its headers and the starts of its sections, not 512 blocks.
-  const auto file = Images()[5].second;
+  const auto file = SampleImages()[5].second;
   MemoryFile image(file);
   EXPECT_TRUE(RateOnDemand(image, file.size(), &blocks).Listed());
   EXPECT_LE(blocks, 8u);
@@ -160,7 +119,7 @@ TEST_F(OnDemandTest, ReadsOnlyTheBlocksTheRulesLookAt) {
 
 TEST_F(OnDemandTest, FileThatChangesSizeWhileReadIsRatedFromWhatWasRead) {
   // The version block lies in a far block of its own.
-  const auto original = Images()[6].second;
+  const auto original = SampleImages()[6].second;
   struct Case {
     const char* what;
     int resizeAfter;
@@ -177,16 +136,6 @@ TEST_F(OnDemandTest, FileThatChangesSizeWhileReadIsRatedFromWhatWasRead) {
     std::vector<std::uint8_t> seen = original;
     seen.resize(std::max<std::size_t>(WorkBuffer::kBlockSize, std::min(c.resizeTo, original.size())));
     ExpectSameVerdict(RateImage(InBuffer(seen), original.size(), "/scan/x.exe", 0), v, c.what);
-  }
-}
-
-TEST_F(OnDemandTest, RateFileReadsFromTheFileSystemTheSameWay) {
-  TempFolder folder;
-  for (const auto& [name, file] : Images()) {
-    const auto path = folder.Write("x.exe", file);
-    buffer->Clear();
-    const Verdict whole = RateImage(InBuffer(file), file.size(), path.string(), QueryAttributes(path.string()));
-    ExpectSameVerdict(whole, RateFile(path.string(), *buffer), name);
   }
 }
 

@@ -16,7 +16,6 @@ TEST(TypicalImage, IsListedAtExactlyFivePercentWithoutVersionInfo) {
   EXPECT_EQ(v.level, Level::kLow);
   EXPECT_EQ(v.company, "");
   EXPECT_FALSE(v.versionInfoRead);
-  EXPECT_EQ(v.omittedHits, 0);
 }
 
 TEST(TypicalImage, VersionInfoTwinIsNotListed) {

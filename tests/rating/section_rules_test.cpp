@@ -137,9 +137,10 @@ TEST(SectionRules, BaseOfCodeZeroIgnoresTheResourceSection) {
 }
 
 // 65,535 section headers, nearly all past the buffer: every one is visited
-// (reading zero) and the sums stay exact. Only the first hits are kept; the
-// rest, the closing rules among them, are counted.
-TEST(SectionRules, MaximalSectionCountStaysInBoundsAndCapsTheHits) {
+// (reading zero) and the sums stay exact. The first hits are kept one by
+// one; past them each rule's hits on further sections fold into one, and the
+// closing rules still follow.
+TEST(SectionRules, MaximalSectionCountStaysInBoundsAndFoldsTheHits) {
   PeImageBuilder b = T();
   b.FileSize(WorkBuffer::kSize).NumberOfSections(0xFFFF).NtOffset(WorkBuffer::kSize - 0x200);
   b.ClearSections();
@@ -151,14 +152,42 @@ TEST(SectionRules, MaximalSectionCountStaysInBoundsAndCapsTheHits) {
   EXPECT_EQ(v.divisor, divisor);
   EXPECT_EQ(v.percent, points * 100 / (5 * divisor));
 
-  const std::int64_t hits = 1 + 4 * 65535 + 4;
-  ASSERT_EQ(v.hits.size(), Verdict::kMaxRecordedHits);
-  EXPECT_EQ(v.omittedHits, hits - 256);
-  // H11, then four hits for each of sections 0 to 62, then three of section 63.
-  EXPECT_EQ(v.omittedPoints, points - (5 + 63 * 14 + 2 + 5 + 5));
+  // H11, then four hits for each of sections 0 to 62, then three of section
+  // 63; S7 folds from section 63 on, the others from section 64 on.
+  ASSERT_EQ(v.hits.size(), Verdict::kUnfoldedHits + 8);
   EXPECT_EQ(v.hits.front(), (RuleHit{RuleId::kH11, 5}));
   EXPECT_EQ(v.hits[252], (RuleHit{RuleId::kS7, 2, 62}));
-  EXPECT_EQ(v.hits.back(), (RuleHit{RuleId::kS6, 5, 63}));
+  EXPECT_EQ(v.hits[255], (RuleHit{RuleId::kS6, 5, 63}));
+  const std::vector<RuleHit> folded(v.hits.begin() + 256, v.hits.end());
+  EXPECT_EQ(folded, (std::vector<RuleHit>{{RuleId::kS7, 2 * 65472, 63, 65472},
+                                          {RuleId::kS3, 2 * 65471, 64, 65471},
+                                          {RuleId::kS4, 5 * 65471, 64, 65471},
+                                          {RuleId::kS6, 5 * 65471, 64, 65471},
+                                          {RuleId::kC2, 5},
+                                          {RuleId::kC3, 5},
+                                          {RuleId::kC6, 2},
+                                          {RuleId::kV1, 3}}));
+}
+
+// Past the bound, a folded hit follows its rule across the sections it
+// skips, a rule that first fires there still gets a hit, and the closing
+// rules and the division by the version information end the list.
+TEST(SectionRules, FoldedHitsKeepEveryRuleAndTheDivision) {
+  PeImageBuilder b = PeImageBuilder::Typical().VersionInfo(0x0409, 0x04b0, u"Acme Ltd").FileSize(0x8000);
+  // The raw data moves behind a section table of 304 headers: the typical
+  // four, then "UPX1" (S2 S3 S6 S7) and empty names (S3 S4 S6 S7) in turn.
+  for (std::uint32_t i = 0; i < 4; ++i) b.Section(i).pointerToRawData = 0x4000 + 0x200 * i;
+  for (int i = 4; i < 304; ++i) b.AddSection({.name = i % 2 == 0 ? "UPX1" : ""});
+  const Verdict v = Rate(b);
+  ASSERT_EQ(v.hits.size(), Verdict::kUnfoldedHits + 7);
+  // Sections 4 to 66 and half of 67 fill the bound.
+  EXPECT_EQ(v.hits[255], (RuleHit{RuleId::kS4, 5, 67}));
+  Verdict tail;
+  tail.hits.assign(v.hits.begin() + 256, v.hits.end());
+  EXPECT_EQ(HitsText(tail), "S6@67x237(1185) S7@67x237(474) S2@68x118(236) S3@68x236(472) S4@69x118(590) C6 V2(-3134)");
+  EXPECT_EQ(v.points, 626);  // (5 + 3 + 150 * 11 + 150 * 14 + 2) / 6
+  EXPECT_EQ(v.divisor, 5 * 304 + 25);
+  EXPECT_EQ(v.company, "Acme Ltd");
 }
 
 }  // namespace

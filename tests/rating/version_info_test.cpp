@@ -156,6 +156,22 @@ TEST(VersionInfo, LargeBlockIsReadWhole) {
   EXPECT_EQ(Query(b).company, "Big Co");
 }
 
+// A node of any type but 0 counts its value in UTF-16 units, so its children
+// start after twice wValueLength bytes. Eight bytes of value (wValueLength 4)
+// on the way to the company name: counted as bytes, the children would be
+// looked for inside the value, and the name lost.
+TEST(VersionInfo, ValueOfAnyNonZeroTypeCountsUnits) {
+  const std::vector<std::uint8_t> eightZeros(8, 0);
+  for (std::uint16_t type : {1, 2, 0x8000}) {
+    VersionNode table{u"040904b0", {}, 1, {VersionNode::Text(u"CompanyName", u"Acme Ltd")}};
+    VersionNode strings{u"StringFileInfo", eightZeros, type, {table}};
+    VersionNode vars{u"VarFileInfo", eightZeros, type, {VersionNode::Binary(u"Translation", {0x09, 0x04, 0xb0, 0x04})}};
+    VersionNode root = VersionNode::Binary(u"VS_VERSION_INFO", std::vector<std::uint8_t>(52, 0));
+    root.children = {strings, vars};
+    EXPECT_EQ(Query(WithBlock(root.Serialize())).company, "Acme Ltd") << "type " << type;
+  }
+}
+
 TEST(VersionInfo, Utf16ToUtf8) {
   const auto bytes = [](std::initializer_list<std::uint16_t> units) {
     std::vector<std::uint8_t> out;

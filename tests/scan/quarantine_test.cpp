@@ -322,10 +322,16 @@ TEST_F(QuarantineTest, AStopBeforeAFileLeavesItAndTheRestInPlace) {
 }
 
 TEST_F(QuarantineTest, ADamagedManifestIsReportedAndNeverRewritten) {
+  const std::string heldOnce =
+      R"({"event":"quarantined","group":1000,"mode":"0644","owner":1000,"path":"/home/u/setup.exe","percent":28,)"
+      R"("rules":[{"points":5,"rule":"H11"}],"sha256":")" + std::string(64, 'a') +
+      R"(","size":4096,"stored":"setup.exe","time":"2026-12-14T22:00:00Z","unix_time":1797285600})" "\n";
   const std::string damaged[] = {
       "{\"event\": \"quarantined\", \"stored\": \"x\"",           // cut short
       "not json\n",
       "{\"event\": \"restored\", \"stored\": \"never-held\"}\n",
+      // One stored name held twice: which original is right cannot be told.
+      heldOnce + heldOnce,
   };
   for (const std::string& bytes : damaged) {
     SCOPED_TRACE(bytes);

@@ -70,7 +70,7 @@ std::vector<std::uint8_t> VersionNode::Serialize() const {
     const std::vector<std::uint8_t> bytes = child.Serialize();
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
-  const auto valueLength = static_cast<std::uint16_t>(type == 1 ? value.size() / 2 : value.size());
+  const auto valueLength = static_cast<std::uint16_t>(type != 0 ? value.size() / 2 : value.size());
   Store16(out, 0, static_cast<std::uint16_t>(out.size()));
   Store16(out, 2, valueLength);
   Store16(out, 4, type);

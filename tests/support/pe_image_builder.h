@@ -24,7 +24,7 @@ struct SectionHeader {
 struct VersionNode {
   std::u16string key;
   std::vector<std::uint8_t> value;  // raw value bytes
-  std::uint16_t type = 0;           // 1: text, wValueLength counts UTF-16 units
+  std::uint16_t type = 0;           // 0: binary; any other: wValueLength counts UTF-16 units
   std::vector<VersionNode> children;
 
   static VersionNode Text(std::u16string key, std::u16string text);  // text plus its NUL

@@ -16,7 +16,7 @@
 #include "platform/win32/long_path.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
-#include "rating/rate_file.h"
+#include "scan/rate_file.h"
 #include "rating/work_buffer.h"
 #include "support/pe_image_builder.h"
 #include "win32_fixture.h"

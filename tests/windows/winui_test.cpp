@@ -46,7 +46,7 @@ bool Scan(DialogThread& ui, const WinTempFolder& folder) {
   return ui.WaitForWorker();
 }
 
-TEST(WinDialog, TemplateAsSpecified) {
+TEST(WinDialog, ControlsFollowTheSharedTemplate) {
   DialogThread ui;
   ASSERT_NE(ui.Window(), nullptr);
   wchar_t caption[64] = {};

@@ -1,0 +1,64 @@
+// libFuzzer target: reading the quarantine's manifest, a file any user can
+// edit.
+//
+// Parsing must never crash, must say why it refuses, and must keep the bytes
+// it accepted unchanged. What it accepts must survive being written again:
+// the held records, added to a fresh manifest, read back as the same records.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "scan/quarantine_manifest.h"
+
+namespace {
+
+using drevlin::QuarantineRecord;
+
+bool SameRecord(const QuarantineRecord& a, const QuarantineRecord& b) {
+  if (a.stored != b.stored || a.original != b.original || a.time != b.time || a.percent != b.percent ||
+      a.kept.mode != b.kept.mode || a.kept.owner != b.kept.owner || a.kept.group != b.kept.group ||
+      a.kept.size != b.kept.size || a.kept.digest != b.kept.digest || a.rules.size() != b.rules.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.rules.size(); ++i) {
+    // A section below 0 means none, and is written as none.
+    const auto section = [](std::int32_t s) { return s < 0 ? -1 : s; };
+    if (a.rules[i].rule != b.rules[i].rule || a.rules[i].points != b.rules[i].points ||
+        section(a.rules[i].section) != section(b.rules[i].section) || a.rules[i].sections != b.rules[i].sections) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using drevlin::QuarantineManifest;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::string error;
+  const auto manifest = QuarantineManifest::Parse(bytes, error);
+  if (!manifest) {
+    if (error.empty()) std::abort();
+    return 0;
+  }
+  if (manifest->Bytes() != bytes) std::abort();
+
+  QuarantineManifest again;
+  const auto held = manifest->Held();
+  for (const QuarantineRecord* record : held) {
+    if (manifest->FindHeld(record->stored) != record) std::abort();
+    again.AddQuarantined(*record);
+  }
+  std::string rereadError;
+  const auto reread = QuarantineManifest::Parse(again.Bytes(), rereadError);
+  if (!reread) std::abort();
+  const auto heldAgain = reread->Held();
+  if (heldAgain.size() != held.size()) std::abort();
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (!SameRecord(*held[i], *heldAgain[i])) std::abort();
+  }
+  return 0;
+}
