@@ -255,7 +255,7 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   } else if (options.json) {
     WriteJson(report, [&](std::string_view piece) { return out.Write(piece); });
   } else {
-    out.Print(FormatTable(report));
+    WriteTable(report, [&](std::string_view piece) { return out.Write(piece); });
   }
 
   if (report.interrupted) return kExitInterrupted;

@@ -44,5 +44,8 @@ std::string FormatJsonLine(const Finding& finding);
 // --jsonl's last line: WriteJson's document without "findings" (nor "quarantine").
 std::string FormatJsonSummary(const ScanReport& report);
 std::string FormatTable(const ScanReport& report);
+// The same table handed to `write` in pieces as it is made; false when a
+// piece was not taken.
+bool WriteTable(const ScanReport& report, const std::function<bool(std::string_view)>& write);
 
 }  // namespace drevlin::cli
