@@ -96,5 +96,6 @@ for tree in many wide deep; do
     printf "%-6s %-8s %12s" "$tree" "$report" "$(peak "$scan" "${args[@]}" "$bench_dir/$tree")"
     [ -n "$before" ] && printf " %12s" "$(peak "$before" "${args[@]}" "$bench_dir/$tree")"
     printf "\n"
+    rm -f "$bench_dir/$tree/tolbrin.log"  # the same tree for every run
   done
 done

@@ -237,7 +237,9 @@ int Scan(const CliOptions& options, StandardOutput& out) {
     status = kExitError;
   }
 
-  ScanReport report = TakeReport(session, options.folder);
+  // Only a quarantine still needs the session's findings.
+  ScanReport report =
+      options.quarantine ? TakeReport(session, options.folder) : HandOverReport(session, options.folder);
   report.interrupted = summary.end == ScanEnd::kStopped;
   if (options.quarantine) {
     if (summary.end == ScanEnd::kStopped) {

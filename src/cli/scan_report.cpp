@@ -21,18 +21,38 @@ std::string PadRight(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-ScanReport TakeReport(ScanSession& session, std::string folder) {
+namespace {
+
+ScanReport Report(ScanSession& session, std::string folder, bool handOver) {
   ScanReport report;
   report.folder = std::move(folder);
   session.Exclusive([&] {
-    const FindingList& list = session.Findings();
-    for (int r = 0; r < list.Count(); ++r) report.findings.push_back(list.At(r));
+    FindingList& list = session.Findings();
+    if (handOver) {
+      // From the last row up, each removed once copied: never all twice.
+      report.findings.reserve(static_cast<std::size_t>(list.Count()));
+      for (int r = list.Count() - 1; r >= 0; --r) {
+        report.findings.push_back(list.At(r));
+        list.Remove(r);
+      }
+      std::reverse(report.findings.begin(), report.findings.end());
+    } else {
+      for (int r = 0; r < list.Count(); ++r) report.findings.push_back(list.At(r));
+    }
     const ScanSummary summary = session.Summary();
     report.scanned = summary.scanned;
     report.suspicious = summary.suspicious;
     report.unreadable = summary.unreadable;
   });
   return report;
+}
+
+}  // namespace
+
+ScanReport TakeReport(ScanSession& session, std::string folder) { return Report(session, std::move(folder), false); }
+
+ScanReport HandOverReport(ScanSession& session, std::string folder) {
+  return Report(session, std::move(folder), true);
 }
 
 std::string_view LevelWord(Level level) {

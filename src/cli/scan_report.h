@@ -31,6 +31,9 @@ struct ScanReport {
 
 // One snapshot of the session's findings and counts.
 ScanReport TakeReport(ScanSession& session, std::string folder);
+// The same, the findings leaving the session as they are taken (it keeps
+// none), so that they are never held twice.
+ScanReport HandOverReport(ScanSession& session, std::string folder);
 
 // "low", "medium" or "high"; empty for kNone.
 std::string_view LevelWord(Level level);

@@ -69,8 +69,9 @@ class OpenedFolder {
   std::optional<OpenedFolder> OpenFolder(const std::string& name, std::error_code& error,
                                          bool followLink = true) const;
 
-  // This very folder opened once more, with a handle of its own (its own
-  // listing position): fails when that cannot be had.
+  // This very folder once more, with a handle of its own that outlives
+  // this one (on POSIX it shares this one's listing position: list one of
+  // them at a time). Fails when no handle can be had.
   std::optional<OpenedFolder> Duplicate(std::error_code& error) const;
 
   // The entries, "." and ".." left out, in the order the file system gives

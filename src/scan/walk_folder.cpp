@@ -472,8 +472,9 @@ class Walker {
       ReleaseHandles();
       rateHere();
     }
-    // What the workers hold now they let go of within a file or two.
-    for (int wait = 0; wait < kDescriptorWaits && shortOfDescriptors(); ++wait) {
+    // What the workers hold now they let go of within a file or two; with
+    // none, there is nothing to wait for.
+    for (int wait = 0; pool_ && wait < kDescriptorWaits && shortOfDescriptors(); ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       rateHere();
     }

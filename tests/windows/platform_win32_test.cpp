@@ -139,6 +139,20 @@ TEST_F(PlatformWin32Test, ARegionLockedByAnotherProgramMakesTheFileUnreadable) {
   OVERLAPPED at{};
   at.Offset = 0x100;
   ASSERT_TRUE(::LockFileEx(other.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0x10000, 0, &at));
+  {
+    // Wine takes the lock but does not refuse reads of the region.
+    win32::UniqueHandle probe(::CreateFileW(win32::LongPath(path).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    char byte = 0;
+    DWORD got = 0;
+    OVERLAPPED where{};
+    where.Offset = 0x100;
+    if (probe.Valid() && ::ReadFile(probe.Get(), &byte, 1, &got, &where) && got == 1) {
+      ::UnlockFileEx(other.Get(), 0, 0x10000, 0, &at);
+      GTEST_SKIP() << "this system does not refuse reads of a locked region";
+    }
+  }
 
   auto file = ReadOnlyFile::Open(path);
   ASSERT_TRUE(file);

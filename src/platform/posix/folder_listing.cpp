@@ -154,12 +154,15 @@ std::optional<OpenedFolder> OpenedFolder::OpenFolder(const std::string& name, st
 }
 
 std::optional<OpenedFolder> OpenedFolder::Duplicate(std::error_code& error) const {
-  auto again = OpenFolder(".", error);
-  if (again && again->Id() != id_) {
-    again.reset();
-    error = std::make_error_code(std::errc::no_such_file_or_directory);
+  // A duplicate, not "." opened again: that would need the right to search
+  // the folder, which listing it does not.
+  error.clear();
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    error = LastError();
+    return std::nullopt;
   }
-  return again;
+  return OpenedFolder(fd, id_);
 }
 
 struct FolderListing::Stream {

@@ -114,10 +114,17 @@ std::error_code ReplacingFile::Commit() {
   if (!error && !::FlushFileBuffers(win32::HandleOf(fd_))) error = win32::LastErrorCode();
   win32::CloseDescriptor(std::exchange(fd_, -1));
   // Write-through: the rename is on disk when the call returns.
-  if (!error && !::MoveFileExW((folder_->path_ + win32::ToWide(tempName_)).c_str(),
-                               (folder_->path_ + win32::ToWide(name_)).c_str(),
+  const std::wstring target = folder_->path_ + win32::ToWide(name_);
+  if (!error && !::MoveFileExW((folder_->path_ + win32::ToWide(tempName_)).c_str(), target.c_str(),
                                MOVEFILE_WRITE_THROUGH | MOVEFILE_REPLACE_EXISTING)) {
     error = win32::LastErrorCode();
+    // A folder in the way is refused as "access denied"; say what POSIX
+    // says, so the failure names the real reason.
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (error == std::errc::permission_denied && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      error = std::make_error_code(std::errc::is_a_directory);
+    }
   }
   if (error) {
     Discard();
