@@ -273,7 +273,9 @@ int Scan(const CliOptions& options, StandardOutput& out) {
     status = kExitError;
   }
 
-  ScanReport report = TakeReport(session, options.folder);
+  // Only a quarantine still needs the session's findings.
+  ScanReport report =
+      options.quarantine ? TakeReport(session, options.folder) : HandOverReport(session, options.folder);
   report.interrupted = summary.end == ScanEnd::kStopped;
   if (options.quarantine) {
     if (summary.end == ScanEnd::kStopped) {
@@ -291,7 +293,7 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   } else if (options.json) {
     WriteJson(report, [&](std::string_view piece) { return out.Write(piece); });
   } else {
-    out.Print(FormatTable(report));
+    WriteTable(report, [&](std::string_view piece) { return out.Write(piece); });
   }
 
   if (report.interrupted) return kExitInterrupted;

@@ -21,18 +21,38 @@ std::string PadRight(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-ScanReport TakeReport(ScanSession& session, std::string folder) {
+namespace {
+
+ScanReport Report(ScanSession& session, std::string folder, bool handOver) {
   ScanReport report;
   report.folder = std::move(folder);
   session.Exclusive([&] {
-    const FindingList& list = session.Findings();
-    for (int r = 0; r < list.Count(); ++r) report.findings.push_back(list.At(r));
+    FindingList& list = session.Findings();
+    if (handOver) {
+      // From the last row up, each removed once copied: never all twice.
+      report.findings.reserve(static_cast<std::size_t>(list.Count()));
+      for (int r = list.Count() - 1; r >= 0; --r) {
+        report.findings.push_back(list.At(r));
+        list.Remove(r);
+      }
+      std::reverse(report.findings.begin(), report.findings.end());
+    } else {
+      for (int r = 0; r < list.Count(); ++r) report.findings.push_back(list.At(r));
+    }
     const ScanSummary summary = session.Summary();
     report.scanned = summary.scanned;
     report.suspicious = summary.suspicious;
     report.unreadable = summary.unreadable;
   });
   return report;
+}
+
+}  // namespace
+
+ScanReport TakeReport(ScanSession& session, std::string folder) { return Report(session, std::move(folder), false); }
+
+ScanReport HandOverReport(ScanSession& session, std::string folder) {
+  return Report(session, std::move(folder), true);
 }
 
 std::string_view LevelWord(Level level) {
@@ -68,7 +88,7 @@ void PutFinding(JsonWriter& w, const Finding& f) {
   w.Number(f.verdict.divisor);
   w.Key("level");
   w.String(LevelWord(f.verdict.level));
-  PutExactText(w, "path", f.path);
+  PutExactText(w, "path", f.path.Whole());
   w.Key("percent");
   w.Number(f.Percent());
   // The rules that fired, in firing order.
@@ -185,7 +205,7 @@ bool WriteJson(const ScanReport& report, const std::function<bool(std::string_vi
   return written;
 }
 
-std::string FormatTable(const ScanReport& report) {
+bool WriteTable(const ScanReport& report, const std::function<bool(std::string_view)>& write) {
   // Names come from the scanned files: escaped, so none can steer the terminal.
   constexpr std::size_t kMaxCompanyWidth = 40;
   std::size_t companyWidth = DisplayWidth("COMPANY");
@@ -194,7 +214,15 @@ std::string FormatTable(const ScanReport& report) {
   }
   companyWidth = std::min(companyWidth, kMaxCompanyWidth);
 
+  // Sent on a row at a time once a piece is full: the table is never held whole.
+  constexpr std::size_t kPiece = 64 * 1024;
   std::string out;
+  bool written = true;
+  const auto send = [&](std::size_t atLeast) {
+    if (out.size() < atLeast) return;
+    written = written && write(out);
+    out.clear();
+  };
   if (!report.findings.empty()) {
     out += PadRight("PERCENT", 9) + PadRight("LEVEL", 8) + PadRight("COMPANY", companyWidth + 2) + "PATH\n";
     for (const Finding& f : report.findings) {
@@ -202,7 +230,8 @@ std::string FormatTable(const ScanReport& report) {
       if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
       const std::string company = FitToWidth(EscapeForTerminal(f.verdict.company), companyWidth);
       out += percent + "  " + PadRight(LevelWord(f.verdict.level), 8) + PadRight(company, companyWidth + 2) +
-             EscapeForTerminal(f.path) + "\n";
+             EscapeForTerminal(f.path.Whole()) + "\n";
+      send(kPiece);
     }
     out += "\n";
   }
@@ -215,7 +244,17 @@ std::string FormatTable(const ScanReport& report) {
                      : "NOT quarantined: " + EscapeForTerminal(m.source) + " (" + m.error + ")\n";
     }
   }
-  return out;
+  send(0);
+  return written;
+}
+
+std::string FormatTable(const ScanReport& report) {
+  std::string text;
+  WriteTable(report, [&](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
 }
 
 }  // namespace drevlin::cli

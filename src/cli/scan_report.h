@@ -31,6 +31,9 @@ struct ScanReport {
 
 // One snapshot of the session's findings and counts.
 ScanReport TakeReport(ScanSession& session, std::string folder);
+// The same, the findings leaving the session as they are taken (it keeps
+// none), so that they are never held twice.
+ScanReport HandOverReport(ScanSession& session, std::string folder);
 
 // "low", "medium" or "high"; empty for kNone.
 std::string_view LevelWord(Level level);
@@ -44,5 +47,8 @@ std::string FormatJsonLine(const Finding& finding);
 // --jsonl's last line: WriteJson's document without "findings" (nor "quarantine").
 std::string FormatJsonSummary(const ScanReport& report);
 std::string FormatTable(const ScanReport& report);
+// The same table handed to `write` in pieces as it is made; false when a
+// piece was not taken.
+bool WriteTable(const ScanReport& report, const std::function<bool(std::string_view)>& write);
 
 }  // namespace drevlin::cli

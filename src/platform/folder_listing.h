@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -62,8 +63,16 @@ class OpenedFolder {
   const FolderId& Id() const { return id_; }
 
   // Opens the folder `name` inside this one (a link to a folder is
-  // followed; ".." is the folder above). Nothing but a folder is opened.
-  std::optional<OpenedFolder> OpenFolder(const std::string& name, std::error_code& error) const;
+  // followed unless `followLink` is false; ".." is the folder above).
+  // Nothing but a folder is opened; a link not followed fails with
+  // not_a_directory (or too_many_symbolic_link_levels).
+  std::optional<OpenedFolder> OpenFolder(const std::string& name, std::error_code& error,
+                                         bool followLink = true) const;
+
+  // This very folder once more, with a handle of its own that outlives
+  // this one (on POSIX it shares this one's listing position: list one of
+  // them at a time). Fails when no handle can be had.
+  std::optional<OpenedFolder> Duplicate(std::error_code& error) const;
 
   // The entries, "." and ".." left out, in the order the file system gives
   // them. When the listing cannot be read to its end, `error` says why and
@@ -81,6 +90,8 @@ class OpenedFolder {
 
  private:
   friend class ReadOnlyFile;
+  friend class ReplacingFile;
+  friend class FolderListing;
   friend std::uint32_t QueryAttributesIn(const OpenedFolder& folder, const std::string& name);
 
   OpenedFolder(int fd, FolderId id) : fd_(fd), id_(id) {}
@@ -94,6 +105,37 @@ class OpenedFolder {
   // as a C runtime descriptor).
   std::wstring path_;
 #endif
+};
+
+// The entries of an open folder, read a few at a time as they are asked
+// for, so that a folder of any size costs no more than the stream holds.
+// It can be given up and opened again where it stood (Mark()), so a walk
+// keeps only a few open. Holds a handle of its own, which shares its
+// position with the folder's handle: one listing of a handle at a time.
+// The folder must outlive it.
+class FolderListing {
+ public:
+  // A listing of `folder` from its start (`mark` 0), or going on after the
+  // last entry a listing had given when its Mark() was `mark`.
+  static std::optional<FolderListing> Open(const OpenedFolder& folder, std::error_code& error,
+                                           std::uint64_t mark = 0);
+
+  FolderListing(FolderListing&& other) noexcept;
+  FolderListing& operator=(FolderListing&& other) noexcept;
+  FolderListing(const FolderListing&) = delete;
+  FolderListing& operator=(const FolderListing&) = delete;
+  ~FolderListing();
+
+  // The next entry ("." and ".." left out) into `entry`; false at the end,
+  // or when the listing cannot be read further (`error` then says why).
+  bool Next(FolderEntry& entry, std::error_code& error);
+  // Where the listing stands, for opening it again there.
+  std::uint64_t Mark() const;
+
+ private:
+  struct Stream;
+  explicit FolderListing(std::unique_ptr<Stream> stream);
+  std::unique_ptr<Stream> stream_;
 };
 
 // The identity of the folder at `path` (symlinks followed); nullopt when it

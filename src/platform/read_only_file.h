@@ -59,8 +59,13 @@ class ReadOnlyFile {
 
   // Reads up to out.size() bytes from `offset`; returns how many were read
   // (fewer at the end of the file or on an error). Bytes not read keep
-  // whatever `out` held.
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out);
+  // whatever `out` held. A read that fails (rather than meeting the end of
+  // the file) sets `error` (a locked region on Windows, an I/O error).
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error);
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+    std::error_code ignored;
+    return ReadAt(offset, out, ignored);
+  }
 
  private:
   ReadOnlyFile(int fd, const FileIdentity& identity) : fd_(fd), identity_(identity) {}

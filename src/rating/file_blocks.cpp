@@ -10,8 +10,11 @@ void FileBlocks::Load(std::size_t block) {
   if (start >= size_) return;  // past the end: stays zero
   const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(WorkBuffer::kBlockSize, size_ - start));
   ++blocksRead_;
-  // The outcome is not examined: bytes not read stay zero.
-  file_.ReadAt(start, buffer_.Block(block).first(length));
+  // Bytes not read stay zero: the end of a file that shrank, or a failure,
+  // which is kept.
+  std::error_code error;
+  file_.ReadAt(start, buffer_.Block(block).first(length), error);
+  if (error && !readError_) readError_ = error;
 }
 
 }  // namespace drevlin

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <system_error>
 
 #include "rating/work_buffer.h"
 
@@ -14,8 +15,8 @@ class BlockReader {
  public:
   virtual ~BlockReader() = default;
   // Reads up to out.size() bytes at `offset`; returns how many were read:
-  // fewer at the end of the file or on an error.
-  virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+  // fewer at the end of the file or on an error, which sets `error`.
+  virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error) = 0;
 };
 
 // Fills a work buffer with one file's bytes block by block, as a rating asks
@@ -23,7 +24,9 @@ class BlockReader {
 // (the file's first `size` bytes, zero after them) wherever it is looked at.
 // Each block is read at most once; blocks wholly past `size` are never read.
 // A file that shrank since `size` was taken leaves zeros where nothing could
-// be read; one that grew is read no further than `size`.
+// be read; one that grew is read no further than `size`. A read that fails
+// is kept (ReadError()): the bytes it left as zeros are no file's bytes, so
+// a rating made on them is void.
 // `buffer` must be all zero on entry; it and `file` must outlive this.
 class FileBlocks {
  public:
@@ -42,6 +45,8 @@ class FileBlocks {
 
   // How many blocks were asked of the file so far.
   std::size_t BlocksRead() const { return blocksRead_; }
+  // The first read that failed, or no error.
+  const std::error_code& ReadError() const { return readError_; }
 
  private:
   void Load(std::size_t block);
@@ -51,6 +56,7 @@ class FileBlocks {
   std::uint64_t size_;
   std::bitset<WorkBuffer::kBlocks> present_;
   std::size_t blocksRead_ = 0;
+  std::error_code readError_;
 };
 
 }  // namespace drevlin

@@ -14,8 +14,8 @@ namespace {
 // Moves one finding's file into the vault and adds its record to the manifest.
 QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding) {
   QuarantineMove move;
-  move.source = finding.path;
-  const auto [folder, name] = SplitLastName(finding.path);
+  move.source = finding.path.Whole();
+  const auto [folder, name] = SplitLastName(move.source);
   std::error_code error;
   auto from = FolderHandle::OpenNoFollow(folder, error);
   if (name.empty()) {

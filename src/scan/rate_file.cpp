@@ -1,6 +1,7 @@
 #include "scan/rate_file.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,7 +30,9 @@ Verdict Stopped(RatingOutcome outcome) {
 class OpenFileBlocks final : public BlockReader {
  public:
   explicit OpenFileBlocks(ReadOnlyFile& file) : file_(file) {}
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override { return file_.ReadAt(offset, out); }
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error) override {
+    return file_.ReadAt(offset, out, error);
+  }
 
  private:
   ReadOnlyFile& file_;
@@ -40,28 +43,38 @@ class OpenFileBlocks final : public BlockReader {
 constexpr SizeWindow kRatedSizes{kSmallestRated, kLargestRated};
 
 // The rating once the file is (or is not) open; `attributes` looks up the
-// entry's attribute word, asked only for images.
-template <typename Attributes>
-Verdict RateOpened(std::optional<ReadOnlyFile> file, const OpenRefusal& why, std::string_view path,
-                   WorkBuffer& buffer, FileIdentity* opened, Attributes attributes) {
+// entry's attribute word, asked only for images. A read that fails is put
+// in `why`.
+Verdict RateOpened(std::optional<ReadOnlyFile> file, OpenRefusal& why, std::string_view path, WorkBuffer& buffer,
+                   FileIdentity* opened, const std::function<std::uint32_t()>& attributes) {
   if (!file) {
     // The whole 64-bit size: a 4 GiB + 2,000-byte file is not small.
     if (why.outsideWindow) return Stopped(why.size < kSmallestRated ? RatingOutcome::kTooSmall : RatingOutcome::kTooLarge);
     return Stopped(RatingOutcome::kCannotOpen);
   }
   if (opened) *opened = file->Identity();
-  const std::uint64_t size = file->Size();
-
-  // Only the blocks the rules look at are read: most files stop in the first.
   OpenFileBlocks source(*file);
-  FileBlocks blocks(buffer, source, size);
-  const ImageReader image(buffer.Bytes(), blocks);
-  // Only images ask the file system for attributes; the rest stop here anyway.
-  if (const auto notAnImage = CheckIdentity(image, size)) return Stopped(*notAnImage);
-  return RateImage(image, size, path, attributes());
+  return RateBlocks(source, file->Size(), path, buffer, attributes, &why.error);
 }
 
 }  // namespace
+
+Verdict RateBlocks(BlockReader& source, std::uint64_t size, std::string_view path, WorkBuffer& buffer,
+                   const std::function<std::uint32_t()>& attributes, std::error_code* readError) {
+  // Only the blocks the rules look at are read: most files stop in the first.
+  FileBlocks blocks(buffer, source, size);
+  const ImageReader image(buffer.Bytes(), blocks);
+  // Only images ask the file system for attributes; the rest stop here anyway.
+  const auto notAnImage = CheckIdentity(image, size);
+  Verdict verdict = notAnImage ? Stopped(*notAnImage) : RateImage(image, size, path, attributes());
+  // Whatever a failed read left as zeros was rated as if it were the file:
+  // that verdict says nothing, and the file was not read.
+  if (blocks.ReadError()) {
+    if (readError) *readError = blocks.ReadError();
+    return Stopped(RatingOutcome::kCannotOpen);
+  }
+  return verdict;
+}
 
 Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* opened) {
   OpenRefusal why;
@@ -73,8 +86,10 @@ Verdict RateFile(const OpenedFolder& folder, const std::string& name, std::strin
                  FileIdentity* opened, OpenRefusal* why) {
   OpenRefusal refusal;
   auto file = ReadOnlyFile::OpenIn(folder, name, &refusal, kRatedSizes);
+  Verdict verdict =
+      RateOpened(std::move(file), refusal, path, buffer, opened, [&] { return QueryAttributesIn(folder, name); });
   if (why) *why = refusal;
-  return RateOpened(std::move(file), refusal, path, buffer, opened, [&] { return QueryAttributesIn(folder, name); });
+  return verdict;
 }
 
 }  // namespace drevlin

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/file_identity.h"
 #include "rating/verdict.h"
 
 namespace drevlin {
 
+class BlockReader;
 class OpenedFolder;
 class WorkBuffer;
 struct OpenRefusal;
@@ -21,7 +25,10 @@ struct OpenRefusal;
 // `buffer` must be all zero on entry. When the file could be opened,
 // `opened` (if given) receives the identity of the file that was read, so a
 // later move can make sure it acts on the same file. Only a regular file is
-// ever opened; anything else is kCannotOpen.
+// ever opened; anything else is kCannotOpen, and so is a file whose read
+// failed partway (the reason goes to `why`), never a verdict on the zeros
+// left where it failed. A file that merely got shorter is rated on what
+// it still held.
 Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* opened = nullptr);
 
 // The same for the entry `name` of `folder`, opened (and its attributes
@@ -30,5 +37,12 @@ Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* open
 // is not opened, `why` (if given) says why.
 Verdict RateFile(const OpenedFolder& folder, const std::string& name, std::string_view path, WorkBuffer& buffer,
                  FileIdentity* opened = nullptr, OpenRefusal* why = nullptr);
+
+// The rating of a file already opened, `size` bytes long when it was,
+// read from `source` block by block as the rules ask. A read that fails
+// voids the rating: kCannotOpen, with the reason in `readError` (if given).
+// `attributes` gives the entry's attribute word; it is asked only of images.
+Verdict RateBlocks(BlockReader& source, std::uint64_t size, std::string_view path, WorkBuffer& buffer,
+                   const std::function<std::uint32_t()>& attributes, std::error_code* readError = nullptr);
 
 }  // namespace drevlin

@@ -2,8 +2,9 @@
 
 #include <span>
 
+#include "platform/folder_listing.h"
 #include "platform/gbk_text.h"
-#include "platform/write_file.h"
+#include "platform/replacing_file.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
@@ -26,36 +27,71 @@ namespace {
 // A path as the log writes it: each control character becomes '?', so a
 // name holding TAB, CR or LF cannot forge rows or a totals line. Control
 // bytes never occur inside a multi-byte character, so the rest stays exact.
-void AppendLoggedPath(std::string& text, std::string_view path) {
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
-    text += byte < 0x20 || byte == 0x7F ? '?' : c;
+void AppendLoggedPath(std::string& text, const EntryPath& path) {
+  const std::size_t start = text.size();
+  path.AppendTo(text);
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) text[i] = '?';
   }
+}
+
+void AppendRow(std::string& text, const ScanLogSnapshot::Row& row) {
+  AppendLoggedPath(text, row.path);
+  text += "\t\t";
+  text += std::to_string(row.percent);
+  text += "%\r\n";
+}
+
+void AppendTotals(std::string& text, const ScanLogSnapshot& snapshot) {
+  text += "\r\n扫描文件总数：";
+  text += std::to_string(snapshot.scanned);
+  text += "\t 可疑文件总数：";
+  text += std::to_string(snapshot.suspicious);
+  text += "\r\n";
+}
+
+// How much text is encoded and written at a time: the log is never held
+// whole, however many and however long its paths.
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+std::error_code WriteEncoded(ReplacingFile& file, std::string& text) {
+  const std::string bytes = EncodeGbk(text);
+  text.clear();
+  return file.Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
 
 std::string FormatScanLog(const ScanLogSnapshot& snapshot) {
   std::string text;
-  for (const auto& row : snapshot.rows) {
-    AppendLoggedPath(text, row.path);
-    text += "\t\t";
-    text += std::to_string(row.percent);
-    text += "%\r\n";
-  }
-  text += "\r\n扫描文件总数：";
-  text += std::to_string(snapshot.scanned);
-  text += "\t 可疑文件总数：";
-  text += std::to_string(snapshot.suspicious);
-  text += "\r\n";
+  for (const auto& row : snapshot.rows) AppendRow(text, row);
+  AppendTotals(text, snapshot);
   return EncodeGbk(text);
 }
 
-std::error_code WriteScanLog(std::string_view folderPath, ScanSession& session) {
+std::error_code WriteScanLog(const OpenedFolder& folder, ScanSession& session) {
   // Only the snapshot holds the session; the file is written outside it.
-  const std::string bytes = FormatScanLog(TakeScanLogSnapshot(session));
-  const auto data = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-  return WriteFileReplacing(std::string(folderPath), kScanLogName, data);
+  const ScanLogSnapshot snapshot = TakeScanLogSnapshot(session);
+  std::error_code error;
+  auto file = ReplacingFile::Create(folder, kScanLogName, error);
+  if (!file) return error;
+  // Rows are whole characters, so each chunk is encoded on its own.
+  std::string text;
+  for (const auto& row : snapshot.rows) {
+    AppendRow(text, row);
+    if (text.size() >= kWriteChunk && (error = WriteEncoded(*file, text))) return error;
+  }
+  AppendTotals(text, snapshot);
+  if ((error = WriteEncoded(*file, text))) return error;
+  return file->Commit();
+}
+
+std::error_code WriteScanLog(std::string_view folderPath, ScanSession& session) {
+  std::error_code error;
+  const auto folder = OpenedFolder::Open(std::string(folderPath), error);
+  if (!folder) return error;
+  return WriteScanLog(*folder, session);
 }
 
 }  // namespace drevlin

@@ -6,8 +6,11 @@
 #include <system_error>
 #include <vector>
 
+#include "scan/entry_path.h"
+
 namespace drevlin {
 
+class OpenedFolder;
 class ScanSession;
 
 inline constexpr std::string_view kScanLogName = "tolbrin.log";
@@ -15,7 +18,7 @@ inline constexpr std::string_view kScanLogName = "tolbrin.log";
 // What the log is made of, taken from a session in one piece.
 struct ScanLogSnapshot {
   struct Row {
-    std::string path;
+    EntryPath path;
     std::int32_t percent = 0;
   };
   std::vector<Row> rows;  // the findings in list order
@@ -32,9 +35,12 @@ ScanLogSnapshot TakeScanLogSnapshot(ScanSession& session);
 // of a path (0x00-0x1F, 0x7F) are written as '?'.
 std::string FormatScanLog(const ScanLogSnapshot& snapshot);
 
-// Writes tolbrin.log into `folderPath` (which ends with the separator) from
-// one snapshot of the session's findings and counts. Returns why it could
-// not be written, or no error.
+// Writes tolbrin.log into `folder` from one snapshot of the session's
+// findings and counts: a temporary file in that very folder, written row by
+// row and renamed over the name there. Returns why it could not be
+// written, or no error.
+std::error_code WriteScanLog(const OpenedFolder& folder, ScanSession& session);
+// The same into the folder at `folderPath` (which ends with the separator).
 std::error_code WriteScanLog(std::string_view folderPath, ScanSession& session);
 
 }  // namespace drevlin

@@ -33,7 +33,7 @@ ScanSummary ScanSession::Summary() const {
   return summary;
 }
 
-void ScanSession::AddFinding(std::string path, Verdict verdict, ScanObserver& observer, const FileIdentity& file) {
+void ScanSession::AddFinding(EntryPath path, Verdict verdict, ScanObserver& observer, const FileIdentity& file) {
   Finding finding{std::move(path), 0, std::move(verdict), file};
   int row = -1;
   std::int32_t count = 0;
@@ -54,12 +54,20 @@ void ScanSession::Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& 
     summary_.folder = folderPath;
     summary_.end = ScanEnd::kRunning;
   });
-  WalkFolder(folderPath, buffer, *this, observer);
+  // Opened once: the walk and the log reach the folder through this handle,
+  // so a path swapped for a link meanwhile leads neither anywhere else.
+  std::error_code openError;
+  const auto folder = OpenedFolder::Open(folderPath, openError);
+  if (folder) {
+    WalkFolder(*folder, folderPath, buffer, *this, observer);
+  } else {
+    RecordUnreadable({folderPath, true, openError});
+  }
   Exclusive([&] { summary_.end = Scanning() == 1 ? ScanEnd::kFinished : ScanEnd::kStopped; });
   observer.OnWalkEnded(Summary());
 
   if (options_.writeLog) {
-    const std::error_code error = WriteScanLog(folderPath, *this);
+    const std::error_code error = folder ? WriteScanLog(*folder, *this) : openError;
     Exclusive([&] {
       summary_.logWritten = !error;
       summary_.logError = error;

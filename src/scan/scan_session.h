@@ -105,7 +105,7 @@ class ScanSession {
   // ---- for the walk ----
   // Lists a rated file: counts it and puts it in order, as one step (its
   // row is -1 when the options keep no findings).
-  void AddFinding(std::string path, Verdict verdict, ScanObserver& observer,
+  void AddFinding(EntryPath path, Verdict verdict, ScanObserver& observer,
                   const FileIdentity& file = {});
   const ScanOptions& Options() const { return options_; }
   // Counts one file rated; returns its number.

@@ -1,6 +1,8 @@
 #include "scan/walk_folder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -15,11 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/descriptor_limit.h"
 #include "platform/folder_listing.h"
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
 #include "scan/rate_file.h"
 #include "rating/work_buffer.h"
+#include "scan/entry_path.h"
 #include "scan/scan_observer.h"
 #include "scan/scan_session.h"
 
@@ -44,24 +48,82 @@ bool LeadsNowhere(const std::error_code& error) {
          error == std::errc::not_a_directory;
 }
 
+// Descriptors the walk holds apart from its folders': a rating in its own
+// thread (the handle that types a file and the file) and one to reopen.
+constexpr std::size_t kWalkDescriptors = 3;
+// A worker's: its rating's two, and a folder handle its files are opened in.
+constexpr std::size_t kWorkerDescriptors = 3;
+// A folder's on the way down: its handle and its listing.
+constexpr std::size_t kFrameDescriptors = 2;
+// Folder handles lent to the workers at most, however many descriptors.
+constexpr std::size_t kMostShared = 64;
+// How often a file is tried again, a moment apart, while other threads hold
+// the descriptors it needs, before it is recorded as unreadable.
+constexpr int kDescriptorWaits = 50;
+
+// How the descriptors the process may still open are shared out, so that no
+// file goes unread for want of one: workers only as many as leave the walk
+// room for its own folders.
+struct DescriptorShares {
+  int workers = 0;
+  std::size_t frames = 2;  // folders on the way down that keep their handles
+  std::size_t shared = 0;  // folder handles lent to the workers
+
+  DescriptorShares(int jobs, std::size_t free) {
+    std::size_t spare = free > kWalkDescriptors ? free - kWalkDescriptors : 0;
+    const std::size_t leastFrames = 2 * kFrameDescriptors;
+    const std::size_t room = spare > leastFrames ? (spare - leastFrames) / kWorkerDescriptors : 0;
+    workers = jobs > 1 ? static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), room)) : 0;
+    spare -= static_cast<std::size_t>(workers) * kWorkerDescriptors;
+    frames = std::clamp<std::size_t>(spare / kFrameDescriptors, 2, kOpenFolderBudget);
+    spare -= std::min(spare, frames * kFrameDescriptors);
+    shared = static_cast<std::size_t>(workers) + std::min(spare / 2, kMostShared);
+  }
+};
+
 // One folder on the walk's way down.
 struct Frame {
   OpenedFolder handle;  // closed while over the budget; opened again when needed
   FolderId id;
-  std::string name;        // its name in the folder above; empty for the scanned folder
+  std::shared_ptr<const PathFolder> path;  // its name, shared with every path below it
   std::size_t pathLength;  // the walk's path up to and including this folder's separator
   bool reachedByName;      // no link between the scanned folder and this one
-  std::vector<FolderEntry> entries;
-  std::size_t next = 0;
-  bool done = false;  // stopped, or the rest cannot be reached
+  bool viaLink;            // its entry in the folder above was a link
+  std::optional<FolderListing> listing;  // open while its handle is, once it is read
+  // When the listing was closed: where it stood, and the entry after that
+  // (read ahead, so the walk knows whether it must come back at all), or
+  // that there was none (with the listing's error, if it failed there).
+  std::uint64_t mark = 0;
+  std::optional<FolderEntry> pending;
+  bool listedToEnd = false;
+  std::error_code listingError;
+  bool done = false;  // listed to its end, stopped, or the rest cannot be reached
   std::shared_ptr<const OpenedFolder> shared;  // its handle for the workers, made when first needed
+
+  // Its name in the folder above (none for the scanned folder).
+  std::string Name() const { return path->parent ? path->name.substr(0, path->name.size() - 1) : std::string(); }
+  // Gives up its descriptors; its listing goes on from where it stood.
+  void Close() {
+    if (listing) {
+      FolderEntry next;
+      if (listing->Next(next, listingError)) {
+        pending = std::move(next);
+      } else {
+        listedToEnd = true;
+      }
+      mark = listing->Mark();
+      listing.reset();
+    }
+    handle.Close();
+  }
+  // Whether anything of it is left to walk.
+  bool HasMore() const { return !done && (pending || !listedToEnd); }
 };
 
 // One entry of the walk as it is settled: a file to rate (with the folder
 // it is opened in), or a step of the walk that must be reported in its turn.
 struct Step {
-  std::string path;
-  std::string name;
+  EntryPath path;
   std::shared_ptr<const OpenedFolder> folder;  // set when a worker rates the file
   bool rate = false;                           // a regular file: rated
   std::error_code typeError;                   // what it leads to could not be told
@@ -184,16 +246,20 @@ class RatingPool {
       batch = waiting_.front();
       waiting_.pop_front();
     }
-    Rate(*batch, own_);
+    Rate(*batch, own_, ownPath_);
     return true;
   }
 
-  void Rate(Batch& batch, WorkBuffer& buffer) {
+  void Rate(Batch& batch, WorkBuffer& buffer, std::string& path) {
     for (Step& step : batch.steps) {
       if (!step.ForWorkers()) continue;
       buffer.Clear();
-      step.verdict = RateFile(*step.folder, step.name, step.path, buffer, &step.file, &step.why);
-      step.rated = true;
+      path.clear();
+      step.path.AppendTo(path);
+      step.verdict = RateFile(*step.folder, step.path.Name(), path, buffer, &step.file, &step.why);
+      // Short of descriptors, the walk rates it again in its turn, when it
+      // can make room.
+      step.rated = !(step.verdict.outcome == RatingOutcome::kCannotOpen && OutOfDescriptors(step.why.error));
     }
     {
       std::lock_guard lock(mutex_);
@@ -203,6 +269,7 @@ class RatingPool {
   }
 
   void Work(WorkBuffer& buffer) {
+    std::string path;
     for (;;) {
       Batch* batch = nullptr;
       {
@@ -212,11 +279,12 @@ class RatingPool {
         batch = waiting_.front();
         waiting_.pop_front();
       }
-      Rate(*batch, buffer);
+      Rate(*batch, buffer, path);
     }
   }
 
   WorkBuffer& own_;
+  std::string ownPath_;  // the whole path of the file the walk's thread rates
   std::function<void(Step&)> settle_;
   std::size_t capacity_ = 0;
   // The walk's thread alone: the batch being filled, and the batches handed
@@ -234,35 +302,37 @@ class RatingPool {
 
 class Walker {
  public:
-  Walker(const std::string& root, WorkBuffer& buffer, ScanSession& session, ScanObserver& observer)
-      : root_(root), buffer_(buffer), session_(session), observer_(observer) {
+  Walker(const OpenedFolder& rootFolder, const std::string& root, WorkBuffer& buffer, ScanSession& session,
+         ScanObserver& observer)
+      : rootFolder_(rootFolder),
+        root_(root),
+        buffer_(buffer),
+        session_(session),
+        observer_(observer),
+        shares_(session.Options().jobs, FreeDescriptors()) {
     for (const FolderId& skip : session.Options().skipFolders) skip_.insert(skip);
-    if (session.Options().jobs > 1) {
-      pool_.emplace(session.Options().jobs, buffer_, [this](Step& step) { Settle(step); });
+    if (shares_.workers > 0) {
+      pool_.emplace(shares_.workers, buffer_, [this](Step& step) { Settle(step); });
       if (!pool_->HasWorkers()) pool_.reset();
     }
   }
 
   void Run() {
     std::error_code error;
-    auto root = Retrying(error, [&] { return OpenedFolder::Open(root_, error); });
+    auto root = Retrying(error, [&] { return rootFolder_.Duplicate(error); });
     if (!root) {
       session_.RecordUnreadable({root_, true, error});
       return;
     }
-    path_ = root_;
     entered_.insert(root->Id());
-    Push(std::move(*root), std::string(), true);
+    Push(std::move(*root), std::string(), true, false);
 
     while (!stack_.empty()) {
-      Frame& top = stack_.back();
-      if (top.done || top.next == top.entries.size()) {
+      if (!NextEntry(stack_.back(), entry_)) {
         Pop();
         continue;
       }
-      // The entries live on the heap, so the name stays put when a frame is pushed.
-      const FolderEntry& entry = top.entries[top.next++];
-      if (!Handle(entry)) continue;  // a folder was entered: its own loop checks the stop
+      if (!Handle(entry_)) continue;  // a folder was entered: its own loop checks the stop
       if (session_.Scanning() != 1) stack_.back().done = true;
     }
     if (pool_) pool_->Drain();
@@ -281,11 +351,44 @@ class Walker {
     return result;
   }
 
-  // Closes every handle but the innermost folder's.
+  // Closes every handle but the innermost folder's, and lets go of the
+  // folder handles kept for the workers.
   void ReleaseHandles() {
+    if (!stack_.empty()) stack_.back().shared.reset();
     if (firstOpen_ + 1 >= stack_.size()) return;
-    for (std::size_t i = firstOpen_; i + 1 < stack_.size(); ++i) stack_[i].handle.Close();
+    for (std::size_t i = firstOpen_; i + 1 < stack_.size(); ++i) stack_[i].Close();
     firstOpen_ = stack_.size() - 1;
+  }
+
+  // The next entry of the innermost folder, its listing opened (again) when
+  // needed; false at its end, or when the rest cannot be listed (recorded).
+  bool NextEntry(Frame& top, FolderEntry& entry) {
+    if (top.done) return false;
+    if (top.pending) {
+      entry = std::move(*top.pending);
+      top.pending.reset();
+      return true;
+    }
+    std::error_code error;
+    if (top.listedToEnd) {
+      if (top.listingError) Record({path_, true, top.listingError});
+      top.done = true;
+      return false;
+    }
+    if (!top.listing) {
+      auto listing = Retrying(error, [&] { return FolderListing::Open(top.handle, error, top.mark); });
+      if (!listing) {
+        Record({path_, true, error});
+        top.done = true;
+        return false;
+      }
+      top.listing = std::move(*listing);
+    }
+    if (top.listing->Next(entry, error)) return true;
+    if (error) Record({path_, true, error});
+    top.listing.reset();
+    top.done = true;
+    return false;
   }
 
   // Handles one entry of the innermost folder; false when it entered a folder.
@@ -297,10 +400,8 @@ class Walker {
     if (kind == EntryKind::kFolder) return !Enter(entry.name, entry.kind == EntryKind::kLink);
 
     // Every other entry counts as a file scanned; only regular files are rated.
-    path_ += entry.name;
     Step step;
-    step.path = path_;
-    step.name = entry.name;
+    step.path = EntryPath(folder.path, entry.name);
     step.typeError = typeError;
     step.rate = !(typeError && !LeadsNowhere(typeError)) && kind == EntryKind::kFile;
     if (step.rate && pool_) step.folder = SharedFolder();
@@ -311,7 +412,6 @@ class Walker {
       if (pool_) pool_->Drain();
       Settle(step);
     }
-    path_.resize(stack_.back().pathLength);
     return true;
   }
 
@@ -320,10 +420,18 @@ class Walker {
   // it cannot be had; the walk then rates the file itself.
   std::shared_ptr<const OpenedFolder> SharedFolder() {
     Frame& top = stack_.back();
-    if (!top.shared) {
+    if (!top.shared && lent_->load() < shares_.shared) {
       std::error_code error;
-      auto again = Retrying(error, [&] { return top.handle.OpenFolder(".", error); });
-      if (again && again->Id() == top.id) top.shared = std::make_shared<const OpenedFolder>(std::move(*again));
+      auto again = top.handle.Duplicate(error);
+      if (again) {
+        lent_->fetch_add(1);
+        // Counted back by whichever thread lets go of it last.
+        top.shared = std::shared_ptr<const OpenedFolder>(new OpenedFolder(std::move(*again)),
+                                                         [lent = lent_](const OpenedFolder* folder) {
+                                                           delete folder;
+                                                           lent->fetch_sub(1);
+                                                         });
+      }
     }
     return top.shared;
   }
@@ -335,9 +443,11 @@ class Walker {
       step.report();
       return;
     }
-    observer_.OnFileStarted(step.path);
+    settlePath_.clear();
+    step.path.AppendTo(settlePath_);
+    observer_.OnFileStarted(settlePath_);
     if (step.typeError && !LeadsNowhere(step.typeError)) {
-      session_.RecordUnreadable({step.path, false, step.typeError});
+      session_.RecordUnreadable({settlePath_, false, step.typeError});
     } else if (step.rate) {
       Rate(step);
     }
@@ -352,17 +462,26 @@ class Walker {
       buffer_.Clear();
       step.why = {};
       const OpenedFolder& folder = step.folder ? *step.folder : stack_.back().handle;
-      step.verdict = RateFile(folder, step.name, step.path, buffer_, &step.file, &step.why);
+      step.verdict = RateFile(folder, step.path.Name(), settlePath_, buffer_, &step.file, &step.why);
+    };
+    const auto shortOfDescriptors = [&] {
+      return step.verdict.outcome == RatingOutcome::kCannotOpen && OutOfDescriptors(step.why.error);
     };
     if (!step.rated) rateHere();
-    if (step.verdict.outcome == RatingOutcome::kCannotOpen && OutOfDescriptors(step.why.error)) {
+    if (shortOfDescriptors()) {
       ReleaseHandles();
+      rateHere();
+    }
+    // What the workers hold now they let go of within a file or two; with
+    // none, there is nothing to wait for.
+    for (int wait = 0; pool_ && wait < kDescriptorWaits && shortOfDescriptors(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
       rateHere();
     }
     if (step.verdict.Listed()) {
       session_.AddFinding(std::move(step.path), std::move(step.verdict), observer_, step.file);
     } else if (step.verdict.outcome == RatingOutcome::kCannotOpen && !step.why.notAFile) {
-      session_.RecordUnreadable({step.path, false, step.why.error});
+      session_.RecordUnreadable({settlePath_, false, step.why.error});
     }
   }
 
@@ -385,10 +504,12 @@ class Walker {
 
   // Enters the subfolder `name` of the innermost folder unless it was
   // entered before, is to be skipped, or lies where the walk does not go.
-  // True when it was entered.
+  // True when it was entered. A link is followed only when the listing
+  // called the entry one (`viaLink`); a folder listed as such and turned
+  // into a link (or anything else) since is recorded as changed.
   bool Enter(const std::string& name, bool viaLink) {
     std::error_code error;
-    auto sub = Retrying(error, [&] { return stack_.back().handle.OpenFolder(name, error); });
+    auto sub = Retrying(error, [&] { return OpenEntry(stack_.back().handle, name, viaLink, error); });
     if (!sub) {
       if (viaLink && LeadsNowhere(error)) return false;
       Record({path_ + name + kPathSeparator, true, error});
@@ -398,8 +519,19 @@ class Walker {
     const FolderId id = sub->Id();
     if (entered_.contains(id) || skip_.contains(id) || !MayEnter(*sub, viaLink)) return false;
     entered_.insert(id);
-    Push(std::move(*sub), name, stack_.back().reachedByName && !viaLink);
+    Push(std::move(*sub), name, stack_.back().reachedByName && !viaLink, viaLink);
     return true;
+  }
+
+  // Opens the folder entry `name` of `folder` the way its listing allows.
+  static std::optional<OpenedFolder> OpenEntry(const OpenedFolder& folder, const std::string& name, bool viaLink,
+                                               std::error_code& error) {
+    auto sub = folder.OpenFolder(name, error, viaLink);
+    if (!sub && !viaLink &&
+        (error == std::errc::not_a_directory || error == std::errc::too_many_symbolic_link_levels)) {
+      error = FolderChangedError();
+    }
+    return sub;
   }
 
   // How far the walk goes: within the file system it is on; onto a file
@@ -414,28 +546,27 @@ class Walker {
     return !known->second;
   }
 
-  void Push(OpenedFolder handle, std::string name, bool reachedByName) {
-    path_ += name;
-    if (!name.empty()) path_ += kPathSeparator;
-    std::error_code error;
-    std::vector<FolderEntry> entries = handle.List(error);
-    if (entries.empty() && OutOfDescriptors(error)) {
-      // Listing takes a descriptor of its own: every other handle goes.
-      ReleaseHandles();
-      if (!stack_.empty()) stack_.back().handle.Close();
-      firstOpen_ = stack_.size();
-      entries = handle.List(error);
+  void Push(OpenedFolder handle, const std::string& name, bool reachedByName, bool viaLink) {
+    std::shared_ptr<const PathFolder> path;
+    if (stack_.empty()) {
+      path_ = root_;
+      path = std::make_shared<const PathFolder>(PathFolder{nullptr, root_});
+    } else {
+      path_ += name;
+      path_ += kPathSeparator;
+      path = std::make_shared<const PathFolder>(PathFolder{stack_.back().path, name + kPathSeparator});
+      // The workers keep what they need of the folder above; its own is
+      // made again when the walk is back in it.
+      stack_.back().shared.reset();
     }
-    if (error) Record({path_, true, error});
     const FolderId id = handle.Id();
-    stack_.push_back(Frame{std::move(handle), id, std::move(name), path_.size(), reachedByName,
-                           std::move(entries)});
+    stack_.push_back(Frame{std::move(handle), id, std::move(path), path_.size(), reachedByName, viaLink});
     KeepWithinBudget();
   }
 
   // The innermost folders keep their handles; the outermost give theirs up.
   void KeepWithinBudget() {
-    while (stack_.size() - firstOpen_ > kOpenFolderBudget) stack_[firstOpen_++].handle.Close();
+    while (stack_.size() - firstOpen_ > shares_.frames) stack_[firstOpen_++].Close();
   }
 
   void Pop() {
@@ -447,7 +578,7 @@ class Walker {
     FolderWalked();
     if (session_.Scanning() != 1) stack_.back().done = true;
     const Frame& parent = stack_.back();
-    if (!parent.done && parent.next < parent.entries.size() && !parent.handle.IsOpen()) Reopen(child.handle);
+    if (parent.HasMore() && !parent.handle.IsOpen()) Reopen(child.handle);
   }
 
   // Opens the innermost folder again: through ".." of the folder just left
@@ -467,21 +598,22 @@ class Walker {
       }
     }
     // The handles kept on the way down: the innermost ones, within the budget.
-    const std::size_t keepFrom = target + 1 > kOpenFolderBudget ? target + 1 - kOpenFolderBudget : 0;
-    auto at = Retrying(error, [&] { return OpenedFolder::Open(root_, error); });
+    const std::size_t keepFrom = target + 1 > shares_.frames ? target + 1 - shares_.frames : 0;
+    auto at = Retrying(error, [&] { return rootFolder_.Duplicate(error); });
     for (std::size_t level = 0;; ++level) {
       if (at && at->Id() != stack_[level].id) {
         at.reset();
         error = FolderChangedError();
       }
       if (!at) {
-        for (std::size_t i = keepFrom; i < target; ++i) stack_[i].handle.Close();
+        for (std::size_t i = keepFrom; i < target; ++i) stack_[i].Close();
         stack_[target].done = true;
         Record({path_, true, error});
         return;
       }
       if (level == target) break;
-      auto next = Retrying(error, [&] { return at->OpenFolder(stack_[level + 1].name, error); });
+      const Frame& below = stack_[level + 1];
+      auto next = Retrying(error, [&] { return OpenEntry(*at, below.Name(), below.viaLink, error); });
       if (level >= keepFrom) stack_[level].handle = std::move(*at);
       at = std::move(next);
     }
@@ -489,13 +621,23 @@ class Walker {
     firstOpen_ = keepFrom;
   }
 
+  // The scanned folder as opened when the scan started: the walk reaches
+  // everything from it, never by its path again.
+  const OpenedFolder& rootFolder_;
   const std::string& root_;
   WorkBuffer& buffer_;
   ScanSession& session_;
   ScanObserver& observer_;
 
-  // The path of the entry in hand: the folders' names down to it.
+  // How the descriptors are shared out, and how many folder handles are
+  // lent to the workers now.
+  const DescriptorShares shares_;
+  std::shared_ptr<std::atomic<std::size_t>> lent_ = std::make_shared<std::atomic<std::size_t>>(0);
+  // The path of the innermost folder: the folders' names down to it.
   std::string path_;
+  // The entry in hand, and the whole path of the file being settled.
+  FolderEntry entry_;
+  std::string settlePath_;
   std::vector<Frame> stack_;
   // Frames below this index have their handles closed; the rest are open.
   std::size_t firstOpen_ = 0;
@@ -516,9 +658,20 @@ std::error_code FolderChangedError() {
   return {1, category};
 }
 
-int WalkFolder(const std::string& folderPath, WorkBuffer& buffer, ScanSession& session, ScanObserver& observer) {
-  Walker(folderPath, buffer, session, observer).Run();
+int WalkFolder(const OpenedFolder& folder, const std::string& folderPath, WorkBuffer& buffer, ScanSession& session,
+               ScanObserver& observer) {
+  Walker(folder, folderPath, buffer, session, observer).Run();
   return 0;
+}
+
+int WalkFolder(const std::string& folderPath, WorkBuffer& buffer, ScanSession& session, ScanObserver& observer) {
+  std::error_code error;
+  const auto folder = OpenedFolder::Open(folderPath, error);
+  if (!folder) {
+    session.RecordUnreadable({folderPath, true, error});
+    return 0;
+  }
+  return WalkFolder(*folder, folderPath, buffer, session, observer);
 }
 
 }  // namespace drevlin

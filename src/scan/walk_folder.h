@@ -6,6 +6,7 @@
 
 namespace drevlin {
 
+class OpenedFolder;
 class ScanObserver;
 class ScanSession;
 class WorkBuffer;
@@ -25,6 +26,11 @@ inline constexpr std::size_t kOpenFolderBudget = 32;
 // Whatever cannot be read (a file, a folder, or the rest of a folder) is
 // recorded in the session with its reason.
 int WalkFolder(const std::string& folderPath, WorkBuffer& buffer, ScanSession& session, ScanObserver& observer);
+// The same from `folder`, the scanned folder opened beforehand: the walk
+// reaches everything through that handle, never by `folderPath` (which
+// only names what it finds).
+int WalkFolder(const OpenedFolder& folder, const std::string& folderPath, WorkBuffer& buffer, ScanSession& session,
+               ScanObserver& observer);
 
 // The reason recorded for a folder that was moved or replaced while the
 // walk was inside it, so that the rest of it could not be reached again.

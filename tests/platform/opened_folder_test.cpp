@@ -82,6 +82,28 @@ TEST(OpenFolderTest, ListsEveryEntryWithItsKindAndTypesWhereLinksLead) {
   EXPECT_FALSE(IdentifyFolder((tmp.Path() / "file").string()));
 }
 
+TEST(OpenFolderTest, ALinkIsEnteredOnlyWhenAskedAndADuplicateIsTheSameFolder) {
+  TempFolder tmp;
+  fs::create_directory(tmp.Path() / "sub");
+  fs::create_directory_symlink(tmp.Path() / "sub", tmp.Path() / "link");
+  const OpenedFolder folder = OpenOrFail(tmp.Slash());
+  std::error_code error;
+  EXPECT_TRUE(folder.OpenFolder("sub", error, /*followLink=*/false));
+  EXPECT_FALSE(folder.OpenFolder("link", error, /*followLink=*/false));
+  EXPECT_EQ(error, std::errc::not_a_directory);
+
+  auto again = folder.Duplicate(error);
+  ASSERT_TRUE(again) << error.message();
+  EXPECT_EQ(again->Id(), folder.Id());
+  // Its own handle: it outlives the first.
+  auto sub = OpenOrFail(tmp.Slash("sub/"));
+  auto copy = sub.Duplicate(error);
+  sub.Close();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->List(error).size(), 0u);
+  EXPECT_FALSE(error);
+}
+
 TEST(OpenFolderTest, OpensAPathLongerThanTheSystemTakesNameByName) {
   TempFolder tmp;
   const int depth = PATH_MAX / 100 + 2;
@@ -201,6 +223,21 @@ TEST_F(ReadOnlyFileTest, AFileOutsideTheSizeWindowIsSizedButNeverOpened) {
   auto fits = ReadOnlyFile::OpenIn(folder, "fits", nullptr, window);
   ASSERT_TRUE(fits);
   EXPECT_EQ(fits->Size(), 10u);
+}
+
+TEST_F(ReadOnlyFileTest, AReadSaysWhenItFailsButNotWhenTheFileEnds) {
+  tmp.Write("file", "12345");
+  auto file = OpenIn("file", nullptr);
+  ASSERT_TRUE(file);
+  std::vector<std::uint8_t> out(10, 0xEE);
+  std::error_code error;
+  EXPECT_EQ(file->ReadAt(0, out, error), 5u);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(file->ReadAt(100, out, error), 0u);
+  EXPECT_FALSE(error);
+  // An offset the system refuses stands for any failing read.
+  EXPECT_EQ(file->ReadAt(std::uint64_t{1} << 63, out, error), 0u);
+  EXPECT_EQ(error, std::errc::invalid_argument);
 }
 
 TEST_F(ReadOnlyFileTest, SaysWhyAFileDidNotOpen) {

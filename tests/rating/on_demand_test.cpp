@@ -23,9 +23,16 @@ class MemoryFile final : public BlockReader {
  public:
   explicit MemoryFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error) override {
     ++readsAt[offset];
     if (reads_++ == resizeAfter) bytes_.resize(resizeTo);
+    if (offset == failAt) {
+      // Part of the block, then the failure.
+      error = std::make_error_code(std::errc::io_error);
+      const std::size_t n = std::min<std::size_t>(out.size() / 2, bytes_.size() - std::min(bytes_.size(), offset));
+      std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
+      return n;
+    }
     if (offset >= bytes_.size()) return 0;
     const std::size_t n = std::min<std::size_t>(out.size(), bytes_.size() - offset);
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
@@ -35,6 +42,7 @@ class MemoryFile final : public BlockReader {
   std::map<std::uint64_t, int> readsAt;
   int resizeAfter = -1;  // how many reads see the file before it takes size resizeTo
   std::size_t resizeTo = 0;
+  std::uint64_t failAt = UINT64_MAX;  // the offset whose read fails
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -49,12 +57,11 @@ class OnDemandTest : public ::testing::Test {
   }
 
   // Rates `file` (of size `size`) as RateFile does, block by block.
-  Verdict RateOnDemand(MemoryFile& file, std::uint64_t size, std::size_t* blocksRead = nullptr) {
+  Verdict RateOnDemand(MemoryFile& file, std::uint64_t size, std::size_t* blocksRead = nullptr,
+                       std::error_code* readError = nullptr) {
     buffer->Clear();
-    FileBlocks blocks(*buffer, file, size);
-    const ImageReader image(buffer->Bytes(), blocks);
-    Verdict v = RateImage(image, size, "/scan/x.exe", 0);
-    if (blocksRead) *blocksRead = blocks.BlocksRead();
+    Verdict v = RateBlocks(file, size, "/scan/x.exe", *buffer, [] { return 0u; }, readError);
+    if (blocksRead) *blocksRead = file.readsAt.size();
     return v;
   }
 
@@ -137,6 +144,31 @@ TEST_F(OnDemandTest, FileThatChangesSizeWhileReadIsRatedFromWhatWasRead) {
     seen.resize(std::max<std::size_t>(WorkBuffer::kBlockSize, std::min(c.resizeTo, original.size())));
     ExpectSameVerdict(RateImage(InBuffer(seen), original.size(), "/scan/x.exe", 0), v, c.what);
   }
+}
+
+TEST_F(OnDemandTest, AReadThatFailsAnywhereVoidsTheRating) {
+  // Every block each image's rating reads, made to fail in turn: whatever
+  // the zeros it leaves would have given, the file is not rated but
+  // reported unreadable, with the reason.
+  int cases = 0;
+  for (const auto& [name, file] : Images()) {
+    MemoryFile probe(file);
+    RateOnDemand(probe, file.size());
+    for (const auto& [offset, count] : probe.readsAt) {
+      MemoryFile failing(file);
+      failing.failAt = offset;
+      std::error_code error;
+      const Verdict v = RateOnDemand(failing, file.size(), nullptr, &error);
+      EXPECT_EQ(v.outcome, RatingOutcome::kCannotOpen) << name << " at " << offset;
+      EXPECT_EQ(error, std::errc::io_error) << name << " at " << offset;
+      ++cases;
+    }
+  }
+  EXPECT_GT(cases, 8);  // more than one block of each image
+  // A file that is no image fails in its first block just the same.
+  MemoryFile text(std::vector<std::uint8_t>(4096, 'a'));
+  text.failAt = 0;
+  EXPECT_EQ(RateOnDemand(text, 4096).outcome, RatingOutcome::kCannotOpen);
 }
 
 }  // namespace

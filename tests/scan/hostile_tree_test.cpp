@@ -292,6 +292,61 @@ TEST_P(ChangingTreeTest, EntriesThatChangeUnderTheWalkAreTakenAsTheyAreWhenOpene
 INSTANTIATE_TEST_SUITE_P(WhenReached, ChangingTreeTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "BeforeTyping" : "AfterTyping"; });
 
+TEST(HostileTreeTest, FoldersSwappedForLinksBeforeTheyAreEnteredAreNotFollowed) {
+  // Ten folders are listed; as the first file is taken up, every folder not
+  // yet entered becomes a link to a folder outside the tree, on the tree's
+  // own file system (which the link rule would allow a listed link).
+  TempFolder tmp;
+  TempFolder outside;
+  outside.Write("secret.exe", PeImageBuilder::Dropper().Build());
+  tmp.Write("f", "x");
+  for (int i = 0; i < 10; ++i) tmp.Write("d" + std::to_string(i) + "/inside", "x");
+  const std::string root = tmp.Slash();
+  std::set<std::string> swapped;
+  const Scanned scan = Walk(root, {}, [&](const std::string& path) {
+    if (!swapped.empty()) return;
+    for (int i = 0; i < 10; ++i) {
+      const std::string name = "d" + std::to_string(i);
+      if (path.starts_with(root + name + "/")) continue;
+      fs::remove_all(tmp.Path() / name);
+      fs::create_directory_symlink(outside.Path(), tmp.Path() / name);
+      swapped.insert(root + name + "/");
+    }
+  });
+  ASSERT_GE(swapped.size(), 9u);
+  for (const auto& s : scan.started) EXPECT_EQ(s.find("secret"), std::string::npos) << s;
+  EXPECT_TRUE(scan.findings.empty());
+  for (const auto& e : scan.summary.unreadable) {
+    EXPECT_TRUE(swapped.contains(e.path)) << e.path;
+    EXPECT_EQ(e.error, FolderChangedError()) << e.path;
+  }
+  EXPECT_EQ(scan.summary.unreadable.size(), swapped.size());
+}
+
+TEST(HostileTreeTest, TheLogGoesIntoTheFolderOpenedAtTheStartWhateverItsPathBecomes) {
+  // While the walk runs, the scanned folder is moved away and its path made
+  // a link to another folder: the log is written into the folder that was
+  // scanned, under its new name, and nothing into the link's target.
+  TempFolder tmp;
+  TempFolder decoy;
+  tmp.Write("scan/drop.exe", PeImageBuilder::Dropper().Build());
+  decoy.Write("keep", "x");
+  const auto before = Snapshot(decoy.Path());
+  ScanSession session;
+  RecordingObserver observer;
+  observer.onFileStarted = [&](std::size_t) {
+    fs::rename(tmp.Path() / "scan", tmp.Path() / "moved");
+    fs::create_directory_symlink(decoy.Path(), tmp.Path() / "scan");
+  };
+  auto buffer = WorkBuffer::Allocate();
+  session.Run(tmp.Slash("scan/"), *buffer, observer);
+  EXPECT_TRUE(session.Summary().logWritten) << session.Summary().logError.message();
+  EXPECT_EQ(Snapshot(decoy.Path()), before);
+  const std::string log = Text(testing::ReadBytes(tmp.Path() / "moved" / "tolbrin.log"));
+  EXPECT_NE(log.find(tmp.Slash("scan/drop.exe") + "\t\t28%\r\n"), std::string::npos) << log;
+  EXPECT_EQ(Snapshot(tmp.Path() / "moved").size(), 2u) << "a temporary file was left";
+}
+
 TEST(HostileTreeTest, FoldersRemovedMidWalkAreRecordedAndTheWalkEnds) {
   TempFolder tmp;
   for (const char* f : {"a/1", "a/2", "a/3", "b/1", "b/2", "b/c/1", "c/1", "c/2"}) tmp.Write(f, "x");
@@ -403,7 +458,7 @@ rlim_t LimitLeaving(int free) {
 // as an exit status: 0 when every file was taken up or lies under what was
 // recorded as unreadable for want of descriptors (and, with a few to spare,
 // nothing was lost at all).
-int WalkWithFewDescriptors(const std::string& root, const std::set<std::string>& files, int free) {
+int WalkWithFewDescriptors(const std::string& root, const std::set<std::string>& files, int free, int jobs = 1) {
   // The sanitizers' runtime checks an object's type through a pipe of its
   // own the first time it meets the type, and takes a pipe it cannot make for
   // bad memory: meet the error categories (and the walk) while it can.
@@ -413,7 +468,7 @@ int WalkWithFewDescriptors(const std::string& root, const std::set<std::string>&
   const rlim_t limit = LimitLeaving(free);
   const rlimit lim{limit, limit};
   if (::setrlimit(RLIMIT_NOFILE, &lim) != 0) return 3;
-  const Scanned scan = Walk(root);
+  const Scanned scan = Walk(root, ScanOptions{.jobs = jobs});
   const auto started = scan.StartedSet();
   for (const auto& f : files) {
     bool covered = started.contains(f);
@@ -443,6 +498,26 @@ TEST(HostileTreeTest, ADescriptorLimitNeverDropsASubtreeUnnoticed) {
   // dropped, and the walk ends.
   for (const int free : {40, 12, 6, 4, 3, 2, 1}) {
     EXPECT_EXIT(std::_Exit(WalkWithFewDescriptors(tmp.Slash(), files, free)), ::testing::ExitedWithCode(0), "")
+        << free << " descriptors free";
+  }
+}
+
+TEST(HostileTreeTest, RatingThreadsUnderALowDescriptorLimitLeaveNoFileUnread) {
+  // Images in many folders, so the threads rate while the walk holds
+  // folders open: with a handful of descriptors to spare, every file is
+  // still read (and rated), none is reported short of descriptors.
+  TempFolder tmp;
+  std::set<std::string> files;
+  const auto image = PeImageBuilder::Dropper().Build();
+  for (int d = 0; d < 12; ++d) {
+    for (int f = 0; f < 20; ++f) {
+      files.insert(tmp.Write("d" + std::to_string(d) + "/s" + std::to_string(d % 3) + "/f" + std::to_string(f) + ".exe",
+                             image)
+                       .string());
+    }
+  }
+  for (const int free : {6, 8, 9, 12, 16}) {
+    EXPECT_EXIT(std::_Exit(WalkWithFewDescriptors(tmp.Slash(), files, free, 2)), ::testing::ExitedWithCode(0), "")
         << free << " descriptors free";
   }
 }

@@ -18,6 +18,8 @@
 #include "platform/win32/wide_text.h"
 #include "scan/rate_file.h"
 #include "rating/work_buffer.h"
+#include "scan/scan_observer.h"
+#include "scan/scan_session.h"
 #include "support/pe_image_builder.h"
 #include "win32_fixture.h"
 
@@ -165,6 +167,54 @@ TEST_F(PlatformWin32Test, LockedFileCannotBeOpened) {
   EXPECT_FALSE(ReadOnlyFile::Open(path));
   auto buffer = WorkBuffer::Allocate();
   EXPECT_EQ(RateFile(path, *buffer).outcome, RatingOutcome::kCannotOpen);
+}
+
+// A region another program locked reads as an error: the file is
+// unreadable, with the reason, never rated on the zeros the failed read left.
+TEST_F(PlatformWin32Test, ARegionLockedByAnotherProgramMakesTheFileUnreadable) {
+  const std::string path = folder.Write("region.exe", image);
+  win32::UniqueHandle other(::CreateFileW(win32::LongPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(other.Valid());
+  // The section table and beyond; the first bytes stay readable.
+  OVERLAPPED at{};
+  at.Offset = 0x100;
+  ASSERT_TRUE(::LockFileEx(other.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0x10000, 0, &at));
+  {
+    // Wine takes the lock but does not refuse reads of the region.
+    win32::UniqueHandle probe(::CreateFileW(win32::LongPath(path).c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    char byte = 0;
+    DWORD got = 0;
+    OVERLAPPED where{};
+    where.Offset = 0x100;
+    if (probe.Valid() && ::ReadFile(probe.Get(), &byte, 1, &got, &where) && got == 1) {
+      ::UnlockFileEx(other.Get(), 0, 0x10000, 0, &at);
+      GTEST_SKIP() << "this system does not refuse reads of a locked region";
+    }
+  }
+
+  auto file = ReadOnlyFile::Open(path);
+  ASSERT_TRUE(file);
+  std::vector<std::uint8_t> out(0x200);
+  std::error_code error;
+  file->ReadAt(0, out, error);
+  EXPECT_TRUE(error);
+  auto buffer = WorkBuffer::Allocate();
+  EXPECT_EQ(RateFile(path, *buffer).outcome, RatingOutcome::kCannotOpen);
+
+  const std::string root = folder.Path();
+  ScanSession session(ScanOptions{.writeLog = false});
+  ScanObserver observer;
+  session.Run(root.back() == '\\' ? root : root + "\\", *buffer, observer);
+  const ScanSummary summary = session.Summary();
+  ASSERT_EQ(summary.unreadable.size(), 1u);
+  EXPECT_EQ(summary.unreadable[0].path.substr(summary.unreadable[0].path.size() - 10), "region.exe");
+  EXPECT_TRUE(summary.unreadable[0].error);
+  EXPECT_EQ(summary.suspicious, 0);
+  ::UnlockFileEx(other.Get(), 0, 0x10000, 0, &at);
 }
 
 TEST_F(PlatformWin32Test, AttributesAreTheRealBits) {

@@ -142,9 +142,10 @@ void OpenedFolder::Close() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
 }
 
-std::optional<OpenedFolder> OpenedFolder::OpenFolder(const std::string& name, std::error_code& error) const {
+std::optional<OpenedFolder> OpenedFolder::OpenFolder(const std::string& name, std::error_code& error,
+                                                     bool followLink) const {
   error.clear();
-  const int fd = ::openat(fd_, name.c_str(), kFolderFlags);
+  const int fd = ::openat(fd_, name.c_str(), kFolderFlags | (followLink ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     error = LastError();
     return std::nullopt;
@@ -152,33 +153,71 @@ std::optional<OpenedFolder> OpenedFolder::OpenFolder(const std::string& name, st
   return Adopt(fd, error);
 }
 
-std::vector<FolderEntry> OpenedFolder::List(std::error_code& error) const {
+std::optional<OpenedFolder> OpenedFolder::Duplicate(std::error_code& error) const {
+  // A duplicate, not "." opened again: that would need the right to search
+  // the folder, which listing it does not.
   error.clear();
-  std::vector<FolderEntry> entries;
-  // The stream gets a descriptor of its own (closed with it); this handle
-  // stays open for opening the entries.
-  const int listingFd = ::dup(fd_);
-  if (listingFd < 0) {
+  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
     error = LastError();
-    return entries;
+    return std::nullopt;
   }
-  DIR* dir = ::fdopendir(listingFd);
-  if (dir == nullptr) {
+  return OpenedFolder(fd, id_);
+}
+
+struct FolderListing::Stream {
+  DIR* dir = nullptr;
+  std::uint64_t mark = 0;
+  ~Stream() {
+    if (dir != nullptr) ::closedir(dir);
+  }
+};
+
+FolderListing::FolderListing(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
+FolderListing::FolderListing(FolderListing&& other) noexcept = default;
+FolderListing& FolderListing::operator=(FolderListing&& other) noexcept = default;
+FolderListing::~FolderListing() = default;
+
+std::optional<FolderListing> FolderListing::Open(const OpenedFolder& folder, std::error_code& error,
+                                                 std::uint64_t mark) {
+  error.clear();
+  // A descriptor of its own for the stream (closed with it), so the
+  // folder's handle stays open for opening the entries. It shares the
+  // handle's position, which is set here: one listing of a handle at a time.
+  const int fd = ::fcntl(folder.fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
     error = LastError();
-    ::close(listingFd);
-    return entries;
+    return std::nullopt;
   }
-  ::rewinddir(dir);  // the duplicate shares its position with this handle
+  auto stream = std::make_unique<Stream>();
+  stream->dir = ::fdopendir(fd);
+  if (stream->dir == nullptr) {
+    error = LastError();
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (mark == 0) {
+    ::rewinddir(stream->dir);
+  } else {
+    ::seekdir(stream->dir, static_cast<long>(mark));
+  }
+  stream->mark = mark;
+  return FolderListing(std::move(stream));
+}
+
+bool FolderListing::Next(FolderEntry& entry, std::error_code& error) {
+  error.clear();
   for (;;) {
     errno = 0;
-    const dirent* d = ::readdir(dir);
+    const dirent* d = ::readdir(stream_->dir);
     if (d == nullptr) {
       if (errno != 0) error = LastError();
-      break;
+      return false;
     }
+    stream_->mark = static_cast<std::uint64_t>(::telldir(stream_->dir));
     const char* name = d->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    FolderEntry entry{name, EntryKind::kFile};
+    entry.name = name;
     switch (d->d_type) {
       case DT_REG: entry.kind = EntryKind::kFile; break;
       case DT_DIR: entry.kind = EntryKind::kFolder; break;
@@ -186,14 +225,24 @@ std::vector<FolderEntry> OpenedFolder::List(std::error_code& error) const {
       case DT_UNKNOWN: {
         // Some file systems do not tell the type in the listing.
         struct stat st {};
-        if (::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0) entry.kind = KindOfMode(st.st_mode);
+        entry.kind = ::fstatat(::dirfd(stream_->dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? KindOfMode(st.st_mode)
+                                                                                          : EntryKind::kFile;
         break;
       }
       default: entry.kind = EntryKind::kOther; break;
     }
-    entries.push_back(std::move(entry));
+    return true;
   }
-  ::closedir(dir);
+}
+
+std::uint64_t FolderListing::Mark() const { return stream_->mark; }
+
+std::vector<FolderEntry> OpenedFolder::List(std::error_code& error) const {
+  std::vector<FolderEntry> entries;
+  auto listing = FolderListing::Open(*this, error);
+  if (!listing) return entries;
+  FolderEntry entry;
+  while (listing->Next(entry, error)) entries.push_back(std::move(entry));
   return entries;
 }
 

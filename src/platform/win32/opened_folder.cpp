@@ -86,7 +86,24 @@ void OpenedFolder::Close() {
   win32::CloseDescriptor(std::exchange(fd_, -1));
 }
 
-std::optional<OpenedFolder> OpenedFolder::OpenFolder(const std::string& name, std::error_code& error) const {
+std::optional<OpenedFolder> OpenedFolder::OpenFolder(const std::string& name, std::error_code& error,
+                                                     bool followLink) const {
+  if (!followLink && name != "..") {
+    // A name surrogate (link, junction, mount point) is not entered when the
+    // listing called the entry a plain folder.
+    // The entry's own reparse tag: other reparse points (cloud and
+    // deduplicated folders) are the folders themselves and are entered.
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = ::FindFirstFileExW((path_ + win32::ToWide(name)).c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (find != INVALID_HANDLE_VALUE) {
+      ::FindClose(find);
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(found.dwReserved0)) {
+        error = std::make_error_code(std::errc::not_a_directory);
+        return std::nullopt;
+      }
+    }
+  }
   if (name != "..") return Open(win32::FromWide(path_) + name, error);
   if (IsRoot(path_)) {
     error = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -96,34 +113,85 @@ std::optional<OpenedFolder> OpenedFolder::OpenFolder(const std::string& name, st
   return Open(win32::FromWide(path_.substr(0, cut + 1)), error);
 }
 
-std::vector<FolderEntry> OpenedFolder::List(std::error_code& error) const {
-  std::vector<FolderEntry> entries;
-  error.clear();
+// Windows gives no position to come back to: a listing opened again at a
+// mark skips that many entries.
+struct FolderListing::Stream {
+  HANDLE find = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW data{};
-  const std::wstring pattern = path_ + L'*';
-  const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
-                                         FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) {
-    // An empty folder (a drive's root has no "." entry) lists as empty.
-    if (::GetLastError() != ERROR_FILE_NOT_FOUND) error = win32::LastErrorCode();
-    return entries;
+  bool pending = false;  // `data` holds an entry not yet given
+  std::uint64_t mark = 0;
+  ~Stream() {
+    if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
   }
-  do {
-    const std::wstring_view name(data.cFileName);
+};
+
+FolderListing::FolderListing(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
+FolderListing::FolderListing(FolderListing&& other) noexcept = default;
+FolderListing& FolderListing::operator=(FolderListing&& other) noexcept = default;
+FolderListing::~FolderListing() = default;
+
+std::optional<FolderListing> FolderListing::Open(const OpenedFolder& folder, std::error_code& error,
+                                                 std::uint64_t mark) {
+  error.clear();
+  auto stream = std::make_unique<Stream>();
+  const std::wstring pattern = folder.path_ + L'*';
+  stream->find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &stream->data, FindExSearchNameMatch, nullptr,
+                                    FIND_FIRST_EX_LARGE_FETCH);
+  if (stream->find == INVALID_HANDLE_VALUE) {
+    // An empty folder (a drive's root has no "." entry) lists as empty.
+    if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+      error = win32::LastErrorCode();
+      return std::nullopt;
+    }
+  } else {
+    stream->pending = true;
+  }
+  FolderListing listing(std::move(stream));
+  FolderEntry skipped;
+  while (listing.Mark() < mark && listing.Next(skipped, error)) {
+  }
+  if (error) return std::nullopt;
+  return listing;
+}
+
+bool FolderListing::Next(FolderEntry& entry, std::error_code& error) {
+  error.clear();
+  Stream& s = *stream_;
+  for (;;) {
+    if (!s.pending) {
+      if (s.find == INVALID_HANDLE_VALUE) return false;
+      if (!::FindNextFileW(s.find, &s.data)) {
+        if (::GetLastError() != ERROR_NO_MORE_FILES) error = win32::LastErrorCode();
+        ::FindClose(std::exchange(s.find, INVALID_HANDLE_VALUE));
+        return false;
+      }
+    }
+    s.pending = false;
+    const std::wstring_view name(s.data.cFileName);
     if (name == L"." || name == L"..") continue;
     // A name surrogate (symbolic link, junction, mount point) is reported
     // as a link, so the walk types it with TypeOf and enters its folder only
     // once; any other reparse point (a cloud file) is the entry itself.
-    const bool link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-                      IsReparseTagNameSurrogate(data.dwReserved0);
-    const EntryKind kind = link                                                        ? EntryKind::kLink
-                           : (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::kFolder
-                                                                                       : EntryKind::kFile;
-    entries.push_back({win32::FromWide(name), kind});
-  } while (::FindNextFileW(find, &data));
-  if (::GetLastError() != ERROR_NO_MORE_FILES) error = win32::LastErrorCode();
-  ::FindClose(find);
+    const DWORD attributes = s.data.dwFileAttributes;
+    const bool link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(s.data.dwReserved0);
+    entry.kind = link                                             ? EntryKind::kLink
+                 : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::kFolder
+                                                                  : EntryKind::kFile;
+    entry.name = win32::FromWide(name);
+    ++s.mark;
+    return true;
+  }
+}
   return entries;
+}
+
+std::optional<OpenedFolder> OpenedFolder::Duplicate(std::error_code& error) const {
+  auto again = Open(win32::FromWide(path_), error);
+  if (again && again->Id() != id_) {
+    again.reset();
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+  }
+  return again;
 }
 
 EntryKind OpenedFolder::TypeOf(const std::string& name, std::error_code& error) const {

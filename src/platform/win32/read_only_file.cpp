@@ -118,9 +118,13 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (fd_ >= 0) ::_close(fd_);
 }
 
-std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error) {
+  error.clear();
   const HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
-  if (file == INVALID_HANDLE_VALUE) return 0;
+  if (file == INVALID_HANDLE_VALUE) {
+    error = std::make_error_code(std::errc::bad_file_descriptor);
+    return 0;
+  }
   std::size_t done = 0;
   while (done < out.size()) {
     OVERLAPPED at{};
@@ -129,7 +133,13 @@ std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> o
     at.OffsetHigh = static_cast<DWORD>(from >> 32);
     const DWORD want = static_cast<DWORD>(std::min<std::size_t>(out.size() - done, 1u << 30));
     DWORD got = 0;
-    if (!::ReadFile(file, out.data() + done, want, &got, &at) || got == 0) break;
+    // A region another program locked (LockFileEx) fails here, as does
+    // an I/O error; reading at the end of the file is no error.
+    if (!::ReadFile(file, out.data() + done, want, &got, &at)) {
+      if (::GetLastError() != ERROR_HANDLE_EOF) error = win32::LastErrorCode();
+      break;
+    }
+    if (got == 0) break;
     done += got;
   }
   return done;

@@ -1,0 +1,40 @@
+#include "scan/entry_path.h"
+
+#include <cstring>
+#include <ostream>
+
+namespace drevlin {
+
+std::size_t EntryPath::Size() const {
+  std::size_t size = name_.size();
+  for (const PathFolder* f = folder_.get(); f != nullptr; f = f->parent.get()) size += f->name.size();
+  return size;
+}
+
+void EntryPath::AppendTo(std::string& out) const {
+  // Filled from the end: the folders are met innermost first.
+  const std::size_t start = out.size();
+  out.resize(start + Size());
+  char* end = out.data() + out.size() - name_.size();
+  std::memcpy(end, name_.data(), name_.size());
+  for (const PathFolder* f = folder_.get(); f != nullptr; f = f->parent.get()) {
+    end -= f->name.size();
+    std::memcpy(end, f->name.data(), f->name.size());
+  }
+}
+
+std::string EntryPath::Whole() const {
+  std::string out;
+  AppendTo(out);
+  return out;
+}
+
+bool operator==(const EntryPath& a, std::string_view b) {
+  if (a.Size() != b.size()) return false;
+  const std::string whole = a.Whole();
+  return std::string_view(whole) == b;
+}
+
+std::ostream& operator<<(std::ostream& out, const EntryPath& path) { return out << path.Whole(); }
+
+}  // namespace drevlin

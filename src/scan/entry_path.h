@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace drevlin {
+
+// A folder as the walk names it: its name with the separator after it, and
+// the folder it lies in (none for the scanned folder, whose name is its
+// whole path). Shared by every entry below it, so a path costs its own name
+// only, however deep it lies.
+struct PathFolder {
+  std::shared_ptr<const PathFolder> parent;
+  std::string name;
+};
+
+// An entry's path, kept as its folder and its own name; the whole text is
+// made only when it is shown or written. A path made from whole text keeps
+// it as its name.
+class EntryPath {
+ public:
+  EntryPath() = default;
+  EntryPath(std::string whole) : name_(std::move(whole)) {}  // NOLINT: a path is its text
+  EntryPath(const char* whole) : name_(whole) {}             // NOLINT
+  EntryPath(std::shared_ptr<const PathFolder> folder, std::string name)
+      : folder_(std::move(folder)), name_(std::move(name)) {}
+
+  // The whole path, every folder's name then the entry's own.
+  std::string Whole() const;
+  operator std::string() const { return Whole(); }  // NOLINT: wherever text is wanted
+  // Appends the whole path to `out`.
+  void AppendTo(std::string& out) const;
+  std::size_t Size() const;
+  bool Empty() const { return Size() == 0; }
+  const std::string& Name() const { return name_; }
+
+  friend bool operator==(const EntryPath& a, const EntryPath& b) { return a.Whole() == b.Whole(); }
+  friend bool operator==(const EntryPath& a, std::string_view b);
+  friend bool operator==(const EntryPath& a, const std::string& b) { return a == std::string_view(b); }
+  friend bool operator==(const EntryPath& a, const char* b) { return a == std::string_view(b); }
+  friend std::ostream& operator<<(std::ostream& out, const EntryPath& path);
+
+ private:
+  std::shared_ptr<const PathFolder> folder_;
+  std::string name_;
+};
+
+}  // namespace drevlin
