@@ -59,23 +59,6 @@ Verdict RateOpened(std::optional<ReadOnlyFile> file, OpenRefusal& why, std::stri
 
 }  // namespace
 
-Verdict RateBlocks(BlockReader& source, std::uint64_t size, std::string_view path, WorkBuffer& buffer,
-                   const std::function<std::uint32_t()>& attributes, std::error_code* readError) {
-  // Only the blocks the rules look at are read: most files stop in the first.
-  FileBlocks blocks(buffer, source, size);
-  const ImageReader image(buffer.Bytes(), blocks);
-  // Only images ask the file system for attributes; the rest stop here anyway.
-  const auto notAnImage = CheckIdentity(image, size);
-  Verdict verdict = notAnImage ? Stopped(*notAnImage) : RateImage(image, size, path, attributes());
-  // Whatever a failed read left as zeros was rated as if it were the file:
-  // that verdict says nothing, and the file was not read.
-  if (blocks.ReadError()) {
-    if (readError) *readError = blocks.ReadError();
-    return Stopped(RatingOutcome::kCannotOpen);
-  }
-  return verdict;
-}
-
 Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* opened) {
   OpenRefusal why;
   auto file = ReadOnlyFile::Open(path, &why, kRatedSizes);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/file_identity.h"
+#include "rating/rate_blocks.h"
 #include "rating/verdict.h"
 
 namespace drevlin {
@@ -37,12 +38,5 @@ Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* open
 // is not opened, `why` (if given) says why.
 Verdict RateFile(const OpenedFolder& folder, const std::string& name, std::string_view path, WorkBuffer& buffer,
                  FileIdentity* opened = nullptr, OpenRefusal* why = nullptr);
-
-// The rating of a file already opened, `size` bytes long when it was,
-// read from `source` block by block as the rules ask. A read that fails
-// voids the rating: kCannotOpen, with the reason in `readError` (if given).
-// `attributes` gives the entry's attribute word; it is asked only of images.
-Verdict RateBlocks(BlockReader& source, std::uint64_t size, std::string_view path, WorkBuffer& buffer,
-                   const std::function<std::uint32_t()>& attributes, std::error_code* readError = nullptr);
 
 }  // namespace drevlin

@@ -9,6 +9,7 @@
 
 #include "rating/file_blocks.h"
 #include "rating/image_reader.h"
+#include "rating/rate_blocks.h"
 #include "rating/rate_image.h"
 #include "rating/work_buffer.h"
 #include "rating_fixture.h"
@@ -151,7 +152,7 @@ TEST_F(OnDemandTest, AReadThatFailsAnywhereVoidsTheRating) {
   // the zeros it leaves would have given, the file is not rated but
   // reported unreadable, with the reason.
   int cases = 0;
-  for (const auto& [name, file] : Images()) {
+  for (const auto& [name, file] : SampleImages()) {
     MemoryFile probe(file);
     RateOnDemand(probe, file.size());
     for (const auto& [offset, count] : probe.readsAt) {
