@@ -338,7 +338,7 @@ TEST(DrevlinScanTest, ExplainShowsEachFilesOutcomeAndRules) {
       {{text}, 0, {text, "outcome: not listed: " + std::string(OutcomeDescription(RatingOutcome::kNoMzSignature))}, ""},
       {{below}, 0, {below, "outcome: not listed: below 5 %", "V2", "total: "}, ""},
       {{missing}, 2, {missing, std::string(OutcomeDescription(RatingOutcome::kCannotOpen))},
-       "'" + missing + "': No such file or directory"},
+       "'" + missing + "' as a file: it does not exist"},
       {{folder.Path().string()}, 2, {}, "'" + folder.Path().string() + "'"},
       // An error outranks a listed file; every file is still explained, in order.
       {{missing, listed}, 2, {missing, listed, "listed, low"}, "'" + missing + "'"},

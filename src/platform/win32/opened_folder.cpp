@@ -182,8 +182,6 @@ bool FolderListing::Next(FolderEntry& entry, std::error_code& error) {
     return true;
   }
 }
-  return entries;
-}
 
 std::optional<OpenedFolder> OpenedFolder::Duplicate(std::error_code& error) const {
   auto again = Open(win32::FromWide(path_), error);
