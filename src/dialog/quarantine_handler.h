@@ -13,7 +13,9 @@ class ScanSession;
 // "隔离完成!", with the number of files that could not be moved when there
 // are any, and then a message naming each of them and why. When nothing can
 // be moved at all (no home folder, a quarantine folder that cannot be made,
-// a damaged manifest) one message says why and the status is left as it is.
+// the folder refused) one message says why and the status is left as it is.
+// While another Drevlin uses the quarantine folder nothing waits: the
+// status and a message say so at once and nothing moves.
 // Returns what happened.
 QuarantineRun OnQuarantine(Dialog& dialog, ScanSession* session);
 

@@ -39,4 +39,10 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
 std::error_code ReturnFile(const FolderHandle& store, std::string_view storedName, const StoredFile& kept,
                            const FolderHandle& to, std::string_view name);
 
+// For a store cut short (a crash after the rename, before the file was
+// settled): makes the regular file `storedName` in `store` what StoreFile
+// leaves, plain data of the caller's, and fills `kept`'s size and SHA-256
+// from it; the rest of `kept` stays as given.
+std::error_code SettleStoredFile(const FolderHandle& store, std::string_view storedName, StoredFile& kept);
+
 }  // namespace drevlin

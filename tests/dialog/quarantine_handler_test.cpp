@@ -9,6 +9,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/memory_dialog.h"
+#include "platform/folder_handle.h"
 #include "scan/scan_session.h"
 #include "support/findings.h"
 #include "support/scoped_home.h"
@@ -75,6 +76,28 @@ TEST_F(QuarantineHandlerTest, AQuarantineFolderThatCannotBeMadeIsReportedOnce) {
   EXPECT_NE(messages[0].text.find((home_.Path() / "missing").string()), std::string::npos) << messages[0].text;
   EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), "before");
   EXPECT_EQ(session.Findings().Count(), 2);
+}
+#endif
+
+#ifndef _WIN32  // the quarantine folder is placed through HOME
+// The window's thread never hangs on another Drevlin's lock.
+TEST_F(QuarantineHandlerTest, AnotherHolderIsSaidAtOnceAndNothingMoves) {
+  ScanSession session;
+  const auto file = files_.Write("a.exe", "1");
+  testing::AddFinding(session, file.string(), 30);
+  session.Findings().SetTicked(0, true);
+  EXPECT_TRUE(OnQuarantine(dialog_, nullptr).moves.empty());  // makes the folder
+  std::error_code error;
+  const auto holder = FolderHandle::Open((home_.Path() / "Virus-Quarantine").string(), error);
+  ASSERT_TRUE(holder && !holder->Lock());
+
+  const auto run = OnQuarantine(dialog_, &session);
+  EXPECT_TRUE(run.moves.empty());
+  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineBusy);
+  ASSERT_FALSE(dialog_.Messages().empty());
+  EXPECT_NE(dialog_.Messages().back().text.find(kTextQuarantineBusy), std::string::npos);
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(session.Findings().Count(), 1);
 }
 #endif
 

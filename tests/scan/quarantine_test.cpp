@@ -321,28 +321,6 @@ TEST_F(QuarantineTest, AStopBeforeAFileLeavesItAndTheRestInPlace) {
   EXPECT_EQ(List().Count(), 1);
 }
 
-TEST_F(QuarantineTest, ADamagedManifestIsReportedAndNeverRewritten) {
-  const std::string damaged[] = {
-      "{\"event\": \"quarantined\", \"stored\": \"x\"",           // cut short
-      "not json\n",
-      "{\"event\": \"restored\", \"stored\": \"never-held\"}\n",
-  };
-  for (const std::string& bytes : damaged) {
-    SCOPED_TRACE(bytes);
-    fs::create_directories(Vault());
-    WriteText(Vault() / "manifest.jsonl", bytes);
-    const auto a = files_.Write("a.exe", "a");
-    ScanSession session;
-    testing::AddFinding(session, a.string(), 40);
-    session.Findings().SetTicked(0, true);
-    const QuarantineRun run = QuarantineTicked(session);
-    EXPECT_NE(run.error.find("is damaged"), std::string::npos) << run.error;
-    EXPECT_TRUE(fs::exists(a));
-    EXPECT_EQ(ReadBytes(Vault() / "manifest.jsonl"), Bytes(bytes));
-    EXPECT_NE(RestoreQuarantined(std::vector<std::string>{"x"}, "").error, "");
-  }
-}
-
 // Files go back bit for bit with their modes; nothing is overwritten and no
 // planted link is followed on the way back.
 TEST_F(QuarantineTest, RestorePutsFilesBackChecksThemAndNeverOverwrites) {
