@@ -125,6 +125,7 @@ RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const st
       break;
     }
   }
+  vault->Flush(/*withFolder=*/false);
   return run;
 }
 

@@ -269,8 +269,9 @@ std::error_code QuarantineVault::Abandon(std::string_view stored) {
 std::error_code QuarantineVault::Restored(std::string_view stored, std::string_view to, std::int64_t time) {
   if (auto error = Append(QuarantineManifest::RestoredLine(stored, to, time))) return error;
   manifest_.Release(stored);
-  // The file's own move was flushed by the restore.
-  return Flush(/*withFolder=*/false);
+  // Flushed with the run's end: should the line be lost, the record names
+  // a stored file that is gone, and nothing is lost with it.
+  return {};
 }
 
 bool QuarantineVault::Taken(const std::string& name) const {

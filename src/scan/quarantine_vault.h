@@ -59,7 +59,8 @@ class QuarantineVault {
   const std::vector<std::string>& Notes() const { return notes_; }
 
   // The journal, a line each and never rewritten. The intent reaches the
-  // disk before it returns: no file moves unless it did.
+  // disk before it returns: no file moves unless it did. The other lines
+  // reach it with the next intent or Flush().
   std::error_code Intend(const QuarantineRecord& record);
   std::error_code Record(QuarantineRecord record);
   std::error_code Abandon(std::string_view stored);

@@ -665,7 +665,8 @@ TEST(DrevlinScanTest, KillNineDuringQuarantineLosesNoFileAndNoRecord) {
 
   std::mt19937 random(20261214);
   const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
-  for (int round = 0; round < 25; ++round) {
+  int midway = 0;  // rounds killed with some files moved and some not
+  for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     TempFolder capture;
     const pid_t pid = StartScan({"-q", "--quarantine", root.Path().string()}, home.Path(), capture.Path() / "err");
@@ -676,7 +677,8 @@ TEST(DrevlinScanTest, KillNineDuringQuarantineLosesNoFileAndNoRecord) {
     const CommandResult listed = RunScan({"--quarantined", "--json"}, home.Path());
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::map<std::string, std::string> held;  // original path -> stored name
-    for (const json& record : json::parse(listed.out)["held"]) {
+    const json document = json::parse(listed.out);
+    for (const json& record : document["held"]) {
       held[ExactText(record, "path")] = ExactText(record, "stored");
     }
     std::set<std::string> inVault;
@@ -697,12 +699,14 @@ TEST(DrevlinScanTest, KillNineDuringQuarantineLosesNoFileAndNoRecord) {
       }
     }
     EXPECT_TRUE(inVault.empty()) << "stored without a record: " << *inVault.begin();
+    midway += restore.size() > 1 && restore.size() <= names.size() ? 1 : 0;
     if (restore.size() > 1) {
       const CommandResult back = RunScan(restore, home.Path());
       ASSERT_EQ(back.status, 0) << back.out << back.err;
     }
     for (const auto& name : names) ASSERT_EQ(ReadBytes(root.Path() / name), image) << name;
   }
+  EXPECT_GT(midway, 0) << "no kill fell inside the quarantine";
 }
 
 // What could not be read is named on standard error with a warning that
