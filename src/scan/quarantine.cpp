@@ -18,8 +18,8 @@ std::int64_t Now() {
 }
 
 // Moves one finding's file into the vault, announced in the manifest
-// before and recorded after. False in `journalFailed` when the
-// announcement could not be written (nothing moved).
+// before and recorded after. Sets `journalFailed` when the announcement
+// could not be written (and nothing moved).
 QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, const ScanSummary& scan,
                             bool& journalFailed) {
   QuarantineMove move;
