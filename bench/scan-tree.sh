@@ -29,14 +29,7 @@ runs=${BENCH_RUNS:-15}
 packages=(hyperfine time nsis win32-loader mingw-w64-i686-dev gcc-mingw-w64-i686-posix-runtime)
 bash scripts/install-packages.sh bench "${packages[@]}"
 
-scan=${DREVLIN_SCAN:-}
-if [ -z "$scan" ]; then
-  bash scripts/setup.sh
-  cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DDREVLIN_BUILD_UI=OFF >/dev/null
-  cmake --build build-release --target drevlin-scan -j 2 >/dev/null
-  scan=$PWD/build-release/src/cli/drevlin-scan
-fi
-scan=$(readlink -f "$scan")
+scan=$(bash bench/release-scan.sh)
 # The safe open alone, for the floor under the scan's own cost.
 mkdir -p "$bench_dir"
 floor="$bench_dir/typed_open_floor"

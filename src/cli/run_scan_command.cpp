@@ -95,45 +95,95 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void StopQuarantine(int) { g_quarantineStop.store(true); }
 
+// Ctrl-C and a termination request stop the quarantine's work (a wait for
+// another Drevlin included) for the object's lifetime.
+class QuarantineSignals {
+ public:
+  QuarantineSignals() {
+    g_quarantineStop.store(false);
+    previousInt_ = std::signal(SIGINT, StopQuarantine);
+    previousTerm_ = std::signal(SIGTERM, StopQuarantine);
+  }
+  QuarantineSignals(const QuarantineSignals&) = delete;
+  QuarantineSignals& operator=(const QuarantineSignals&) = delete;
+  ~QuarantineSignals() {
+    std::signal(SIGINT, previousInt_);
+    std::signal(SIGTERM, previousTerm_);
+  }
+
+ private:
+  void (*previousInt_)(int) = SIG_DFL;
+  void (*previousTerm_)(int) = SIG_DFL;
+};
+
+// Said at once when another Drevlin holds the quarantine folder: the
+// program waits for it, and says how to stop waiting.
+void SayWaiting() {
+  Error("another Drevlin is using the quarantine folder " + EscapeForTerminal(QuarantineFolder().value_or("")) +
+        "; waiting until it is done (Ctrl-C stops, with nothing changed)");
+}
+
+VaultWait WaitUntilStopped() { return VaultWait{SayWaiting, &g_quarantineStop}; }
+
+// What opening the quarantine found and settled: damaged manifest lines,
+// moves a crash cut short, stored files gone.
+void ReportNotes(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes) Error("warning: " + EscapeForTerminal(note));
+}
+
 // Quarantines every listed file of `session`; says once why none could be.
 std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status) {
   session.Exclusive([&] {
     FindingList& list = session.Findings();
     for (int row = 0; row < list.Count(); ++row) list.SetTicked(row, true);
   });
-  g_quarantineStop.store(false);
-  const auto previousInt = std::signal(SIGINT, StopQuarantine);
-  const auto previousTerm = std::signal(SIGTERM, StopQuarantine);
-  QuarantineRun run = QuarantineTicked(session, &g_quarantineStop);
-  std::signal(SIGINT, previousInt);
-  std::signal(SIGTERM, previousTerm);
+  QuarantineRun run;
+  {
+    const QuarantineSignals signals;
+    run = QuarantineTicked(session, &g_quarantineStop, SayWaiting);
+  }
+  ReportNotes(run.notes);
 
   if (!run.error.empty()) {
     Error("nothing quarantined: " + run.error);
-    status = kExitError;
+    status = run.interrupted ? kExitInterrupted : kExitError;
     return {};
   }
-  if (run.interrupted) Error("quarantine interrupted: the files not yet moved stay where they are");
+  if (run.interrupted) {
+    Error("quarantine interrupted: the files not yet moved stay where they are");
+    status = kExitInterrupted;
+  }
   if (const int failed = run.Failed(); failed > 0) {
     Error(std::to_string(failed) + " file(s) could not be quarantined");
-    status = kExitError;
+    if (status != kExitInterrupted) status = kExitError;
   }
   return std::move(run.moves);
 }
 
 int ListQuarantine(const CliOptions& options, StandardOutput& out) {
-  const QuarantineListing listing = ListQuarantined();
+  QuarantineListing listing;
+  {
+    const QuarantineSignals signals;
+    listing = ListQuarantined(WaitUntilStopped());
+  }
   if (!listing.error.empty()) {
     Error(listing.error);
-    return kExitError;
+    return listing.interrupted ? kExitInterrupted : kExitError;
   }
   out.Print(FormatQuarantineList(listing, options.json));
+  // Damaged lines and gone files are warned of; the rest is the listing.
+  ReportNotes(listing.notes);
   return kExitNothingListed;
 }
 
 int Restore(const CliOptions& options, StandardOutput& out) {
-  const RestoreRun run = RestoreQuarantined(options.stored, options.restoreTo);
+  RestoreRun run;
+  {
+    const QuarantineSignals signals;
+    run = RestoreQuarantined(options.stored, options.restoreTo, WaitUntilStopped());
+  }
   out.Print(FormatRestore(run));
+  ReportNotes(run.notes);
   int status = kExitNothingListed;
   if (!run.error.empty()) {
     Error(run.error);
@@ -143,7 +193,7 @@ int Restore(const CliOptions& options, StandardOutput& out) {
     Error(std::to_string(failed) + " file(s) could not be restored");
     status = kExitError;
   }
-  return status;
+  return run.interrupted ? kExitInterrupted : status;
 }
 
 // Names each entry that could not be read, then how many there were: the
@@ -297,7 +347,7 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   }
 
   if (report.interrupted) return kExitInterrupted;
-  if (status == kExitError) return status;
+  if (status != kExitNothingListed) return status;
   return report.suspicious == 0 ? kExitNothingListed : kExitFindingsListed;
 }
 

@@ -1,5 +1,6 @@
 #include "dialog/quarantine_handler.h"
 
+#include <atomic>
 #include <string>
 
 #include "dialog/control_ids.h"
@@ -31,16 +32,25 @@ QuarantineRun OnQuarantine(Dialog& dialog, ScanSession* session) {
   // Before the first scan there is nothing to move, but the folder is made
   // all the same.
   ScanSession none;
-  QuarantineRun run = QuarantineTicked(session ? *session : none);
+  // The window's thread never waits for another Drevlin: it says so at
+  // once and moves nothing, and the user presses again later.
+  std::atomic<bool> busy{false};
+  QuarantineRun run = QuarantineTicked(session ? *session : none, &busy, [&busy] { busy = true; });
+  if (busy.load()) {
+    dialog.SetText(IDC_CURRENT_FILE, kTextQuarantineBusy);
+    dialog.ShowMessage(std::string(kTextQuarantineBusy) + "\n" + run.error, MessageStyle::kOwned);
+    return run;
+  }
   if (!run.error.empty()) {
     dialog.ShowMessage("无法隔离：" + run.error, MessageStyle::kOwned);
     return run;
   }
 
   dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run));
-  if (const std::string message = FailedMovesMessage(run); !message.empty()) {
-    dialog.ShowMessage(message, MessageStyle::kOwned);
-  }
+  std::string message = FailedMovesMessage(run);
+  // What opening the quarantine settled or found damaged is said too.
+  for (const std::string& note : run.notes) message += (message.empty() ? "" : "\n\n") + note;
+  if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwned);
   return run;
 }
 

@@ -14,7 +14,9 @@ class ScanSession;
 // hint to tick rows first), and then a message naming each file that stayed
 // and why. When nothing can
 // be moved at all (no home folder, a quarantine folder that cannot be made,
-// a damaged manifest) one message says why and the status is left as it is.
+// the folder refused) one message says why and the status is left as it is.
+// While another Drevlin uses the quarantine folder nothing waits: the
+// status and a message say so at once and nothing moves.
 // Returns what happened.
 QuarantineRun OnQuarantine(Dialog& dialog, ScanSession* session);
 

@@ -67,6 +67,9 @@ class FolderHandle {
   // Takes an exclusive lock on the folder, held until the handle closes, so
   // that two programs never work in it at once. Waits for another holder.
   std::error_code Lock() const;
+  // The same lock without waiting: std::errc::resource_unavailable_try_again
+  // while another holder has it.
+  std::error_code TryLock() const;
   Ownership OwnershipOf(std::string_view name, std::error_code& error) const;
   void Sync() const;
 
@@ -77,6 +80,10 @@ class FolderHandle {
   // flushed and renamed over it, so a crash leaves the old file or the new
   // one, never a mix, and a link of that name is replaced, not followed.
   std::error_code ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes, std::uint32_t mode) const;
+
+  // Removes the entry `name` that is not a folder (a link itself, never
+  // what it points to).
+  std::error_code RemoveFile(std::string_view name) const;
 
   int Descriptor() const { return fd_; }
 #ifdef _WIN32

@@ -5,34 +5,54 @@
 #include "platform/checked_move.h"
 #include "platform/folder_handle.h"
 #include "platform/path_separator.h"
+#include "platform/trusted_folder.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
 
 namespace {
 
-// Moves one finding's file into the vault and adds its record to the manifest.
-QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding) {
+// Moves one finding's file into the vault, announced in the manifest
+// before and recorded after. Sets `journalFailed` when the announcement
+// could not be written (and nothing moved).
+QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, const ScanSummary& scan,
+                            bool& journalFailed) {
   QuarantineMove move;
   move.source = finding.path.Whole();
   const auto [folder, name] = SplitLastName(move.source);
-  std::error_code error;
-  auto from = FolderHandle::OpenNoFollow(folder, error);
   if (name.empty()) {
     move.error = "the path names no file";
     return move;
   }
+  std::error_code error;
+  // Below the folder the scan started from (resolved then) no link is followed.
+  auto from = OpenBelowTrusted(folder, scan.folder, scan.resolvedFolder, error);
   if (!from) {
     move.error = "cannot reach its folder: " + error.message();
     return move;
   }
-  std::string stored;
+  const EntryInfo before = from->Look(name, error);
+  QuarantineRecord record{.original = AbsolutePath(finding.path),
+                          .root = scan.folder.empty() ? std::string() : AbsolutePath(scan.folder),
+                          .time = UnixTimeNow(),
+                          .percent = finding.Percent(),
+                          .rules = finding.verdict.hits,
+                          .kept = {before.mode, before.owner, before.group, finding.file.size, {}},
+                          .rated = finding.file};
   StoredFile kept;
   // The vault is locked, but a program that does not lock may still take a
   // name meanwhile; the next free one is tried then.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    stored = vault.FreeName(name);
-    error = StoreFile(*from, name, finding.file, vault.Folder(), stored, kept);
+    record.stored = vault.FreeName(name);
+    if (const auto journal = vault.Intend(record)) {
+      journalFailed = true;
+      move.error = "the quarantine manifest could not be written (" + journal.message() + ")";
+      return move;
+    }
+    error = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, kept);
+    if (!error) break;
+    // Not moved: said so at once (a crash before it is settled as the same).
+    vault.Abandon(record.stored);
     if (error != std::errc::file_exists) break;
   }
   if (error) {
@@ -40,35 +60,12 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding) {
     return move;
   }
   move.moved = true;
-  move.destination = vault.Path() + kPathSeparator + stored;
-  vault.Manifest().AddQuarantined(
-      QuarantineRecord{stored, AbsolutePath(finding.path), UnixTimeNow(), finding.Percent(), finding.verdict.hits, kept});
+  move.destination = vault.Path() + kPathSeparator + record.stored;
+  record.kept = kept;
+  // Should this line not be written, the intent already on the disk is
+  // settled by the next run.
+  vault.Record(std::move(record));
   return move;
-}
-
-// The manifest could not be written: the moves it would have recorded are
-// put back, so no file sits in the quarantine without a record.
-void UndoUnrecorded(QuarantineVault& vault, std::vector<QuarantineMove>& moves, std::size_t from,
-                    const std::error_code& cause) {
-  for (std::size_t i = from; i < moves.size(); ++i) {
-    QuarantineMove& move = moves[i];
-    if (!move.moved) continue;
-    const std::string stored(SplitLastName(move.destination).second);
-    const QuarantineRecord* record = vault.Manifest().FindHeld(stored);
-    const auto [folder, name] = SplitLastName(record ? record->original : move.source);
-    std::error_code error;
-    auto to = FolderHandle::OpenNoFollow(folder, error);
-    if (record && to) error = ReturnFile(vault.Folder(), stored, record->kept, *to, name);
-    move.moved = false;
-    move.error = "the quarantine manifest could not be written (" + cause.message() + ")";
-    if (error) {
-      move.error += "; the file stays in the quarantine folder as " + move.destination +
-                    " without a record: " + error.message();
-    } else {
-      move.error += "; the file was put back";
-      move.destination.clear();
-    }
-  }
 }
 
 }  // namespace
@@ -87,11 +84,13 @@ std::vector<FolderId> QuarantineSkipFolders() {
   return skip;
 }
 
-QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop) {
+QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop,
+                               const std::function<void()>& waiting) {
   QuarantineRun run;
   run.folder = QuarantineFolder().value_or(std::string());
-  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kCreate, run.error);
+  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kCreate, run.error, {waiting, stop}, &run.interrupted);
   if (!vault) return run;
+  run.notes = vault->Notes();
 
   // The ticked rows top to bottom, as the list stands now.
   std::vector<Finding> ticked;
@@ -102,28 +101,19 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
     }
   });
 
-  std::size_t firstUnrecorded = 0;
-  bool recordFailed = false;
+  const ScanSummary scan = session.Summary();
+  bool journalFailed = false;
   for (const Finding& finding : ticked) {
-    if (recordFailed || (stop && stop->load())) {
-      run.interrupted = run.interrupted || !recordFailed;
+    if (journalFailed || (stop && stop->load())) {
+      run.interrupted = run.interrupted || !journalFailed;
       run.moves.push_back({finding.path, {}, false,
-                           recordFailed ? "not tried: the quarantine manifest could not be written"
-                                        : "not tried: the quarantine was interrupted"});
+                           journalFailed ? "not tried: the quarantine manifest could not be written"
+                                         : "not tried: the quarantine was interrupted"});
       continue;
     }
-    run.moves.push_back(StoreFinding(*vault, finding));
-    if (vault->CommitDue()) {
-      if (const auto error = vault->Commit()) {
-        UndoUnrecorded(*vault, run.moves, firstUnrecorded, error);
-        recordFailed = true;
-      }
-      firstUnrecorded = run.moves.size();
-    }
+    run.moves.push_back(StoreFinding(*vault, finding, scan, journalFailed));
   }
-  if (!recordFailed) {
-    if (const auto error = vault->Commit()) UndoUnrecorded(*vault, run.moves, firstUnrecorded, error);
-  }
+  vault->Flush();
 
   // Rows go only once their files' records are written.
   std::unordered_set<std::int32_t> moved;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,13 @@ struct QuarantineMove {
 struct QuarantineRun {
   std::string folder;  // the quarantine folder
   // Why nothing could be moved at all (no home folder, a folder that cannot
-  // be made, a damaged manifest): said once, instead of once per file.
+  // be made or is refused, a wait for another holder that was stopped):
+  // said once, instead of once per file.
   std::string error;
   bool interrupted = false;           // a stop came before every file was tried
+  // What opening the quarantine found and settled (damaged manifest lines,
+  // moves a crash cut short), one sentence each.
+  std::vector<std::string> notes;
   std::vector<QuarantineMove> moves;  // one per ticked row, in row order
   int Failed() const;
 };
@@ -34,10 +39,14 @@ struct QuarantineRun {
 // folder (made when missing) and removes the findings moved; a file that
 // cannot be moved keeps its ticked row. Only the file that was rated moves:
 // its folder is reached without following links, and the entry must still be
-// the same regular file (device, file number, size). Each move is recorded in
-// the manifest with the finding's percent and rules. When `stop` becomes true
+// the same regular file (device, file number, size). Each move is announced
+// in the manifest (flushed) before it happens and recorded after it with the
+// finding's percent and rules. When `stop` becomes true
 // the file in hand is finished and the rest stay, each with that reason.
-QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop = nullptr);
+// While another program uses the quarantine folder, `waiting` is called
+// once and the run waits for it, until `stop`; nothing moves then.
+QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop = nullptr,
+                               const std::function<void()>& waiting = {});
 
 // The quarantine folder's identity, for ScanOptions::skipFolders; empty when
 // it does not exist (yet).

@@ -1,11 +1,13 @@
 #include "scan/quarantine_manifest.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/path_separator.h"
 #include "rating/rule_table.h"
 #include "scan/json_fields.h"
 
@@ -17,6 +19,8 @@ using nlohmann::json;
 
 constexpr std::string_view kQuarantined = "quarantined";
 constexpr std::string_view kRestored = "restored";
+constexpr std::string_view kIntent = "intent";
+constexpr std::string_view kAbandoned = "abandoned";
 
 bool GetText(const json& object, const std::string& key, std::string& text) {
   if (const auto bytes = object.find(key + "_bytes"); bytes != object.end()) {
@@ -82,15 +86,24 @@ bool ParseRules(const json& object, std::vector<RuleHit>& rules) {
   return true;
 }
 
-bool ParseQuarantined(const json& line, QuarantineRecord& record) {
+// The fields a quarantined line and an intent share; an intent has no
+// SHA-256 yet but names the rated file.
+bool ParseRecord(const json& line, bool intent, QuarantineRecord& record) {
+  if (!(GetText(line, "stored", record.stored) && GetText(line, "path", record.original) &&
+        GetNumber(line, "unix_time", record.time) && GetNumber(line, "percent", record.percent) &&
+        ParseRules(line, record.rules) && ParseMode(line, record.kept.mode) &&
+        GetNumber(line, "owner", record.kept.owner) && GetNumber(line, "group", record.kept.group) &&
+        GetNumber(line, "size", record.kept.size))) {
+    return false;
+  }
+  if ((line.contains("root") || line.contains("root_bytes")) && !GetText(line, "root", record.root)) return false;
+  if (line.contains("access") && !GetText(line, "access", record.kept.accessList)) return false;
+  if (intent) {
+    record.rated.size = record.kept.size;
+    return GetNumber(line, "device", record.rated.device) && GetNumber(line, "inode", record.rated.inode);
+  }
   std::string digest;
-  return GetText(line, "stored", record.stored) && GetText(line, "path", record.original) &&
-         GetNumber(line, "unix_time", record.time) && GetNumber(line, "percent", record.percent) &&
-         ParseRules(line, record.rules) && ParseMode(line, record.kept.mode) &&
-         GetNumber(line, "owner", record.kept.owner) && GetNumber(line, "group", record.kept.group) &&
-         GetNumber(line, "size", record.kept.size) && GetText(line, "sha256", digest) &&
-         ParseHexDigest(digest, record.kept.digest) && !record.stored.empty() &&
-         (!line.contains("access") || GetText(line, "access", record.kept.accessList));
+  return GetText(line, "sha256", digest) && ParseHexDigest(digest, record.kept.digest);
 }
 
 std::string Line(const json& object) { return object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
@@ -125,59 +138,97 @@ std::int64_t UnixTimeNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+bool IsPlainStoredName(std::string_view name) {
+  // Where '\\' separates folders, ':' would name a stream of another file.
+  const char windowsOnly = kPathSeparator == '\\' ? ':' : '/';
+  const char notInAName[] = {'/', kPathSeparator, windowsOnly, '\0'};
+  return !name.empty() && name != "." && name != ".." && name != kManifestName &&
+         name.find_first_of(std::string_view(notInAName, sizeof notInAName)) == std::string_view::npos;
+}
+
 std::optional<QuarantineManifest> QuarantineManifest::Parse(std::string_view bytes, std::string& error) {
   QuarantineManifest manifest;
+  error.clear();
   std::size_t at = 0;
-  for (int number = 1; at < bytes.size(); ++number) {
+  while (at < bytes.size()) {
     const std::size_t end = bytes.find('\n', at);
-    const std::string where = "line " + std::to_string(number);
+    const int number = ++manifest.lines_;
+    auto damaged = [&](const std::string& what) {
+      manifest.damaged_.push_back("line " + std::to_string(number) + " " + what);
+    };
     if (end == std::string_view::npos) {
-      error = where + " is cut short (no line end)";
-      return std::nullopt;
+      // A write cut short by a crash; it never held a whole record.
+      damaged("is cut short (no line end)");
+      manifest.endsInsideALine_ = true;
+      break;
     }
-    const json line = json::parse(bytes.substr(at, end - at), nullptr, /*allow_exceptions=*/false);
+    const std::string_view text = bytes.substr(at, end - at);
     at = end + 1;
+    // An empty line ends one a failed write left open.
+    if (text.empty()) continue;
+    const json line = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!line.is_object() || !line.contains("event") || !line["event"].is_string()) {
-      error = where + " is not a manifest entry";
-      return std::nullopt;
+      damaged("is not a manifest entry");
+      continue;
     }
     const std::string& event = line["event"].get_ref<const std::string&>();
-    if (event == kQuarantined) {
-      QuarantineRecord record;
-      if (!ParseQuarantined(line, record)) {
-        error = where + ": a quarantined file's entry lacks a field or has a wrong one";
-        return std::nullopt;
+    QuarantineRecord record;
+    record.line = number;
+    std::string stored;
+    if (event == kQuarantined || event == kIntent) {
+      if (!ParseRecord(line, event == kIntent, record)) {
+        damaged("lacks a field of a quarantined file or has a wrong one");
+      } else if (!IsPlainStoredName(record.stored)) {
+        damaged("names a stored file outside the quarantine folder");
+      } else if (event == kIntent) {
+        manifest.Intend(std::move(record));
+      } else if (manifest.FindHeld(record.stored) != nullptr) {
+        // Stored names are unique while held: two records for one stored
+        // file cannot both be right, and the earlier could never be given back.
+        damaged("quarantines again a file the manifest already holds");
+      } else {
+        manifest.Take(std::move(record));
       }
-      // Stored names are unique while held: two records for one stored file
-      // cannot both be right, and the earlier could never be given back.
-      if (manifest.FindHeld(record.stored) != nullptr) {
-        error = where + ": a file the manifest already holds is quarantined again";
-        return std::nullopt;
-      }
-      manifest.Take(std::move(record));
     } else if (event == kRestored) {
-      std::string stored;
-      if (!GetText(line, "stored", stored) || !manifest.Release(stored)) {
-        error = where + ": a restore of a file the manifest does not hold";
-        return std::nullopt;
+      if (!GetText(line, "stored", stored) || !manifest.ReleaseHeld(stored)) {
+        damaged("is a restore of a file the manifest does not hold");
       }
+    } else if (event == kAbandoned) {
+      if (GetText(line, "stored", stored)) manifest.pending_.erase(stored);
     } else {
-      error = where + ": unknown event";
-      return std::nullopt;
+      damaged("has an unknown event");
     }
   }
-  manifest.bytes_ = std::string(bytes);
+  if (!manifest.damaged_.empty()) error = manifest.damaged_.front();
   return manifest;
 }
 
+void QuarantineManifest::Intend(QuarantineRecord record) {
+  if (record.line == 0) record.line = ++lines_;
+  std::string name = record.stored;
+  pending_.insert_or_assign(std::move(name), std::move(record));
+}
+
 void QuarantineManifest::Take(QuarantineRecord record) {
+  if (record.line == 0) record.line = ++lines_;
+  pending_.erase(record.stored);
   // A stored name is only reused once its earlier file has gone back.
   heldByName_[record.stored] = records_.size();
   records_.push_back(std::move(record));
   held_.push_back(true);
 }
 
-bool QuarantineManifest::Release(std::string_view stored) {
+void QuarantineManifest::Abandon(std::string_view stored) {
+  ++lines_;
+  pending_.erase(std::string(stored));
+}
+
+void QuarantineManifest::Release(std::string_view stored) {
+  ++lines_;
+  ReleaseHeld(stored);
+}
+
+bool QuarantineManifest::ReleaseHeld(std::string_view stored) {
   const auto found = heldByName_.find(std::string(stored));
   if (found == heldByName_.end()) return false;
   held_[found->second] = false;
@@ -198,29 +249,53 @@ const QuarantineRecord* QuarantineManifest::FindHeld(std::string_view stored) co
   return found == heldByName_.end() ? nullptr : &records_[found->second];
 }
 
-void QuarantineManifest::AddQuarantined(QuarantineRecord record) {
+std::vector<QuarantineRecord> QuarantineManifest::Pending() const {
+  std::vector<QuarantineRecord> pending;
+  for (const auto& [name, record] : pending_) pending.push_back(record);
+  std::sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+  return pending;
+}
+
+std::string QuarantineManifest::IntentLine(const QuarantineRecord& record) {
+  json line = json::object();
+  line["event"] = kIntent;
+  PutRecordFields(line, record);
+  line.erase("sha256");
+  line["device"] = record.rated.device;
+  line["inode"] = record.rated.inode;
+  line["unix_time"] = record.time;
+  return Line(line);
+}
+
+std::string QuarantineManifest::QuarantinedLine(const QuarantineRecord& record) {
   json line = json::object();
   line["event"] = kQuarantined;
   PutRecordFields(line, record);
   line["unix_time"] = record.time;
-  bytes_ += Line(line);
-  Take(std::move(record));
+  return Line(line);
 }
 
-void QuarantineManifest::AddRestored(std::string_view stored, std::string_view to, std::int64_t time) {
+std::string QuarantineManifest::AbandonedLine(std::string_view stored) {
+  json line = json::object();
+  line["event"] = kAbandoned;
+  PutExactText(line, "stored", stored);
+  return Line(line);
+}
+
+std::string QuarantineManifest::RestoredLine(std::string_view stored, std::string_view to, std::int64_t time) {
   json line = json::object();
   line["event"] = kRestored;
   PutExactText(line, "stored", stored);
   PutExactText(line, "to", to);
   line["time"] = UtcTimeText(time);
   line["unix_time"] = time;
-  bytes_ += Line(line);
-  Release(stored);
+  return Line(line);
 }
 
 void PutRecordFields(nlohmann::json& object, const QuarantineRecord& record) {
   PutExactText(object, "stored", record.stored);
   PutExactText(object, "path", record.original);
+  if (!record.root.empty()) PutExactText(object, "root", record.root);
   object["time"] = UtcTimeText(record.time);
   object["percent"] = record.percent;
   object["rules"] = RuleHitsJson(record.rules);

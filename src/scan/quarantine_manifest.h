@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/checked_move.h"
+#include "platform/file_identity.h"
 #include "rating/verdict.h"
 
 namespace drevlin {
@@ -20,44 +21,80 @@ inline constexpr std::string_view kManifestName = "manifest.jsonl";
 struct QuarantineRecord {
   std::string stored;    // its name in the quarantine folder
   std::string original;  // the absolute path it came from: the file system's exact bytes
+  // The folder the user named (absolute, as given) that `original` lies
+  // in: links are followed up to it and never below. Empty when unknown.
+  std::string root;
   std::int64_t time = 0; // when, in seconds since 1970-01-01 UTC
   std::int32_t percent = 0;
   std::vector<RuleHit> rules;  // the rules that fired, in firing order
   StoredFile kept;             // its mode, owner, size and SHA-256
+  FileIdentity rated;          // the file that was rated (an intent's)
+  int line = 0;                // the manifest line that recorded it
 };
 
-// The quarantine's record: one JSON object a line, appended to and never
-// rewritten. A line is {"event": "quarantined", ...} with the record's fields
-// or {"event": "restored", "stored", "to", "time"}. A text that is not valid
-// UTF-8 ("stored", "path", "to") is written with U+FFFD in place of each bad
-// byte and also as "<key>_bytes", its exact bytes as numbers, which a reader
-// takes instead.
+// A stored name is one plain name inside the quarantine folder: not empty,
+// no separator, not "." or "..", no NUL, not the manifest's own name.
+bool IsPlainStoredName(std::string_view name);
+
+// The quarantine's record: a journal of one JSON object a line, appended to
+// and never rewritten. Before a file is moved an {"event": "intent", ...}
+// line announces it (the record's fields but the SHA-256, and the rated
+// file's "device" and "inode"); after the move {"event": "quarantined", ...}
+// records it whole, or {"event": "abandoned", "stored"} says it did not
+// happen. A file given back gets {"event": "restored", "stored", "to",
+// "time"}. An intent left without either (a crash) is settled by the next
+// run. A text that is not valid UTF-8 ("stored", "path", "root", "to") is
+// written with U+FFFD in place of each bad byte and also as "<key>_bytes",
+// its exact bytes as numbers, which a reader takes instead.
 class QuarantineManifest {
  public:
-  // Reads a manifest; nullopt with `error` naming the first damaged line
-  // (a line cut short, not JSON, a field missing or of the wrong kind).
+  // Reads a manifest. A damaged line (cut short, not JSON, a field missing
+  // or of the wrong kind, a stored name that is not a plain name, a restore
+  // of a file not held) is skipped and listed in Damaged(); the rest counts.
+  // `error` says what the first damaged line is, empty when none is.
+  // Always gives a manifest.
   static std::optional<QuarantineManifest> Parse(std::string_view bytes, std::string& error);
+
+  // "line N: what is wrong", one per damaged line, in order.
+  const std::vector<std::string>& Damaged() const { return damaged_; }
+  // Whether the last line lacks its line end (a write cut short): the next
+  // line must start on a fresh one.
+  bool EndsInsideALine() const { return endsInsideALine_; }
 
   // The records of the files still held, in the order they were taken.
   std::vector<const QuarantineRecord*> Held() const;
   const QuarantineRecord* FindHeld(std::string_view stored) const;
+  // The intents with no outcome yet, in line order.
+  std::vector<QuarantineRecord> Pending() const;
 
-  // Append a line each.
-  void AddQuarantined(QuarantineRecord record);
-  void AddRestored(std::string_view stored, std::string_view to, std::int64_t time);
+  // The lines to append; each ends in '\n'.
+  static std::string IntentLine(const QuarantineRecord& record);
+  static std::string QuarantinedLine(const QuarantineRecord& record);
+  static std::string AbandonedLine(std::string_view stored);
+  static std::string RestoredLine(std::string_view stored, std::string_view to, std::int64_t time);
 
-  // The manifest as it is to be written: the bytes read, unchanged, then
-  // the lines added.
-  const std::string& Bytes() const { return bytes_; }
+  // What each line of that kind does, once it is written.
+  void Intend(QuarantineRecord record);
+  void Take(QuarantineRecord record);
+  void Abandon(std::string_view stored);
+  void Release(std::string_view stored);
+
+  // The number of lines so far (a line cut short counts).
+  int Lines() const { return lines_; }
+  // After a write that may have left a line unfinished (open), or one that
+  // ended its line.
+  void MarkLineOpen(bool open) { endsInsideALine_ = open; }
 
  private:
-  void Take(QuarantineRecord record);
-  bool Release(std::string_view stored);
+  bool ReleaseHeld(std::string_view stored);
 
-  std::string bytes_;
   std::vector<QuarantineRecord> records_;  // every file taken, in order
   std::vector<bool> held_;                 // per record
   std::unordered_map<std::string, std::size_t> heldByName_;
+  std::unordered_map<std::string, QuarantineRecord> pending_;
+  std::vector<std::string> damaged_;
+  int lines_ = 0;
+  bool endsInsideALine_ = false;
 };
 
 // "2024-05-01T12:00:00Z".

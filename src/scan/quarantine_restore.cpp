@@ -1,17 +1,38 @@
 #include "scan/quarantine_restore.h"
 
+#include <unordered_map>
 
 #include "platform/checked_move.h"
 #include "platform/folder_handle.h"
 #include "platform/move_error.h"
 #include "platform/path_separator.h"
+#include "platform/resolved_path.h"
+#include "platform/trusted_folder.h"
 #include "scan/quarantine_vault.h"
 
 namespace drevlin {
 
 namespace {
 
-RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, const std::string& intoFolder) {
+// Where the folders the user named stood when the command began: each is
+// resolved once, then no link below it is followed.
+class TrustedFolders {
+ public:
+  const std::string& Resolved(const std::string& folder) {
+    auto found = resolved_.find(folder);
+    if (found == resolved_.end()) {
+      std::error_code ignored;
+      found = resolved_.emplace(folder, ResolvedPath(folder, ignored)).first;
+    }
+    return found->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> resolved_;
+};
+
+RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, const std::string& intoFolder,
+                         TrustedFolders& trusted) {
   RestoreResult result;
   result.stored = stored;
   const QuarantineRecord* record = vault.Manifest().FindHeld(stored);
@@ -24,11 +45,14 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
   result.destination = WithTrailingSeparator(folder) + std::string(name);
 
   std::error_code error;
-  auto to = FolderHandle::OpenNoFollow(folder, error);
+  const std::string& top = intoFolder.empty() ? record->root : folder;
+  auto to = OpenBelowTrusted(folder, top, top.empty() ? std::string() : trusted.Resolved(top), error);
   if (!to) {
     result.error = "cannot reach the folder " + folder + ": " + error.message();
     return result;
   }
+  // The stored file is reached through the quarantine folder's handle, by
+  // its plain name alone.
   error = ReturnFile(vault.Folder(), stored, record->kept, *to, name);
   if (error == std::errc::file_exists) {
     result.error = "something is there now and is not overwritten (--restore-to DIR puts the file elsewhere)";
@@ -39,8 +63,18 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
   }
   if (error) return result;
   result.restored = true;
-  vault.Manifest().AddRestored(stored, result.destination, UnixTimeNow());
   return result;
+}
+
+// The held records whose stored file is gone, named with their line.
+void NoteGoneFiles(const QuarantineVault& vault, std::vector<std::string>& notes) {
+  for (const QuarantineRecord* record : vault.Manifest().Held()) {
+    std::error_code error;
+    if (vault.Folder().Look(record->stored, error).kind == EntryType::kMissing && !error) {
+      notes.push_back("line " + std::to_string(record->line) + " of the quarantine manifest: the stored file " +
+                      record->stored + " (from " + record->original + ") is gone from the quarantine folder");
+    }
+  }
 }
 
 }  // namespace
@@ -51,31 +85,42 @@ int RestoreRun::Failed() const {
   return failed;
 }
 
-QuarantineListing ListQuarantined() {
+QuarantineListing ListQuarantined(const VaultWait& wait) {
   QuarantineListing listing;
   listing.folder = QuarantineFolder().value_or(std::string());
-  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kExisting, listing.error);
+  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kExisting, listing.error, wait, &listing.interrupted);
   if (!vault) return listing;
+  listing.notes = vault->Notes();
+  NoteGoneFiles(*vault, listing.notes);
   for (const QuarantineRecord* record : vault->Manifest().Held()) listing.held.push_back(*record);
   return listing;
 }
 
-RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const std::string& intoFolder) {
+RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const std::string& intoFolder,
+                              const VaultWait& wait) {
   RestoreRun run;
   run.folder = QuarantineFolder().value_or(std::string());
-  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kExisting, run.error);
+  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kExisting, run.error, wait, &run.interrupted);
   if (!vault) return run;
+  run.notes = vault->Notes();
+  TrustedFolders trusted;
   for (const std::string& stored : storedNames) {
-    run.results.push_back(RestoreOne(*vault, stored, intoFolder));
-    // Recorded at once: a file given back must not be listed as held.
-    if (run.results.back().restored) {
-      if (const auto error = vault->Commit()) {
-        run.error = "the quarantine manifest could not be written (" + error.message() + "): " +
-                    run.results.back().destination + " is back, but the manifest still lists it";
-        break;
-      }
+    if (wait.stop != nullptr && wait.stop->load()) {
+      run.interrupted = true;
+      run.results.push_back({stored, {}, false, "not tried: the restore was interrupted"});
+      continue;
+    }
+    run.results.push_back(RestoreOne(*vault, stored, intoFolder, trusted));
+    // Recorded at once, a line each: a file given back must not be listed
+    // as held.
+    if (!run.results.back().restored) continue;
+    if (const auto error = vault->Restored(stored, run.results.back().destination, UnixTimeNow())) {
+      run.error = "the quarantine manifest could not be written (" + error.message() + "): " +
+                  run.results.back().destination + " is back, but the manifest still lists it";
+      break;
     }
   }
+  vault->Flush(/*withFolder=*/false);
   return run;
 }
 

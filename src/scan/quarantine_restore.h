@@ -5,17 +5,22 @@
 #include <vector>
 
 #include "scan/quarantine_manifest.h"
+#include "scan/quarantine_vault.h"
 
 namespace drevlin {
 
 // What the quarantine holds, from its manifest.
 struct QuarantineListing {
   std::string folder;
-  std::string error;  // no folder, or a missing or damaged manifest
+  std::string error;  // no folder, or a missing manifest
   std::vector<QuarantineRecord> held;  // in the order they were taken
+  // Damaged manifest lines, moves a crash cut short, and held records whose
+  // stored file is gone, one sentence each naming the manifest's line.
+  std::vector<std::string> notes;
+  bool interrupted = false;  // stopped while another program held the folder
 };
 
-QuarantineListing ListQuarantined();
+QuarantineListing ListQuarantined(const VaultWait& wait = {});
 
 // What became of one stored name given to restore.
 struct RestoreResult {
@@ -29,6 +34,8 @@ struct RestoreRun {
   std::string folder;
   std::string error;  // why nothing could be restored at all
   std::vector<RestoreResult> results;  // one per name, in the order given
+  std::vector<std::string> notes;      // as for the listing
+  bool interrupted = false;
   int Failed() const;
 };
 
@@ -36,8 +43,12 @@ struct RestoreRun {
 // from, or, when `intoFolder` is not empty, into that folder under its
 // original name. The stored file's SHA-256 is checked first; an entry at the
 // destination is never replaced, and no folder on the way is reached through
-// a symbolic link. The file gets its recorded mode back (and its owner, when
-// run by root). Each file given back is recorded in the manifest.
-RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const std::string& intoFolder);
+// a symbolic link below the folder the user named (`intoFolder`, else the
+// folder the file's scan started from, followed as it is now). The file
+// gets its recorded mode back (and its owner, when run by root). Each file
+// given back is recorded in the manifest, a line each. `wait.stop` also
+// ends the run between files.
+RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const std::string& intoFolder,
+                              const VaultWait& wait = {});
 
 }  // namespace drevlin

@@ -1,10 +1,64 @@
 #include "scan/quarantine_vault.h"
 
+#include <chrono>
+#include <thread>
+
+#include "platform/checked_move.h"
 #include "platform/home_folder.h"
 #include "platform/path_separator.h"
 #include "platform/utf8.h"
+#include "scan/json_fields.h"
 
 namespace drevlin {
+
+namespace {
+
+// How often a busy quarantine is tried again (and a stop looked for).
+constexpr auto kLockPoll = std::chrono::milliseconds(100);
+
+// What the store's own temporary files start with: a copy or a write that a
+// crash cut short. Nothing else ever holds them.
+constexpr std::string_view kStaleTempPrefixes[] = {".drevlin-copy.", ".drevlin-write."};
+
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Why the folder or manifest at `path` is refused, empty when it is safe:
+// whoever else owns or may write to it could plant records that make a
+// restore create files where they choose.
+std::string Unsafe(const Ownership& ownership, std::string_view what, const std::string& path, const char* mode) {
+  if (ownership.ownedByCaller && !ownership.othersMayWrite) return {};
+  std::string text = std::string(what) + " " + path + " belongs to " + ownership.owner;
+  if (ownership.mode != 0) text += " (mode " + OctalMode(ownership.mode) + ")";
+  text += ownership.ownedByCaller ? " and others may write to it" : ", not to the user running Drevlin";
+  text += ": it is not used, since whoever else can change it could make a restore put files where they choose; "
+          "move it aside, or make it yours alone (mode ";
+  text += mode;
+  text += ")";
+  return text;
+}
+
+// Whether the rated file of `intent` still sits at its place with the
+// stored copy's bytes: a copy whose original was never removed. Its folder
+// is reached as a path (links followed): the file's own identity and bytes
+// decide.
+bool OriginalKept(const QuarantineRecord& intent, const FolderHandle& store) {
+  const auto [folder, name] = SplitLastName(intent.original);
+  std::error_code error;
+  auto from = FolderHandle::Open(std::string(folder), error);
+  if (!from) return false;
+  const EntryInfo entry = from->Look(name, error);
+  if (entry.kind != EntryType::kRegularFile || entry.identity.device != intent.rated.device ||
+      entry.identity.inode != intent.rated.inode) {
+    return false;
+  }
+  const auto original = from->ReadFile(name, error);
+  const auto stored = store.ReadFile(intent.stored, error);
+  return original && stored && *original == *stored;
+}
+
+}  // namespace
 
 std::optional<std::string> QuarantineFolder() {
   auto home = HomeFolder();
@@ -14,7 +68,8 @@ std::optional<std::string> QuarantineFolder() {
   return folder;
 }
 
-std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& error) {
+std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& error, const VaultWait& wait,
+                                                     bool* stopped) {
   auto home = HomeFolder();
   if (!home) {
     error = "there is no home folder to hold the quarantine folder (HOME is not set and the user has no password entry)";
@@ -22,6 +77,7 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
   }
   const std::string path = WithTrailingSeparator(*home) + std::string(kQuarantineFolderName);
   std::error_code ec;
+  // The home folder is trusted as it is named: a link to it is followed.
   auto homeFolder = FolderHandle::Open(*home, ec);
   if (!homeFolder) {
     error = "cannot open the home folder " + *home + " for the quarantine folder: " + ec.message();
@@ -41,22 +97,48 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
             path + ": " + ec.message();
     return std::nullopt;
   }
-  if ((ec = folder->Lock())) {
+  const Ownership folderOwner = folder->OwnershipOf({}, ec);
+  if (ec) {
+    error = "cannot tell who owns the quarantine folder " + path + ": " + ec.message();
+    return std::nullopt;
+  }
+  if (error = Unsafe(folderOwner, "the quarantine folder", path, "0700"); !error.empty()) return std::nullopt;
+
+  // Another holder is named at once; the wait goes on only while it holds
+  // the lock, and a stop ends it with nothing done.
+  ec = folder->TryLock();
+  if (ec == std::errc::resource_unavailable_try_again && wait.waiting) wait.waiting();
+  while (ec == std::errc::resource_unavailable_try_again) {
+    if (wait.stop != nullptr && wait.stop->load()) {
+      if (stopped != nullptr) *stopped = true;
+      error = "stopped while another Drevlin was using the quarantine folder " + path + ": nothing was done";
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(kLockPoll);
+    ec = folder->TryLock();
+  }
+  if (ec) {
     error = "cannot lock the quarantine folder " + path + ": " + ec.message();
     return std::nullopt;
   }
 
   const std::string manifestPath = path + kPathSeparator + std::string(kManifestName);
-  auto bytes = folder->ReadFile(kManifestName, ec);
-  if (!bytes && ec == std::errc::no_such_file_or_directory && mode == Mode::kCreate) {
+  std::optional<AppendFile> journal;
+  if (folder->Look(kManifestName, ec).kind != EntryType::kMissing) {
+    const Ownership manifestOwner = folder->OwnershipOf(kManifestName, ec);
+    if (!ec && !(error = Unsafe(manifestOwner, "the quarantine manifest", manifestPath, "0600")).empty()) {
+      return std::nullopt;
+    }
+  } else if (!ec && mode == Mode::kCreate) {
     // The first quarantine starts the manifest (files an older version left
     // here simply have no record).
-    if ((ec = folder->ReplaceFile(kManifestName, {}, 0600))) {
+    journal = AppendFile::Open(*folder, kManifestName, 0600, /*create=*/true, ec);
+    if (!journal) {
       error = "cannot write the quarantine manifest " + manifestPath + ": " + ec.message();
       return std::nullopt;
     }
-    bytes.emplace();
   }
+  auto bytes = folder->ReadFile(kManifestName, ec);
   if (!bytes) {
     error = ec == std::errc::no_such_file_or_directory
                 ? "the quarantine manifest " + manifestPath + " is missing, so nothing is known of what the folder holds"
@@ -65,14 +147,131 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
   }
   std::string damage;
   auto manifest = QuarantineManifest::Parse(*bytes, damage);
-  if (!manifest) {
-    error = "the quarantine manifest " + manifestPath + " is damaged (" + damage +
-            "); it is left as it is: repair or move it aside by hand";
-    return std::nullopt;
-  }
   QuarantineVault vault(path, std::move(*folder), std::move(*manifest));
-  vault.committedSize_ = vault.manifest_.Bytes().size();
+  vault.journal_ = std::move(journal);
+  for (const std::string& damaged : vault.manifest_.Damaged()) {
+    vault.notes_.push_back("the quarantine manifest " + manifestPath + ": " + damaged +
+                           "; it is skipped and left as it is");
+  }
+  std::error_code listError;
+  vault.Settle(vault.folder_.Names(listError));
   return vault;
+}
+
+void QuarantineVault::Settle(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    bool stale = false;
+    for (std::string_view prefix : kStaleTempPrefixes) stale = stale || name.starts_with(prefix);
+    if (!stale) {
+      taken_.insert(name);
+      continue;
+    }
+    // Its original was never removed (that happens only once the copy is
+    // in place under its stored name), so nothing is lost with it.
+    if (const auto error = folder_.RemoveFile(name)) {
+      taken_.insert(name);
+      notes_.push_back("a temporary file an interrupted move left, " + path_ + kPathSeparator + name +
+                       ", could not be removed: " + error.message());
+    }
+  }
+  for (const QuarantineRecord& intent : manifest_.Pending()) SettleIntent(intent);
+  if (unflushed_) Flush();
+}
+
+void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
+  const std::string where = "line " + std::to_string(intent.line) + " of the quarantine manifest";
+  std::error_code error;
+  const EntryInfo stored = folder_.Look(intent.stored, error);
+  if (error) {
+    notes_.push_back(where + ": a move cut short cannot be settled: " + error.message());
+    return;
+  }
+  if (stored.kind == EntryType::kMissing) {
+    // The file never moved.
+    Abandon(intent.stored);
+    return;
+  }
+  if (stored.kind != EntryType::kRegularFile) {
+    notes_.push_back(where + ": a move cut short is settled as not done, since " + intent.stored +
+                     " in the quarantine folder is not a regular file");
+    Abandon(intent.stored);
+    return;
+  }
+  if (OriginalKept(intent, folder_)) {
+    if ((error = folder_.RemoveFile(intent.stored))) {
+      notes_.push_back(where + ": a move cut short left a second copy of " + intent.original + " as " +
+                       intent.stored + ", which could not be removed: " + error.message());
+      return;
+    }
+    Abandon(intent.stored);
+    notes_.push_back(where + ": a move cut short was undone: " + intent.original + " stays where it was");
+    return;
+  }
+  QuarantineRecord record = intent;
+  if ((error = SettleStoredFile(folder_, intent.stored, record.kept))) {
+    notes_.push_back(where + ": a move cut short left " + intent.stored + ", which cannot be settled: " +
+                     error.message());
+    return;
+  }
+  record.line = 0;
+  if ((error = Record(record))) {
+    notes_.push_back(where + ": a move cut short cannot be recorded: " + error.message());
+    return;
+  }
+  notes_.push_back(where + ": a move cut short was completed: " + intent.original + " is held as " + intent.stored);
+}
+
+std::error_code QuarantineVault::Append(const std::string& line) {
+  std::error_code error;
+  if (!journal_) {
+    journal_ = AppendFile::Open(folder_, kManifestName, 0600, /*create=*/false, error);
+    if (!journal_) return error;
+  }
+  // A line left open by a crash or a failed write is ended first, so this
+  // one stands alone.
+  const std::string bytes = manifest_.EndsInsideALine() ? "\n" + line : line;
+  error = journal_->Append(BytesOf(bytes));
+  manifest_.MarkLineOpen(static_cast<bool>(error));
+  if (!error) unflushed_ = true;
+  return error;
+}
+
+std::error_code QuarantineVault::Flush(bool withFolder) {
+  // The moves the lines record reach the disk with them. Between files
+  // the journal's own flush is enough: a record whose move did not reach
+  // the disk only names a stored file that is gone, and loses nothing.
+  if (withFolder) folder_.Sync();
+  if (!unflushed_) return {};
+  if (const auto error = journal_->Flush()) return error;
+  unflushed_ = false;
+  return {};
+}
+
+std::error_code QuarantineVault::Intend(const QuarantineRecord& record) {
+  if (auto error = Append(QuarantineManifest::IntentLine(record))) return error;
+  if (auto error = Flush(/*withFolder=*/false)) return error;
+  manifest_.Intend(record);
+  return {};
+}
+
+std::error_code QuarantineVault::Record(QuarantineRecord record) {
+  if (auto error = Append(QuarantineManifest::QuarantinedLine(record))) return error;
+  manifest_.Take(std::move(record));
+  return {};
+}
+
+std::error_code QuarantineVault::Abandon(std::string_view stored) {
+  if (auto error = Append(QuarantineManifest::AbandonedLine(stored))) return error;
+  manifest_.Abandon(stored);
+  return {};
+}
+
+std::error_code QuarantineVault::Restored(std::string_view stored, std::string_view to, std::int64_t time) {
+  if (auto error = Append(QuarantineManifest::RestoredLine(stored, to, time))) return error;
+  manifest_.Release(stored);
+  // Flushed with the run's end: should the line be lost, the record names
+  // a stored file that is gone, and nothing is lost with it.
+  return {};
 }
 
 bool QuarantineVault::Taken(const std::string& name) const {
@@ -89,12 +288,6 @@ std::string ShortenedName(std::string_view name, std::size_t limit) {
 }
 
 std::string QuarantineVault::FreeName(std::string_view name) {
-  if (!listed_) {
-    // One listing per run: every later question is a look-up.
-    std::error_code ignored;
-    for (std::string& taken : folder_.Names(ignored)) taken_.insert(std::move(taken));
-    listed_ = true;
-  }
   const std::size_t limit = folder_.MaxNameLength();
   std::string candidate = ShortenedName(name, limit);
   if (candidate.size() == name.size() && !Taken(candidate)) {
@@ -113,15 +306,6 @@ std::string QuarantineVault::FreeName(std::string_view name) {
       return candidate;
     }
   }
-}
-
-std::error_code QuarantineVault::Commit() {
-  const std::string& bytes = manifest_.Bytes();
-  if (bytes.size() == committedSize_) return {};
-  const auto error = folder_.ReplaceFile(
-      kManifestName, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), 0600);
-  if (!error) committedSize_ = bytes.size();
-  return error;
 }
 
 }  // namespace drevlin

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
+#include "platform/append_file.h"
 #include "platform/folder_handle.h"
 #include "scan/quarantine_manifest.h"
 
@@ -19,8 +23,17 @@ inline constexpr std::string_view kQuarantineFolderName = "Virus-Quarantine";
 // when there is no home folder.
 std::optional<std::string> QuarantineFolder();
 
-// The quarantine folder opened for one quarantine or restore: held locked
-// against any other program doing the same, its manifest read.
+// How opening the quarantine waits while another program holds it.
+struct VaultWait {
+  // Told once, at once, when another Drevlin is using the quarantine folder.
+  std::function<void()> waiting;
+  // Waiting ends, with nothing done, once this becomes true.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+// The quarantine folder opened for one quarantine, listing or restore: held
+// locked against any other program doing the same, its manifest read and
+// what a crash left there settled.
 class QuarantineVault {
  public:
   enum class Mode {
@@ -29,13 +42,32 @@ class QuarantineVault {
   };
 
   // nullopt with `error` saying why, in a sentence naming the folder: no
-  // home folder, the folder cannot be made or opened, or its manifest is
-  // missing or damaged (a damaged manifest is never rewritten).
-  static std::optional<QuarantineVault> Open(Mode mode, std::string& error);
+  // home folder, the folder cannot be made or opened, it or its manifest
+  // belongs to someone else or others may write to it, the manifest is
+  // missing, or the wait for another holder was stopped (`stopped` is then
+  // set). Damaged lines of the manifest are left as they are and reported
+  // by Notes().
+  static std::optional<QuarantineVault> Open(Mode mode, std::string& error, const VaultWait& wait = {},
+                                             bool* stopped = nullptr);
 
   const std::string& Path() const { return path_; }
   const FolderHandle& Folder() const { return folder_; }
-  QuarantineManifest& Manifest() { return manifest_; }
+  const QuarantineManifest& Manifest() const { return manifest_; }
+  // What the manifest's reader and the settling of a crash found, one
+  // sentence each ("line 7 ..."): damaged lines, moves cut short, stale
+  // temporary files.
+  const std::vector<std::string>& Notes() const { return notes_; }
+
+  // The journal, a line each and never rewritten. The intent reaches the
+  // disk before it returns: no file moves unless it did. The other lines
+  // reach it with the next intent or Flush().
+  std::error_code Intend(const QuarantineRecord& record);
+  std::error_code Record(QuarantineRecord record);
+  std::error_code Abandon(std::string_view stored);
+  std::error_code Restored(std::string_view stored, std::string_view to, std::int64_t time);
+  // Puts every line written on the disk, and with `withFolder` the
+  // folder's entries too.
+  std::error_code Flush(bool withFolder = true);
 
   // A name under which a file called `name` can be stored: the name itself
   // when free, else the first free "name.001", "name.002", ... (more digits
@@ -45,27 +77,20 @@ class QuarantineVault {
   // The name is then counted as taken.
   std::string FreeName(std::string_view name);
 
-  // Writes the manifest (temporary file, flush, rename) when lines were added.
-  std::error_code Commit();
-  // Whether the lines added since the last commit are worth a commit now:
-  // once they reach an eighth of what is written. A file's record is then
-  // safe soon after its move, while writing the manifest whole each time
-  // still costs constant time per record, however long it grows.
-  bool CommitDue() const {
-    const std::size_t added = manifest_.Bytes().size() - committedSize_;
-    return added > 0 && added * 8 >= committedSize_;
-  }
-
  private:
   QuarantineVault(std::string path, FolderHandle folder, QuarantineManifest manifest)
       : path_(std::move(path)), folder_(std::move(folder)), manifest_(std::move(manifest)) {}
   bool Taken(const std::string& name) const;
+  std::error_code Append(const std::string& line);
+  void Settle(const std::vector<std::string>& names);
+  void SettleIntent(const QuarantineRecord& intent);
 
   std::string path_;
   FolderHandle folder_;
   QuarantineManifest manifest_;
-  std::size_t committedSize_ = 0;
-  bool listed_ = false;
+  std::optional<AppendFile> journal_;
+  bool unflushed_ = false;
+  std::vector<std::string> notes_;
   std::unordered_set<std::string> taken_;
   std::unordered_map<std::string, std::uint64_t> nextNumber_;
 };

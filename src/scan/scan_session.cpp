@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/resolved_path.h"
 #include "scan/scan_log.h"
 #include "scan/scan_observer.h"
 #include "scan/walk_folder.h"
@@ -50,8 +51,11 @@ void ScanSession::AddFinding(EntryPath path, Verdict verdict, ScanObserver& obse
 }
 
 void ScanSession::Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& observer) {
+  std::error_code unresolved;
+  std::string resolved = ResolvedPath(folderPath, unresolved);
   Exclusive([&] {
     summary_.folder = folderPath;
+    summary_.resolvedFolder = std::move(resolved);
     summary_.end = ScanEnd::kRunning;
   });
   // Opened once: the walk and the log reach the folder through this handle,

@@ -54,6 +54,10 @@ enum class ScanEnd : std::uint8_t { kNotRun, kRunning, kFinished, kStopped };
 // How a scan stands or ended.
 struct ScanSummary {
   std::string folder;            // as walked: it ends with the separator
+  // `folder` as the system resolved it when the scan started (links
+  // followed); empty when it could not be. The folder the user named is
+  // trusted as it was then: the quarantine follows no link below it.
+  std::string resolvedFolder;
   ScanEnd end = ScanEnd::kNotRun;
   std::int32_t scanned = 0;      // files rated: the number the scanned count ends at
   std::int32_t suspicious = 0;   // findings made

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,6 +27,7 @@
 #include "dialog/control_ids.h"
 #include "support/memory_dialog.h"
 #include "dialog/scan_control.h"
+#include "platform/folder_handle.h"
 #include "rating/verdict.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
@@ -626,6 +628,137 @@ TEST(DrevlinScanTest, InterruptDuringQuarantineLeavesEveryFileInOnePlace) {
   EXPECT_EQ(atSource + inVault, static_cast<std::size_t>(kFiles));
   const std::string out = Slurp(capture.Path() / "out");
   EXPECT_NE(out.find("Scanned"), std::string::npos) << "what was found and moved is printed";
+}
+
+// Starts drevlin-scan with `args` and HOME at `home`, its output thrown
+// away and its standard error into `err`; returns its process.
+pid_t StartScan(const std::vector<std::string>& args, const fs::path& home, const fs::path& err) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(errFd, STDERR_FILENO);
+    ::setenv("HOME", home.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(DREVLIN_SCAN_BINARY)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(DREVLIN_SCAN_BINARY, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int WaitForExit(pid_t pid) {
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// Another Drevlin holding the quarantine is named at once; Ctrl-C (or
+// SIGTERM) ends the wait with nothing moved.
+TEST(DrevlinScanTest, AnotherHolderIsNamedAtOnceAndASignalEndsTheWait) {
+  Tree tree;
+  const fs::path vault = tree.home.Path() / "Virus-Quarantine";
+  fs::create_directories(vault);
+  fs::permissions(vault, fs::perms::owner_all);
+  std::error_code error;
+  const auto holder = FolderHandle::Open(vault.string(), error);
+  ASSERT_TRUE(holder && !holder->Lock());
+  const std::string waiting = "another Drevlin is using the quarantine folder " + vault.string();
+
+  const CommandResult listed = RunScan({"--quarantined"}, tree.home.Path(), /*interrupt=*/true);
+  EXPECT_EQ(listed.status, 130) << listed.err;
+  EXPECT_NE(listed.err.find(waiting), std::string::npos) << listed.err;
+
+  for (int signal : {SIGINT, SIGTERM}) {
+    TempFolder capture;
+    const fs::path err = capture.Path() / "err";
+    const pid_t pid = StartScan({"-q", "--quarantine", tree.Folder()}, tree.home.Path(), err);
+    for (int wait = 0; wait < 2000 && Slurp(err).find(waiting) == std::string::npos; ++wait) ::usleep(5000);
+    EXPECT_NE(Slurp(err).find(waiting), std::string::npos) << Slurp(err);
+    ::kill(pid, signal);
+    EXPECT_EQ(WaitForExit(pid), 130) << Slurp(err);
+    EXPECT_TRUE(fs::exists(tree.root.Path() / "low.exe"));
+    EXPECT_TRUE(fs::exists(tree.root.Path() / "sub/deeper/drop.exe"));
+  }
+}
+
+// The text at `key` of a JSON object, exact bytes when "<key>_bytes" is there.
+std::string ExactText(const json& object, const std::string& key) {
+  if (!object.contains(key + "_bytes")) return object[key].get<std::string>();
+  std::string text;
+  for (const json& b : object[key + "_bytes"]) text.push_back(static_cast<char>(b.get<int>()));
+  return text;
+}
+
+// kill -9 at random points of --quarantine, many times: after each kill
+// every file is in exactly one place, every stored file is listed, and all
+// of them restore bit for bit.
+TEST(DrevlinScanTest, KillNineDuringQuarantineLosesNoFileAndNoRecord) {
+  TempFolder root, home;
+  const auto image = PeImageBuilder::Dropper().Build();
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) names.push_back("f" + std::to_string(i) + ".exe");
+  names[1] = "bad\xFF\xFE.exe";
+  names[2] = "new\nline.exe";
+  names[3] = std::string(251, 'n') + ".exe";
+  names[4] = "deep/er/f4.exe";
+  for (const auto& name : names) root.Write(name, image);
+  const fs::path vault = home.Path() / "Virus-Quarantine";
+
+  // One whole run first, so the kills spread over the time a run takes.
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunScan({"-q", "--quarantine", root.Path().string()}, home.Path()).status, 1);
+  const auto whole = std::chrono::steady_clock::now() - started;
+  std::vector<std::string> restoreAll{"--restore"};
+  for (const auto& name : names) restoreAll.push_back(fs::path(name).filename().string());
+  ASSERT_EQ(RunScan(restoreAll, home.Path()).status, 0);
+
+  std::mt19937 random(20261214);
+  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(whole).count();
+  int midway = 0;  // rounds killed with some files moved and some not
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempFolder capture;
+    const pid_t pid = StartScan({"-q", "--quarantine", root.Path().string()}, home.Path(), capture.Path() / "err");
+    ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, span)(random)));
+    ::kill(pid, SIGKILL);
+    WaitForExit(pid);
+
+    const CommandResult listed = RunScan({"--quarantined", "--json"}, home.Path());
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::map<std::string, std::string> held;  // original path -> stored name
+    const json document = json::parse(listed.out);
+    for (const json& record : document["held"]) {
+      held[ExactText(record, "path")] = ExactText(record, "stored");
+    }
+    std::set<std::string> inVault;
+    for (const auto& entry : fs::directory_iterator(vault)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_NE(name.front(), '.') << "temporary file left: " << name;
+      if (name != "manifest.jsonl") inVault.insert(name);
+    }
+    std::vector<std::string> restore{"--restore"};
+    for (const auto& name : names) {
+      const std::string path = (root.Path() / name).string();
+      const bool atSource = fs::exists(path);
+      const bool stored = held.contains(path);
+      EXPECT_NE(atSource, stored) << path;
+      if (stored) {
+        EXPECT_TRUE(inVault.erase(held[path])) << "listed but not stored: " << held[path];
+        restore.push_back(held[path]);
+      }
+    }
+    EXPECT_TRUE(inVault.empty()) << "stored without a record: " << *inVault.begin();
+    midway += restore.size() > 1 && restore.size() <= names.size() ? 1 : 0;
+    if (restore.size() > 1) {
+      const CommandResult back = RunScan(restore, home.Path());
+      ASSERT_EQ(back.status, 0) << back.out << back.err;
+    }
+    for (const auto& name : names) ASSERT_EQ(ReadBytes(root.Path() / name), image) << name;
+  }
+  EXPECT_GT(midway, 0) << "no kill fell inside the quarantine";
 }
 
 // What could not be read is named on standard error with a warning that

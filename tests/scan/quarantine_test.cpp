@@ -321,34 +321,6 @@ TEST_F(QuarantineTest, AStopBeforeAFileLeavesItAndTheRestInPlace) {
   EXPECT_EQ(List().Count(), 1);
 }
 
-TEST_F(QuarantineTest, ADamagedManifestIsReportedAndNeverRewritten) {
-  const std::string heldOnce =
-      R"({"event":"quarantined","group":1000,"mode":"0644","owner":1000,"path":"/home/u/setup.exe","percent":28,)"
-      R"("rules":[{"points":5,"rule":"H11"}],"sha256":")" + std::string(64, 'a') +
-      R"(","size":4096,"stored":"setup.exe","time":"2026-12-14T22:00:00Z","unix_time":1797285600})" "\n";
-  const std::string damaged[] = {
-      "{\"event\": \"quarantined\", \"stored\": \"x\"",           // cut short
-      "not json\n",
-      "{\"event\": \"restored\", \"stored\": \"never-held\"}\n",
-      // One stored name held twice: which original is right cannot be told.
-      heldOnce + heldOnce,
-  };
-  for (const std::string& bytes : damaged) {
-    SCOPED_TRACE(bytes);
-    fs::create_directories(Vault());
-    WriteText(Vault() / "manifest.jsonl", bytes);
-    const auto a = files_.Write("a.exe", "a");
-    ScanSession session;
-    testing::AddFinding(session, a.string(), 40);
-    session.Findings().SetTicked(0, true);
-    const QuarantineRun run = QuarantineTicked(session);
-    EXPECT_NE(run.error.find("is damaged"), std::string::npos) << run.error;
-    EXPECT_TRUE(fs::exists(a));
-    EXPECT_EQ(ReadBytes(Vault() / "manifest.jsonl"), Bytes(bytes));
-    EXPECT_NE(RestoreQuarantined(std::vector<std::string>{"x"}, "").error, "");
-  }
-}
-
 // Files go back bit for bit with their modes; nothing is overwritten and no
 // planted link is followed on the way back.
 TEST_F(QuarantineTest, RestorePutsFilesBackChecksThemAndNeverOverwrites) {

@@ -215,6 +215,18 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
   return CopyIntoStore(from, name, rated, store, storedName, before, kept);
 }
 
+std::error_code SettleStoredFile(const FolderHandle& store, std::string_view storedName, StoredFile& kept) {
+  struct stat st {};
+  std::error_code error;
+  Descriptor file{OpenRegular(store.Descriptor(), storedName, st, error)};
+  if (file.fd < 0) return error;
+  const uid_t me = ::geteuid();
+  if ((st.st_uid != me && ::fchown(file.fd, me, ::getegid()) != 0) || ::fchmod(file.fd, 0600) != 0) {
+    return LastError();
+  }
+  return Digest(file.fd, nullptr, kept.digest, kept.size);
+}
+
 std::error_code ReturnFile(const FolderHandle& store, std::string_view storedName, const StoredFile& kept,
                            const FolderHandle& to, std::string_view name) {
   struct stat st {};

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <utility>
+#include <vector>
 
 #include "platform/folder_temp_file.h"
 #include "platform/move_error.h"
@@ -36,6 +38,19 @@ int OpenComponent(int parent, const std::string& name, std::error_code& error) {
     error = MoveError::kFolderOnPathIsLink;
   }
   return -1;
+}
+
+// The user's name from the password entry, else the number.
+std::string UserName(uid_t uid) {
+  const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_name != nullptr && *found->pw_name != '\0') {
+    return found->pw_name;
+  }
+  return std::to_string(uid);
 }
 
 }  // namespace
@@ -154,6 +169,32 @@ std::error_code FolderHandle::Lock() const {
   return {};
 }
 
+std::error_code FolderHandle::TryLock() const {
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return std::make_error_code(std::errc::resource_unavailable_try_again);
+    if (errno != EINTR) return LastError();
+  }
+  return {};
+}
+
+Ownership FolderHandle::OwnershipOf(std::string_view name, std::error_code& error) const {
+  Ownership ownership;
+  struct stat st {};
+  const int result = name.empty() ? ::fstat(fd_, &st)
+                                  : ::fstatat(fd_, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  if (result != 0) {
+    error = LastError();
+    return ownership;
+  }
+  error.clear();
+  ownership.ownedByCaller = st.st_uid == ::geteuid();
+  // A group may hold other users, so its write bit counts as much as the world's.
+  ownership.othersMayWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  ownership.mode = static_cast<std::uint32_t>(st.st_mode & 07777);
+  ownership.owner = UserName(st.st_uid);
+  return ownership;
+}
+
 void FolderHandle::Sync() const { ::fsync(fd_); }
 
 std::optional<std::string> FolderHandle::ReadFile(std::string_view name, std::error_code& error) const {
@@ -193,6 +234,10 @@ std::error_code FolderHandle::ReplaceFile(std::string_view name, std::span<const
   if (!temp) return error;
   if ((error = temp->WriteAll(bytes))) return error;
   return temp->Commit(name, /*replace=*/true);
+}
+
+std::error_code FolderHandle::RemoveFile(std::string_view name) const {
+  return ::unlinkat(fd_, std::string(name).c_str(), 0) == 0 ? std::error_code() : LastError();
 }
 
 std::string AbsolutePath(const std::string& path) {

@@ -238,19 +238,32 @@ std::uint32_t FolderHandle::MaxNameLength() const {
   return static_cast<std::uint32_t>(longest);
 }
 
-std::error_code FolderHandle::Lock() const {
-  if (lockFd_ >= 0) return {};
-  win32::UniqueHandle file(::CreateFileW((path_ + kLockFileName).c_str(), GENERIC_READ | GENERIC_WRITE,
+namespace {
+
+// Locks the folder's lock file with LockFileEx `flags`; the lock lives as
+// long as the descriptor kept in `lockFd`.
+std::error_code LockFolder(const std::wstring& folder, DWORD flags, int& lockFd) {
+  if (lockFd >= 0) return {};
+  win32::UniqueHandle file(::CreateFileW((folder + kLockFileName).c_str(), GENERIC_READ | GENERIC_WRITE,
                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.Valid()) return win32::LastErrorCode();
   OVERLAPPED whole{};
-  // Waits for another holder, as flock does.
-  if (!::LockFileEx(file.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+  if (!::LockFileEx(file.Get(), flags, 0, MAXDWORD, MAXDWORD, &whole)) {
+    if (::GetLastError() == ERROR_LOCK_VIOLATION) return std::make_error_code(std::errc::resource_unavailable_try_again);
     return win32::LastErrorCode();
   }
-  lockFd_ = win32::AdoptAsDescriptor(std::move(file));
-  return lockFd_ >= 0 ? std::error_code() : std::make_error_code(std::errc::too_many_files_open);
+  lockFd = win32::AdoptAsDescriptor(std::move(file));
+  return lockFd >= 0 ? std::error_code() : std::make_error_code(std::errc::too_many_files_open);
+}
+
+}  // namespace
+
+// Waits for another holder, as flock does.
+std::error_code FolderHandle::Lock() const { return LockFolder(path_, LOCKFILE_EXCLUSIVE_LOCK, lockFd_); }
+
+std::error_code FolderHandle::TryLock() const {
+  return LockFolder(path_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, lockFd_);
 }
 
 void FolderHandle::Sync() const {}
@@ -324,6 +337,10 @@ std::pair<std::string_view, std::string_view> SplitLastName(std::string_view pat
   if (slash == std::string_view::npos) return {std::string_view(), path};
   if (slash == 0 || (slash == 2 && path[1] == ':')) return {path.substr(0, slash + 1), path.substr(slash + 1)};
   return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::error_code FolderHandle::RemoveFile(std::string_view name) const {
+  return ::DeleteFileW((path_ + win32::ToWide(name)).c_str()) ? std::error_code() : win32::LastErrorCode();
 }
 
 // The folder's own handle may not read its access list: the entry is

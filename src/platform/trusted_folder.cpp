@@ -1,0 +1,17 @@
+#include "platform/trusted_folder.h"
+
+#include <string>
+
+#include "platform/path_separator.h"
+
+namespace drevlin {
+
+std::optional<FolderHandle> OpenBelowTrusted(std::string_view folder, std::string_view trusted,
+                                             std::string_view resolved, std::error_code& error) {
+  const std::string within = WithTrailingSeparator(std::string(folder));
+  const std::string top = WithTrailingSeparator(std::string(trusted));
+  if (resolved.empty() || top.empty() || !within.starts_with(top)) return FolderHandle::OpenNoFollow(folder, error);
+  return FolderHandle::OpenNoFollow(WithTrailingSeparator(std::string(resolved)) + within.substr(top.size()), error);
+}
+
+}  // namespace drevlin

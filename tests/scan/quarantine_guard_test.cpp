@@ -1,0 +1,206 @@
+// Who may steer the quarantine: a folder or manifest someone else owns or
+// may write to is refused; another Drevlin holding it is waited for only
+// until a stop; the folder the user named is trusted through its links.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/folder_handle.h"
+#include "rating/work_buffer.h"
+#include "scan/quarantine.h"
+#include "scan/quarantine_restore.h"
+#include "scan/scan_session.h"
+#include "support/findings.h"
+#include "support/pe_image_builder.h"
+#include "support/scoped_home.h"
+#include "support/temp_folder.h"
+
+namespace drevlin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::ReadBytes;
+using testing::TempFolder;
+
+class QuarantineGuardTest : public ::testing::Test {
+ protected:
+  fs::path Vault() const { return home_.Path() / "Virus-Quarantine"; }
+
+  QuarantineRun QuarantineOne(const fs::path& path, const std::atomic<bool>* stop = nullptr,
+                              const std::function<void()>& waiting = {}) {
+    ScanSession session;
+    testing::AddFinding(session, path.string(), 60);
+    session.Findings().SetTicked(0, true);
+    return QuarantineTicked(session, stop, waiting);
+  }
+
+  TempFolder home_;
+  testing::ScopedHome homeVariable_{home_.Path().string()};
+  TempFolder files_;
+};
+
+// The owner 65534 stands for another user (the tests run as root).
+TEST_F(QuarantineGuardTest, AFolderOrManifestOthersOwnOrMayWriteIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a file another user's needs root";
+  struct Case {
+    const char* what;
+    void (*prepare)(const fs::path& vault);
+    std::string error;
+  };
+  const Case cases[] = {
+      {"folder of another user",
+       [](const fs::path& vault) { ASSERT_EQ(::chown(vault.c_str(), 65534, 65534), 0); },
+       "(mode 0700), not to the user running Drevlin"},
+      {"folder others may write to",
+       [](const fs::path& vault) { ASSERT_EQ(::chmod(vault.c_str(), 0777), 0); },
+       "belongs to root (mode 0777) and others may write to it"},
+      {"folder its group may write to",
+       [](const fs::path& vault) { ASSERT_EQ(::chmod(vault.c_str(), 0770), 0); }, "(mode 0770)"},
+      {"manifest of another user",
+       [](const fs::path& vault) { ASSERT_EQ(::chown((vault / "manifest.jsonl").c_str(), 65534, 0), 0); },
+       "the quarantine manifest " + std::string("")},
+      {"manifest others may write to",
+       [](const fs::path& vault) { ASSERT_EQ(::chmod((vault / "manifest.jsonl").c_str(), 0666), 0); },
+       "(mode 0666) and others may write to it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Vault());
+    ASSERT_EQ(QuarantineOne(files_.Write("first.exe", "1")).Failed(), 0);
+    c.prepare(Vault());
+    const auto file = files_.Write("second.exe", "2");
+    const QuarantineRun run = QuarantineOne(file);
+    EXPECT_NE(run.error.find(c.error), std::string::npos) << run.error;
+    EXPECT_NE(run.error.find("it is not used"), std::string::npos) << run.error;
+    EXPECT_TRUE(run.moves.empty());
+    EXPECT_EQ(ReadBytes(file), Bytes("2"));
+    EXPECT_NE(ListQuarantined().error, "");
+    EXPECT_FALSE(RestoreQuarantined(std::vector<std::string>{"first.exe"}, "").error.empty());
+    EXPECT_TRUE(fs::exists(Vault() / "first.exe"));
+  }
+}
+
+TEST_F(QuarantineGuardTest, AQuarantineFolderThatIsALinkOrAFileIsRefused) {
+  TempFolder elsewhere;
+  fs::create_directory_symlink(elsewhere.Path(), Vault());
+  const auto file = files_.Write("a.exe", "a");
+  QuarantineRun run = QuarantineOne(file);
+  EXPECT_NE(run.error.find("symbolic link"), std::string::npos) << run.error;
+  fs::remove(Vault());
+  std::ofstream(Vault()) << "a file";
+  run = QuarantineOne(file);
+  EXPECT_NE(run.error.find("Not a directory"), std::string::npos) << run.error;
+  EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+  EXPECT_EQ(ReadBytes(file), Bytes("a"));
+}
+
+TEST_F(QuarantineGuardTest, MadeForTheUserAloneWhateverTheUmask) {
+  const mode_t old = ::umask(0);
+  const QuarantineRun run = QuarantineOne(files_.Write("a.exe", "a"));
+  ::umask(old);
+  ASSERT_EQ(run.Failed(), 0) << run.error;
+  struct stat st {};
+  ASSERT_EQ(::stat(Vault().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(::stat((Vault() / "manifest.jsonl").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// Another holder is named at once; a stop ends the wait with nothing moved,
+// and once the holder lets go the run goes ahead.
+TEST_F(QuarantineGuardTest, AnotherHolderIsNamedAtOnceAndAStopEndsTheWait) {
+  ASSERT_EQ(QuarantineOne(files_.Write("first.exe", "1")).Failed(), 0);
+  std::error_code error;
+  auto holder = FolderHandle::Open(Vault().string(), error);
+  ASSERT_TRUE(holder && !holder->Lock());
+
+  const auto file = files_.Write("a.exe", "a");
+  std::atomic<bool> stop{false};
+  std::atomic<int> told{0};
+  std::thread run([&] {
+    const QuarantineRun stopped = QuarantineOne(file, &stop, [&] { ++told; });
+    EXPECT_TRUE(stopped.interrupted);
+    EXPECT_NE(stopped.error.find("another Drevlin was using the quarantine folder"), std::string::npos);
+    EXPECT_TRUE(stopped.moves.empty());
+  });
+  while (told.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  stop = true;
+  run.join();
+  EXPECT_EQ(told.load(), 1);
+  EXPECT_EQ(ReadBytes(file), Bytes("a"));
+
+  stop = false;
+  std::thread later([&] { holder.reset(); });
+  const QuarantineRun moved = QuarantineOne(file, &stop, [] {});
+  later.join();
+  EXPECT_EQ(moved.Failed(), 0) << moved.error;
+}
+
+// The folder the user named may be reached through links (a second disk
+// mounted under a linked ~/Downloads): it is resolved when the scan starts;
+// below it no link is followed, on the way in or back.
+TEST_F(QuarantineGuardTest, TheNamedFolderIsTrustedThroughItsLinksButNothingBelowIt) {
+  TempFolder disk;
+  disk.Write("real/sub/found.exe", testing::PeImageBuilder::Dropper().Build());
+  disk.Write("real/other/placed.exe", testing::PeImageBuilder::Dropper().Build());
+  const fs::path named = files_.Path() / "Downloads";
+  fs::create_directory_symlink(disk.Path() / "real", named);
+  TempFolder outside;
+  outside.Write("placed.exe", "outside");
+
+  ScanSession session;
+  auto buffer = WorkBuffer::Allocate();
+  ScanObserver quiet;
+  session.Run(WithTrailingSeparator(named.string()), *buffer, quiet);
+  ASSERT_EQ(session.Findings().Count(), 2);
+  // A folder below the named one becomes a link after the scan.
+  fs::rename(disk.Path() / "real/other", disk.Path() / "real/other.old");
+  fs::create_directory_symlink(outside.Path(), disk.Path() / "real/other");
+  for (int r = 0; r < 2; ++r) session.Findings().SetTicked(r, true);
+  const QuarantineRun run = QuarantineTicked(session);
+  ASSERT_EQ(run.moves.size(), 2u);
+  int moved = 0;
+  for (const auto& move : run.moves) {
+    if (move.source.ends_with("found.exe")) {
+      EXPECT_TRUE(move.moved) << move.error;
+      moved += move.moved ? 1 : 0;
+    } else {
+      EXPECT_FALSE(move.moved);
+      EXPECT_NE(move.error.find("symbolic link"), std::string::npos) << move.error;
+    }
+  }
+  ASSERT_EQ(moved, 1);
+  EXPECT_EQ(ReadBytes(outside.Path() / "placed.exe"), Bytes("outside"));
+  EXPECT_FALSE(fs::exists(disk.Path() / "real/sub/found.exe"));
+
+  // Back to where it came from, through the named link, and into a linked
+  // --restore-to folder.
+  const std::vector<std::string> name{"found.exe"};
+  RestoreRun back = RestoreQuarantined(name, "");
+  ASSERT_EQ(back.results.size(), 1u);
+  EXPECT_TRUE(back.results[0].restored) << back.results[0].error;
+  EXPECT_EQ(back.results[0].destination, (named / "sub/found.exe").string());
+  EXPECT_TRUE(fs::exists(disk.Path() / "real/sub/found.exe"));
+
+  ScanSession again;
+  again.Run(WithTrailingSeparator(named.string()), *buffer, quiet);
+  for (int r = 0; r < again.Findings().Count(); ++r) again.Findings().SetTicked(r, again.Findings().At(r).path.ends_with("found.exe"));
+  ASSERT_EQ(QuarantineTicked(again).Failed(), 0);
+  const fs::path linkedInto = files_.Path() / "restored";
+  fs::create_directory_symlink(outside.Path(), linkedInto);
+  back = RestoreQuarantined(name, linkedInto.string());
+  EXPECT_TRUE(back.results.at(0).restored) << back.results[0].error;
+  EXPECT_TRUE(fs::exists(outside.Path() / "found.exe"));
+}
+
+}  // namespace
+}  // namespace drevlin
