@@ -23,13 +23,12 @@ QuarantineRecord Record(std::string stored, std::string accessList) {
 
 TEST(QuarantineAccessRecordTest, TheAccessListReadsBackAndIsOptional) {
   std::string error;
-  QuarantineManifest written = *QuarantineManifest::Parse("", error);
   const std::string list = "D:AI(A;ID;FA;;;SY)(A;ID;0x1200a9;;;S-1-5-21-1-2-3-1001)";
-  written.AddQuarantined(Record("a.exe", list));
-  written.AddQuarantined(Record("b.exe", ""));
-  EXPECT_EQ(written.Bytes().find("\"access\""), written.Bytes().rfind("\"access\""));  // only a.exe's line has one
+  const std::string written = QuarantineManifest::QuarantinedLine(Record("a.exe", list)) +
+                              QuarantineManifest::QuarantinedLine(Record("b.exe", ""));
+  EXPECT_EQ(written.find("\"access\""), written.rfind("\"access\""));  // only a.exe's line has one
 
-  const auto read = QuarantineManifest::Parse(written.Bytes(), error);
+  const auto read = QuarantineManifest::Parse(written, error);
   ASSERT_TRUE(read) << error;
   ASSERT_TRUE(read->FindHeld("a.exe") && read->FindHeld("b.exe"));
   EXPECT_EQ(read->FindHeld("a.exe")->kept.accessList, list);
@@ -37,9 +36,12 @@ TEST(QuarantineAccessRecordTest, TheAccessListReadsBackAndIsOptional) {
   EXPECT_EQ(read->FindHeld("b.exe")->kept.accessList, "");
 
   // A list that is not text marks the line damaged.
-  std::string bytes = written.Bytes();
+  std::string bytes = written;
   bytes.replace(bytes.find("\"access\":\""), std::string("\"access\":\"").size() + list.size() + 1, "\"access\":7");
-  EXPECT_FALSE(QuarantineManifest::Parse(bytes, error));
+  const auto damaged = QuarantineManifest::Parse(bytes, error);
+  EXPECT_FALSE(damaged->Damaged().empty());
+  EXPECT_EQ(damaged->FindHeld("a.exe"), nullptr);
+  EXPECT_NE(damaged->FindHeld("b.exe"), nullptr);
 }
 
 }  // namespace

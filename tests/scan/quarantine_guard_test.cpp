@@ -193,7 +193,7 @@ TEST_F(QuarantineGuardTest, TheNamedFolderIsTrustedThroughItsLinksButNothingBelo
 
   ScanSession again;
   again.Run(WithTrailingSeparator(named.string()), *buffer, quiet);
-  for (int r = 0; r < again.Findings().Count(); ++r) again.Findings().SetTicked(r, again.Findings().At(r).path.ends_with("found.exe"));
+  for (int r = 0; r < again.Findings().Count(); ++r) again.Findings().SetTicked(r, again.Findings().At(r).path.Whole().ends_with("found.exe"));
   ASSERT_EQ(QuarantineTicked(again).Failed(), 0);
   const fs::path linkedInto = files_.Path() / "restored";
   fs::create_directory_symlink(outside.Path(), linkedInto);
