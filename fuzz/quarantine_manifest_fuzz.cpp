@@ -1,9 +1,10 @@
 // libFuzzer target: reading the quarantine's manifest, a file any user can
 // edit.
 //
-// Parsing must never crash, must say why it refuses, and must keep the bytes
-// it accepted unchanged. What it accepts must survive being written again:
-// the held records, added to a fresh manifest, read back as the same records.
+// Parsing must never crash and must name the first damaged line whenever it
+// skipped one. What it accepts must survive being written again: the held
+// records, written as the journal writes them, read back as the same records
+// with no damage.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +20,8 @@ using drevlin::QuarantineRecord;
 bool SameRecord(const QuarantineRecord& a, const QuarantineRecord& b) {
   if (a.stored != b.stored || a.original != b.original || a.time != b.time || a.percent != b.percent ||
       a.kept.mode != b.kept.mode || a.kept.owner != b.kept.owner || a.kept.group != b.kept.group ||
-      a.kept.size != b.kept.size || a.kept.digest != b.kept.digest || a.rules.size() != b.rules.size()) {
+      a.kept.size != b.kept.size || a.kept.digest != b.kept.digest || a.kept.accessList != b.kept.accessList ||
+      a.root != b.root || a.rules.size() != b.rules.size()) {
     return false;
   }
   for (std::size_t i = 0; i < a.rules.size(); ++i) {
@@ -40,21 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string error;
   const auto manifest = QuarantineManifest::Parse(bytes, error);
-  if (!manifest) {
-    if (error.empty()) std::abort();
-    return 0;
-  }
-  if (manifest->Bytes() != bytes) std::abort();
+  if (!manifest) std::abort();
+  if (manifest->Damaged().empty() != error.empty()) std::abort();
 
-  QuarantineManifest again;
+  std::string again;
   const auto held = manifest->Held();
   for (const QuarantineRecord* record : held) {
     if (manifest->FindHeld(record->stored) != record) std::abort();
-    again.AddQuarantined(*record);
+    again += QuarantineManifest::QuarantinedLine(*record);
   }
   std::string rereadError;
-  const auto reread = QuarantineManifest::Parse(again.Bytes(), rereadError);
-  if (!reread) std::abort();
+  const auto reread = QuarantineManifest::Parse(again, rereadError);
+  if (!reread || !rereadError.empty()) std::abort();
   const auto heldAgain = reread->Held();
   if (heldAgain.size() != held.size()) std::abort();
   for (std::size_t i = 0; i < held.size(); ++i) {
