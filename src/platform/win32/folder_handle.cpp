@@ -269,8 +269,11 @@ std::error_code FolderHandle::TryLock() const {
 void FolderHandle::Sync() const {}
 
 std::optional<std::string> FolderHandle::ReadFile(std::string_view name, std::error_code& error) const {
-  win32::UniqueHandle file(::CreateFileW((path_ + win32::ToWide(name)).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  // Writers are shared with: the quarantine's own journal is open for
+  // appending while its manifest is read.
+  win32::UniqueHandle file(::CreateFileW((path_ + win32::ToWide(name)).c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.Valid()) {
     error = win32::LastErrorCode();
     return std::nullopt;
