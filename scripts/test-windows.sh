@@ -108,7 +108,9 @@ echo "test-windows: the dialog under Xvfb"
 xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/winui_tests.exe" --gtest_brief=1
 
 echo "test-windows: the installer, silent, per user"
-"$wine" dist/drevlin-setup-x86_64.exe /S || fail "the installer failed"
+# Under a display: a Wine desktop started without one keeps the next window
+# program on another display from starting at all.
+xvfb-run -a -s "-screen 0 1280x800x24" "$wine" dist/drevlin-setup-x86_64.exe /S || fail "the installer failed"
 profile=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
 installed="$profile/AppData/Local/Programs/Drevlin"
 for file in drevlin.exe drevlin-scan.exe README.md uninstall.exe; do
