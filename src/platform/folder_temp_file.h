@@ -11,6 +11,13 @@ namespace drevlin {
 
 class FolderHandle;
 
+// The stems of the temporary files made in a folder: a copy on its way in
+// (a move across file systems or a restore) and a file written whole. A
+// crash can leave them behind; whoever cleans up knows them by these.
+inline constexpr std::string_view kCopyTempStem = "drevlin-copy";
+inline constexpr std::string_view kRestoreTempStem = "drevlin-restore";
+inline constexpr std::string_view kWriteTempStem = "drevlin-write";
+
 // A new file under a free hidden temporary name inside an open folder, to be
 // filled and then renamed into place, so no one ever sees half a file under
 // the final name. Removed again unless Commit() succeeded; the folder must

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/checked_move.h"
+#include "platform/folder_temp_file.h"
 #include "platform/home_folder.h"
 #include "platform/path_separator.h"
 #include "platform/utf8.h"
@@ -16,9 +17,17 @@ namespace {
 // How often a busy quarantine is tried again (and a stop looked for).
 constexpr auto kLockPoll = std::chrono::milliseconds(100);
 
-// What the store's own temporary files start with: a copy or a write that a
-// crash cut short. Nothing else ever holds them.
-constexpr std::string_view kStaleTempPrefixes[] = {".drevlin-copy.", ".drevlin-write."};
+// Whether `name` is one of the store's own temporary files, a copy or a
+// write that a crash cut short (".<stem>.<random>"). Nothing else holds them.
+bool StaleTemporary(std::string_view name) {
+  for (std::string_view stem : {kCopyTempStem, kWriteTempStem}) {
+    if (name.size() > stem.size() + 2 && name[0] == '.' && name.substr(1, stem.size()) == stem &&
+        name[stem.size() + 1] == '.') {
+      return true;
+    }
+  }
+  return false;
+}
 
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -42,15 +51,16 @@ std::string Unsafe(const Ownership& ownership, std::string_view what, const std:
 // Whether the rated file of `intent` still sits at its place with the
 // stored copy's bytes: a copy whose original was never removed. Its folder
 // is reached as a path (links followed): the file's own identity and bytes
-// decide.
-bool OriginalKept(const QuarantineRecord& intent, const FolderHandle& store) {
+// decide. A size other than the copy's (`storedSize`) decides at once, so a
+// file grown meanwhile is never read whole.
+bool OriginalKept(const QuarantineRecord& intent, const FolderHandle& store, std::uint64_t storedSize) {
   const auto [folder, name] = SplitLastName(intent.original);
   std::error_code error;
   auto from = FolderHandle::Open(std::string(folder), error);
   if (!from) return false;
   const EntryInfo entry = from->Look(name, error);
   if (entry.kind != EntryType::kRegularFile || entry.identity.device != intent.rated.device ||
-      entry.identity.inode != intent.rated.inode) {
+      entry.identity.inode != intent.rated.inode || entry.identity.size != storedSize) {
     return false;
   }
   const auto original = from->ReadFile(name, error);
@@ -160,9 +170,7 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
 
 void QuarantineVault::Settle(const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    bool stale = false;
-    for (std::string_view prefix : kStaleTempPrefixes) stale = stale || name.starts_with(prefix);
-    if (!stale) {
+    if (!StaleTemporary(name)) {
       taken_.insert(name);
       continue;
     }
@@ -197,7 +205,7 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
     Abandon(intent.stored);
     return;
   }
-  if (OriginalKept(intent, folder_)) {
+  if (OriginalKept(intent, folder_, stored.identity.size)) {
     if ((error = folder_.RemoveFile(intent.stored))) {
       notes_.push_back(where + ": a move cut short left a second copy of " + intent.original + " as " +
                        intent.stored + ", which could not be removed: " + error.message());

@@ -173,7 +173,7 @@ std::error_code CopyIntoStore(const FolderHandle& from, std::string_view name, c
 
   const StoredFile plain{.mode = 0600};
   Sha256Digest digest{};
-  auto copy = VerifiedCopy(in.fd, st, store, "drevlin-copy", plain, /*giveOwner=*/false, digest, error);
+  auto copy = VerifiedCopy(in.fd, st, store, kCopyTempStem, plain, /*giveOwner=*/false, digest, error);
   if (!copy) return error;
   if ((error = copy->Commit(storedName, /*replace=*/false))) return error;
 
@@ -258,7 +258,7 @@ std::error_code ReturnFile(const FolderHandle& store, std::string_view storedNam
   if (error != std::errc::cross_device_link) return error;
 
   Sha256Digest copied{};
-  auto copy = VerifiedCopy(in.fd, st, to, "drevlin-restore", kept, giveOwner, copied, error);
+  auto copy = VerifiedCopy(in.fd, st, to, kRestoreTempStem, kept, giveOwner, copied, error);
   if (!copy) return error;
   if (copied != kept.digest) return MoveError::kStoredFileChanged;
   if ((error = copy->Commit(name, /*replace=*/false))) return error;

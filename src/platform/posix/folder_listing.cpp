@@ -237,15 +237,6 @@ bool FolderListing::Next(FolderEntry& entry, std::error_code& error) {
 
 std::uint64_t FolderListing::Mark() const { return stream_->mark; }
 
-std::vector<FolderEntry> OpenedFolder::List(std::error_code& error) const {
-  std::vector<FolderEntry> entries;
-  auto listing = FolderListing::Open(*this, error);
-  if (!listing) return entries;
-  FolderEntry entry;
-  while (listing->Next(entry, error)) entries.push_back(std::move(entry));
-  return entries;
-}
-
 EntryKind OpenedFolder::TypeOf(const std::string& name, std::error_code& error) const {
   error.clear();
   struct stat st {};

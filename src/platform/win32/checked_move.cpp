@@ -329,7 +329,7 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
     }
     if (error != std::errc::cross_device_link) return error;
   }
-  if ((error = CopyThenDelete(*held, keep.digest, keep.size, store, "drevlin-copy", storedName, nullptr))) return error;
+  if ((error = CopyThenDelete(*held, keep.digest, keep.size, store, kCopyTempStem, storedName, nullptr))) return error;
   kept = std::move(keep);
   return {};
 }
@@ -358,7 +358,7 @@ std::error_code ReturnFile(const FolderHandle& store, std::string_view storedNam
     }
     if (error != std::errc::cross_device_link) return error;
   }
-  return CopyThenDelete(*held, digest, bytes, to, "drevlin-restore", name, &kept);
+  return CopyThenDelete(*held, digest, bytes, to, kRestoreTempStem, name, &kept);
 }
 
 std::error_code SettleStoredFile(const FolderHandle& store, std::string_view storedName, StoredFile& kept) {

@@ -305,7 +305,7 @@ std::optional<std::string> FolderHandle::ReadFile(std::string_view name, std::er
 std::error_code FolderHandle::ReplaceFile(std::string_view name, std::span<const std::uint8_t> bytes,
                                           std::uint32_t mode) const {
   std::error_code error;
-  auto temp = FolderTempFile::Create(*this, "drevlin-write", mode, error);
+  auto temp = FolderTempFile::Create(*this, kWriteTempStem, mode, error);
   if (!temp) return error;
   if ((error = temp->WriteAll(bytes))) return error;
   return temp->Commit(name, /*replace=*/true);
