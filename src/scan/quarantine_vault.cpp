@@ -147,6 +147,8 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
       error = "cannot write the quarantine manifest " + manifestPath + ": " + ec.message();
       return std::nullopt;
     }
+    // The new manifest's name reaches the disk before any line in it counts.
+    folder->Sync();
   }
   auto bytes = folder->ReadFile(kManifestName, ec);
   if (!bytes) {
