@@ -31,7 +31,10 @@ struct StoredFile {
 // that the caller may take over is renamed; otherwise (another file system,
 // other links, someone else's file) it is copied, flushed, verified and only
 // then removed from `from`. Any failure leaves the source as it was and
-// nothing in `store`. Fills `kept` on success.
+// nothing in `store`, with one exception: when the source cannot be removed
+// after the copy and is no longer there whole to be sure of, the copy stays
+// under `storedName` (MoveError::kCopyKept), since it may be the only one.
+// Fills `kept` on success and with kCopyKept.
 std::error_code StoreFile(const FolderHandle& from, std::string_view name, const FileIdentity& rated,
                           const FolderHandle& store, std::string_view storedName, StoredFile& kept);
 

@@ -27,6 +27,9 @@ class MoveErrorCategoryImpl : public std::error_category {
         return "the stored file's size or SHA-256 differs from the record";
       case MoveError::kDataNotOnDisk:
         return "its data is not on this disk (a cloud placeholder), and reading it would download it";
+      case MoveError::kCopyKept:
+        return "it could not be removed after it was copied and is no longer the file that was rated, so the copy "
+               "of the rated file is kept in the quarantine too";
     }
     return "unknown move error";
   }

@@ -14,6 +14,7 @@ enum class MoveError {
   kCopyMismatch,        // the copy does not read back as the original
   kStoredFileChanged,   // the stored file's size or SHA-256 is not the one recorded
   kDataNotOnDisk,       // a cloud placeholder: its data is elsewhere, and reading it would fetch it
+  kCopyKept,            // copied, but the source could neither be removed nor confirmed unchanged: both stay
 };
 
 const std::error_category& MoveErrorCategory();

@@ -4,6 +4,7 @@
 
 #include "platform/checked_move.h"
 #include "platform/folder_handle.h"
+#include "platform/move_error.h"
 #include "platform/path_separator.h"
 #include "platform/trusted_folder.h"
 #include "scan/scan_session.h"
@@ -51,6 +52,14 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
     }
     error = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, kept);
     if (!error) break;
+    if (error == MoveError::kCopyKept) {
+      // The rated file's copy may be the only one left: it is recorded, and
+      // the row stays, since something may still be at the file's place.
+      move.error = error.message() + " (as " + vault.Path() + kPathSeparator + record.stored + ")";
+      record.kept = kept;
+      vault.Record(std::move(record));
+      return move;
+    }
     // Not moved: said so at once (a crash before it is settled as the same).
     vault.Abandon(record.stored);
     if (error != std::errc::file_exists) break;

@@ -1,5 +1,6 @@
 #include "scan/quarantine.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/move_error.h"
@@ -410,6 +412,58 @@ TEST_F(QuarantineTest, AcrossFileSystemsTheMoveCopiesVerifiesAndRemoves) {
   EXPECT_EQ(ReadBytes(a), Bytes("across"));
   EXPECT_EQ(ModeOf(a), 0750u);
   EXPECT_FALSE(fs::exists(home / "Virus-Quarantine/a.exe"));
+  fs::remove_all(home);
+}
+
+// Across file systems, a source that vanishes while it is copied leaves the
+// copy as the only one: it is kept and recorded, never removed. The source
+// goes when the copy's temporary file appears; should the move remove it
+// first, the move is simply done. Either way the file is in the quarantine.
+TEST_F(QuarantineTest, ASourceGoneDuringTheCopyLeavesTheCopyKeptAndRecorded) {
+  struct stat tmp {}, shm {};
+  if (::stat(files_.Path().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0 || tmp.st_dev == shm.st_dev ||
+      ::access("/dev/shm", W_OK) != 0) {
+    GTEST_SKIP() << "no second writable file system";
+  }
+  char pattern[] = "/dev/shm/drevlin-home-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path home(pattern);
+  homeVariable_.Set(home.string());
+  Quarantine();  // makes the folder, to be watched
+  const std::string bytes(1 << 20, 'x');
+  const auto a = files_.Write("a.exe", bytes);
+  AddRow(a.string(), true);
+
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, (home / "Virus-Quarantine").c_str(), IN_CREATE), 0);
+  std::thread remover([&] {
+    alignas(inotify_event) char buffer[4096];
+    for (bool seen = false; !seen;) {
+      const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      if (n <= 0) return;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        seen = seen || (event->len > 0 && std::string_view(event->name).starts_with(".drevlin-copy."));
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    ::unlink(a.c_str());
+  });
+  const auto moves = Quarantine();
+  remover.join();
+  ::close(watch);
+
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_FALSE(fs::exists(a));
+  if (!moves[0].moved) {
+    EXPECT_NE(moves[0].error.find(std::error_code(MoveError::kCopyKept).message()), std::string::npos)
+        << moves[0].error;
+  }
+  EXPECT_EQ(ReadBytes(home / "Virus-Quarantine/a.exe"), Bytes(bytes)) << "the only copy";
+  const QuarantineListing listing = ListQuarantined();
+  ASSERT_EQ(listing.held.size(), 1u);
+  EXPECT_EQ(listing.held[0].stored, "a.exe");
   fs::remove_all(home);
 }
 

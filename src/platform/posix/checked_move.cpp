@@ -177,20 +177,29 @@ std::error_code CopyIntoStore(const FolderHandle& from, std::string_view name, c
   if (!copy) return error;
   if ((error = copy->Commit(storedName, /*replace=*/false))) return error;
 
-  // The source goes only while its name still holds the rated file; if it
-  // cannot go, neither does the copy, so the file is never in two places.
-  const std::string storedText(storedName);
+  // The source goes only while its name still holds the rated file. If it
+  // cannot go, the copy goes again, but only while the source is confirmed
+  // there and whole (its name on the rated file, which still hashes as the
+  // copy): the one sure copy is never the one removed.
+  kept = StoredFile{before.mode, before.owner, before.group, static_cast<std::uint64_t>(st.st_size), digest};
   const EntryInfo now = from.Look(name, error);
   if (!error) error = CheckRated(now, rated);
   if (!error && ::unlinkat(from.Descriptor(), std::string(name).c_str(), 0) != 0) error = LastError();
-  if (error) {
-    ::unlinkat(store.Descriptor(), storedText.c_str(), 0);
-    store.Sync();
-    return error;
+  if (!error) {
+    from.Sync();
+    return {};
   }
-  from.Sync();
-  kept = StoredFile{before.mode, before.owner, before.group, static_cast<std::uint64_t>(st.st_size), digest};
-  return {};
+  Sha256Digest again{};
+  std::uint64_t bytes = 0;
+  const bool named = now.kind == EntryType::kRegularFile && now.identity.device == rated.device &&
+                     now.identity.inode == rated.inode;
+  if (!named || Digest(in.fd, nullptr, again, bytes) || bytes != kept.size || again != digest) {
+    store.Sync();
+    return MoveError::kCopyKept;
+  }
+  ::unlinkat(store.Descriptor(), std::string(storedName).c_str(), 0);
+  store.Sync();
+  return error;
 }
 
 }  // namespace

@@ -287,7 +287,8 @@ std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint
   }
 
   if ((error = DeleteByHandle(held.file.Get()))) {
-    if (Intact(held, digest, size)) RemoveCopy(to, name, copy);
+    if (!Intact(held, digest, size)) return MoveError::kCopyKept;
+    RemoveCopy(to, name, copy);
     return error;
   }
   held.file = {};
@@ -329,9 +330,9 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
     }
     if (error != std::errc::cross_device_link) return error;
   }
-  if ((error = CopyThenDelete(*held, keep.digest, keep.size, store, kCopyTempStem, storedName, nullptr))) return error;
-  kept = std::move(keep);
-  return {};
+  error = CopyThenDelete(*held, keep.digest, keep.size, store, kCopyTempStem, storedName, nullptr);
+  if (!error || error == MoveError::kCopyKept) kept = std::move(keep);
+  return error;
 }
 
 std::error_code ReturnFile(const FolderHandle& store, std::string_view storedName, const StoredFile& kept,
