@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+namespace drevlin {
+
+// What failed, where the system's own error number does not say it. The
+// core never words an error: each front end says these in its own language.
+enum class ErrorKind : std::uint8_t {
+  kSystem = 0,           // the system's error says it all
+  kSymbolicLink,         // the entry is a symbolic link; what it points to is not reached through it
+  kFolderOnPathIsLink,   // a folder on the path is a symbolic link, which is not followed
+  kNotRegularFile,       // the entry is a folder, device, FIFO or socket
+  kNotTheRatedFile,      // another file than the one rated (swapped, or changed size)
+  kChangedWhileCopying,  // the file changed while it was being copied
+  kCopyMismatch,         // the copy does not read back as the original
+  kStoredFileChanged,    // the stored file's size or SHA-256 is not the one recorded
+  kDataNotOnDisk,        // a cloud placeholder: reading it would fetch its data
+  kCopyKept,             // copied, but the source could neither be removed nor confirmed unchanged: both stay
+};
+
+// What was being done when it failed.
+enum class Operation : std::uint8_t {
+  kNone = 0,
+  kOpen,
+  kList,
+  kRead,
+  kWrite,
+  kCreate,
+  kMove,
+  kCopy,
+  kRemove,
+  kLock,
+  kRestore,
+};
+
+// The one error type that crosses the layers: our own kind where the system
+// has none, the system's error where there is one, the operation and the
+// path it concerns.
+struct Error {
+  ErrorKind kind = ErrorKind::kSystem;
+  std::error_code system;
+  Operation operation = Operation::kNone;
+  std::string path;
+
+  static Error System(std::error_code system, Operation operation = Operation::kNone, std::string path = {}) {
+    return {ErrorKind::kSystem, system, operation, std::move(path)};
+  }
+  static Error Of(ErrorKind kind, Operation operation = Operation::kNone, std::string path = {},
+                  std::error_code system = {}) {
+    return {kind, system, operation, std::move(path)};
+  }
+  // The same error, said of `where` (a callee knows a name, its caller the
+  // whole path).
+  Error At(std::string where) && {
+    path = std::move(where);
+    return std::move(*this);
+  }
+  bool Is(ErrorKind k) const { return kind == k; }
+  bool Is(std::errc code) const { return system == code; }
+};
+
+// A value or the error that kept it from being made, as `std::expected`.
+template <class T>
+class Result {
+ public:
+  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+
+  bool ok() const { return state_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+
+  T& value() & { return std::get<0>(state_); }
+  const T& value() const& { return std::get<0>(state_); }
+  T&& value() && { return std::get<0>(std::move(state_)); }
+  T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
+  T& operator*() & { return value(); }
+  const T& operator*() const& { return value(); }
+
+  const Error& error() const& { return std::get<1>(state_); }
+  Error&& error() && { return std::get<1>(std::move(state_)); }
+
+ private:
+  std::variant<T, Error> state_;
+};
+
+// Done, or the error that kept it from being done.
+template <>
+class Result<void> {
+ public:
+  Result() = default;
+  Result(Error error) : error_(std::move(error)), failed_(true) {}  // NOLINT: implicit by design
+
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const Error& error() const& { return error_; }
+  Error&& error() && { return std::move(error_); }
+
+ private:
+  Error error_;
+  bool failed_ = false;
+};
+
+using Status = Result<void>;
+
+}  // namespace drevlin
