@@ -26,7 +26,7 @@ bool StoppedEarly(RatingOutcome outcome) {
 std::string FormatRuleTable() {
   std::string out = "RULE  POINTS      WHAT IT LOOKS FOR\n";
   for (const RuleInfo& rule : kRuleTable) {
-    out += Padded(rule.name, 6) + Padded(rule.pointsText, 12) + std::string(rule.description) + "\n";
+    out += Padded(rule.name, 6) + Padded(rule.pointsText, 12) + std::string(rule.english) + "\n";
   }
   out +=
       "\npercent = points x 100 / (5 x D), D = 5 x sections + 25 with a resource section, 5 x sections + 10 "
@@ -63,7 +63,7 @@ std::string FormatExplanation(std::string_view path, const Verdict& verdict) {
                         : hit.section >= 0 ? "section " + std::to_string(hit.section)
                                            : "";
     out += "    " + Padded(rule.name, 5) + Padded(Signed(hit.points), 7) + Padded(where, 13) +
-           std::string(rule.description) + "\n";
+           std::string(rule.english) + "\n";
   }
 
   if (StoppedEarly(verdict.outcome)) {

@@ -44,7 +44,7 @@ std::string RulesTooltip(const Finding& finding) {
     text += hit.points >= 0 ? "  +" : "  ";
     text += std::to_string(hit.points);
     text += "  ";
-    text += rule.description;
+    text += rule.chinese;
   }
   text += "\n" + std::to_string(v.points) + " 分 × 100 / (5 × " + std::to_string(v.divisor) + ") = " +
           PercentText(v.percent);

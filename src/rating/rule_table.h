@@ -5,7 +5,7 @@
 #include <string_view>
 
 // Every rule the rating applies, with its identifier, its points and what it
-// looks for in plain words. The predicates are code (header_rules.cpp,
+// looks for in plain words, in English and in Chinese. The predicates are code (header_rules.cpp,
 // section_rules.cpp, closing_rules.cpp); this table is what a verdict's hits,
 // `drevlin-scan --list-rules` and the window's tooltips name.
 namespace drevlin {
@@ -24,7 +24,8 @@ struct RuleInfo {
   std::string_view name;         // "H1" ... "C6", "V1", "V2"
   std::int32_t points;           // what one firing adds, unless the points vary
   std::string_view pointsText;   // as a reader sees it: "+5", "=15", "+2 or +5", "/6"
-  std::string_view description;  // one line, plain words
+  std::string_view english;      // what it looks for: one line, plain words (the terminal's)
+  std::string_view chinese;      // the same in Chinese (the windows')
   // The rule's code decides its points on each firing (S2, S5, V2); every
   // other rule always adds `points`.
   bool varies = false;

@@ -34,9 +34,11 @@ TEST(FindingTextsTest, TooltipHasTheWholePathTheCompanyEveryRuleAndTheArithmetic
   EXPECT_TRUE(tip.starts_with(path + "\n公司名称: Acme\n")) << tip;
   for (const RuleHit& hit : verdict.hits) {
     EXPECT_NE(tip.find(std::string(RuleName(hit.rule)) + (hit.section >= 0 ? " [节 1]" : "") + "  +" +
-                       std::to_string(hit.points) + "  " + std::string(RuleInfoOf(hit.rule).description)),
+                       std::to_string(hit.points) + "  " + std::string(RuleInfoOf(hit.rule).chinese)),
               std::string::npos)
         << tip;
+    // The window speaks Chinese: the terminal's English stays out.
+    EXPECT_EQ(tip.find(std::string(RuleInfoOf(hit.rule).english)), std::string::npos) << tip;
   }
   EXPECT_NE(tip.find("13 分 × 100 / (5 × 45) = 5%"), std::string::npos) << tip;
 }

@@ -24,7 +24,8 @@ TEST(RuleTable, RowsStandInRuleIdOrderUnderTheirNames) {
     EXPECT_EQ(static_cast<std::size_t>(row.id), i);
     EXPECT_EQ(row.name, names[i]);
     EXPECT_FALSE(row.pointsText.empty()) << row.name;
-    EXPECT_FALSE(row.description.empty()) << row.name;
+    EXPECT_FALSE(row.english.empty()) << row.name;
+    EXPECT_FALSE(row.chinese.empty()) << row.name;
   }
   EXPECT_EQ(RuleName(RuleId::kS10), "S10");
   EXPECT_EQ(RuleInfoOf(RuleId::kH1).pointsText, "=15");
