@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "cli/error_texts.h"
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "platform/utf8.h"
@@ -13,6 +14,14 @@ namespace drevlin::cli {
 namespace {
 
 using nlohmann::json;
+
+// Why a file was not given back; an entry in its place gets the way round it.
+std::string RestoreReason(const Error& error) {
+  if (error.Is(std::errc::file_exists)) {
+    return "something is there now and is not overwritten (--restore-to DIR puts the file elsewhere)";
+  }
+  return ErrorText(error);
+}
 
 }  // namespace
 
@@ -82,7 +91,7 @@ std::string FormatRestore(const RestoreRun& run) {
     out += result.restored ? "restored: " + EscapedText(result.stored) + " -> " + EscapedText(result.destination) + "\n"
                            : "NOT restored: " + EscapedText(result.stored) +
                                  (result.destination.empty() ? "" : " -> " + EscapedText(result.destination)) + " (" +
-                                 result.error + ")\n";
+                                 RestoreReason(result.error) + ")\n";
   }
   return out;
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "cli/cli_options.h"
+#include "cli/error_texts.h"
 #include "cli/exit_status.h"
 #include "cli/explain.h"
 #include "cli/quarantine_report.h"
@@ -127,8 +128,8 @@ VaultWait WaitUntilStopped() { return VaultWait{SayWaiting, &g_quarantineStop}; 
 
 // What opening the quarantine found and settled: damaged manifest lines,
 // moves a crash cut short, stored files gone.
-void ReportNotes(const std::vector<std::string>& notes) {
-  for (const std::string& note : notes) Error("warning: " + EscapeForTerminal(note));
+void ReportNotes(const std::vector<QuarantineNote>& notes) {
+  for (const QuarantineNote& note : notes) Error("warning: " + NoteText(note));
 }
 
 // Quarantines every listed file of `session`; says once why none could be.
@@ -144,8 +145,8 @@ std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status) {
   }
   ReportNotes(run.notes);
 
-  if (!run.error.empty()) {
-    Error("nothing quarantined: " + run.error);
+  if (run.error) {
+    Error("nothing quarantined: " + ErrorText(*run.error, run.refused));
     status = run.interrupted ? kExitInterrupted : kExitError;
     return {};
   }
@@ -166,8 +167,8 @@ int ListQuarantine(const CliOptions& options, StandardOutput& out) {
     const QuarantineSignals signals;
     listing = ListQuarantined(WaitUntilStopped());
   }
-  if (!listing.error.empty()) {
-    Error(listing.error);
+  if (listing.error) {
+    Error(ErrorText(*listing.error, listing.refused));
     return listing.interrupted ? kExitInterrupted : kExitError;
   }
   out.Print(FormatQuarantineList(listing, options.json));
@@ -185,8 +186,8 @@ int Restore(const CliOptions& options, StandardOutput& out) {
   out.Print(FormatRestore(run));
   ReportNotes(run.notes);
   int status = kExitNothingListed;
-  if (!run.error.empty()) {
-    Error(run.error);
+  if (run.error) {
+    Error(ErrorText(*run.error, run.refused));
     status = kExitError;
   }
   if (const int failed = run.Failed(); failed > 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/error_texts.h"
 #include "cli/terminal_text.h"
 #include "platform/utf8.h"
 #include "rating/rule_table.h"
@@ -123,7 +124,7 @@ void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
     if (m.moved) PutExactText(w, "destination", m.destination);
     if (!m.moved) {
       w.Key("error");
-      w.String(m.error);
+      w.String(ErrorText(m.error, PathsIn::kJson));
     }
     w.Key("moved");
     w.Bool(m.moved);
@@ -241,7 +242,7 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
   if (report.quarantine) {
     for (const QuarantineMove& m : *report.quarantine) {
       out += m.moved ? "quarantined: " + EscapeForTerminal(m.source) + " -> " + EscapeForTerminal(m.destination) + "\n"
-                     : "NOT quarantined: " + EscapeForTerminal(m.source) + " (" + m.error + ")\n";
+                     : "NOT quarantined: " + EscapeForTerminal(m.source) + " (" + ErrorText(m.error) + ")\n";
     }
   }
   send(0);

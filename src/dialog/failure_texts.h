@@ -6,6 +6,10 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/error.h"
+#include "scan/quarantine_note.h"
+#include "scan/quarantine_vault.h"
+
 namespace drevlin {
 
 struct ScanSummary;
@@ -14,6 +18,20 @@ struct ScanSummary;
 // for the failures users meet (no permission, a read-only or full disk, a
 // folder in the way, ...) followed by the system's own words in brackets.
 std::string ReasonText(const std::error_code& error);
+
+// The core's error in the window's language: what failed in Chinese, with
+// the system's own words in brackets where it gives some, after what was
+// being done to which path when the error names one ("无法打开 /x：...").
+std::string ErrorText(const Error& error);
+// The same for an error of opening the quarantine, with who owns a folder or
+// manifest refused for its owner or mode.
+std::string ErrorText(const Error& error, const RefusedOwner& refused);
+// The Chinese for one kind of error and one kind of note ("{path}" and the
+// like stand where the note's or error's values go).
+std::string_view ErrorKindText(ErrorKind kind);
+std::string_view NoteKindText(NoteKind kind);
+// What opening the quarantine found or settled, in a sentence.
+std::string NoteText(const QuarantineNote& note);
 
 // The message shown when the folder to scan could not be opened at all.
 std::string ScanFailedText(std::string_view folder, const std::error_code& error);

@@ -6,6 +6,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog.h"
 #include "dialog/dialog_texts.h"
+#include "dialog/failure_texts.h"
 #include "dialog/quarantine_texts.h"
 #include "scan/scan_session.h"
 
@@ -22,7 +23,7 @@ std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed) 
       text += "\n……另有 " + std::to_string(static_cast<std::size_t>(failed) - listed) + " 个";
       break;
     }
-    text += "\n" + move.source + "\n    " + move.error;
+    text += "\n" + move.source + "\n    " + ErrorText(move.error);
     ++listed;
   }
   return text;
@@ -38,18 +39,19 @@ QuarantineRun OnQuarantine(Dialog& dialog, ScanSession* session) {
   QuarantineRun run = QuarantineTicked(session ? *session : none, &busy, [&busy] { busy = true; });
   if (busy.load()) {
     dialog.SetText(IDC_CURRENT_FILE, kTextQuarantineBusy);
-    dialog.ShowMessage(std::string(kTextQuarantineBusy) + "\n" + run.error, MessageStyle::kOwned);
+    dialog.ShowMessage(std::string(kTextQuarantineBusy) + (run.error ? "\n" + ErrorText(*run.error) : std::string()),
+                       MessageStyle::kOwned);
     return run;
   }
-  if (!run.error.empty()) {
-    dialog.ShowMessage("无法隔离：" + run.error, MessageStyle::kOwned);
+  if (run.error) {
+    dialog.ShowMessage("无法隔离：" + ErrorText(*run.error, run.refused), MessageStyle::kOwned);
     return run;
   }
 
   dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run));
   std::string message = FailedMovesMessage(run);
   // What opening the quarantine settled or found damaged is said too.
-  for (const std::string& note : run.notes) message += (message.empty() ? "" : "\n\n") + note;
+  for (const QuarantineNote& note : run.notes) message += (message.empty() ? "" : "\n\n") + NoteText(note);
   if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwned);
   return run;
 }

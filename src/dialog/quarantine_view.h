@@ -38,10 +38,11 @@ std::string HeldColumnText(const QuarantineRecord& record, int column);
 std::string HeldSummaryText(const QuarantineListing& listing);
 
 // What a restore did: how many files went back and, for each that did not,
-// its stored name, where it was to go and why (at most 20 listed).
+// its stored name, where it was to go and why (at most 20 listed), then
+// what opening the quarantine settled or found damaged.
 std::string RestoreResultText(const RestoreRun& run);
 
 // A restore failure in the window's language.
-std::string RestoreReasonText(std::string_view reason);
+std::string RestoreReasonText(const Error& error);
 
 }  // namespace drevlin

@@ -21,7 +21,22 @@ enum class ErrorKind : std::uint8_t {
   kStoredFileChanged,    // the stored file's size or SHA-256 is not the one recorded
   kDataNotOnDisk,        // a cloud placeholder: reading it would fetch its data
   kCopyKept,             // copied, but the source could neither be removed nor confirmed unchanged: both stay
+  kNoFileName,           // the path ends in a separator: it names no file
+  kNoHomeFolder,         // no home folder (HOME unset, no password entry) to hold the quarantine folder
+  kNoQuarantineFolder,   // there is no quarantine folder (yet)
+  kNoManifest,           // the quarantine folder has no manifest: nothing is known of what it holds
+  kOwnedByOther,         // the quarantine folder or manifest belongs to another user: not used
+  kOpenToOthers,         // others may write to the quarantine folder or manifest: not used
+  kStoppedWhileBusy,     // stopped while another Drevlin held the quarantine folder: nothing was done
+  kStopped,              // not tried: the run was stopped first
+  kManifestFailedEarlier,  // not tried: the quarantine manifest could not be written for an earlier file
+  kNotHeld,              // the quarantine holds no file stored under this name
+  kStoredFileMissing,    // the stored file is not in the quarantine folder
+  kRestoredNotRecorded,  // given back, but the manifest could not record it and still lists it
 };
+
+// The last kind, for tables that word every one.
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kRestoredNotRecorded;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {

@@ -7,6 +7,7 @@
 #include "platform/move_error.h"
 #include "platform/path_separator.h"
 #include "platform/trusted_folder.h"
+#include "scan/platform_error.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
@@ -22,14 +23,14 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
   move.source = finding.path.Whole();
   const auto [folder, name] = SplitLastName(move.source);
   if (name.empty()) {
-    move.error = "the path names no file";
+    move.error = Error::Of(ErrorKind::kNoFileName);
     return move;
   }
   std::error_code error;
   // Below the folder the scan started from (resolved then) no link is followed.
   auto from = OpenBelowTrusted(folder, scan.folder, scan.resolvedFolder, error);
   if (!from) {
-    move.error = "cannot reach its folder: " + error.message();
+    move.error = PlatformError(error, Operation::kOpen, std::string(folder));
     return move;
   }
   const EntryInfo before = from->Look(name, error);
@@ -45,9 +46,9 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
   // name meanwhile; the next free one is tried then.
   for (int attempt = 0; attempt < 100; ++attempt) {
     record.stored = vault.FreeName(name);
-    if (const auto journal = vault.Intend(record)) {
+    if (auto journal = vault.Intend(record); !journal) {
       journalFailed = true;
-      move.error = "the quarantine manifest could not be written (" + journal.message() + ")";
+      move.error = std::move(journal).error();
       return move;
     }
     error = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, kept);
@@ -55,7 +56,7 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
     if (error == MoveError::kCopyKept) {
       // The rated file's copy may be the only one left: it is recorded, and
       // the row stays, since something may still be at the file's place.
-      move.error = error.message() + " (as " + vault.Path() + kPathSeparator + record.stored + ")";
+      move.error = Error::Of(ErrorKind::kCopyKept, Operation::kNone, vault.Path() + kPathSeparator + record.stored);
       record.kept = kept;
       vault.Record(std::move(record));
       return move;
@@ -65,7 +66,7 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
     if (error != std::errc::file_exists) break;
   }
   if (error) {
-    move.error = error.message();
+    move.error = PlatformError(error, Operation::kMove);
     return move;
   }
   move.moved = true;
@@ -97,8 +98,12 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
                                const std::function<void()>& waiting) {
   QuarantineRun run;
   run.folder = QuarantineFolder().value_or(std::string());
-  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kCreate, run.error, {waiting, stop}, &run.interrupted);
-  if (!vault) return run;
+  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kCreate, {waiting, stop}, &run.refused);
+  if (!vault) {
+    run.error = std::move(vault).error();
+    run.interrupted = run.error->Is(ErrorKind::kStoppedWhileBusy);
+    return run;
+  }
   run.notes = vault->Notes();
 
   // The ticked rows top to bottom, as the list stands now.
@@ -116,8 +121,7 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
     if (journalFailed || (stop && stop->load())) {
       run.interrupted = run.interrupted || !journalFailed;
       run.moves.push_back({finding.path, {}, false,
-                           journalFailed ? "not tried: the quarantine manifest could not be written"
-                                         : "not tried: the quarantine was interrupted"});
+                           Error::Of(journalFailed ? ErrorKind::kManifestFailedEarlier : ErrorKind::kStopped)});
       continue;
     }
     run.moves.push_back(StoreFinding(*vault, finding, scan, journalFailed));

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "platform/folder_listing.h"
+#include "scan/quarantine_note.h"
 #include "scan/quarantine_vault.h"
 
 namespace drevlin {
@@ -17,7 +20,7 @@ struct QuarantineMove {
   std::string source;
   std::string destination;  // empty when the move failed
   bool moved = false;
-  std::string error;  // why the move failed
+  Error error;  // why the move failed (when not moved)
 };
 
 // One press of Quarantine (or drevlin-scan --quarantine).
@@ -26,11 +29,12 @@ struct QuarantineRun {
   // Why nothing could be moved at all (no home folder, a folder that cannot
   // be made or is refused, a wait for another holder that was stopped):
   // said once, instead of once per file.
-  std::string error;
+  std::optional<Error> error;
+  RefusedOwner refused;               // for a folder refused for its owner or mode
   bool interrupted = false;           // a stop came before every file was tried
   // What opening the quarantine found and settled (damaged manifest lines,
-  // moves a crash cut short), one sentence each.
-  std::vector<std::string> notes;
+  // moves a crash cut short).
+  std::vector<QuarantineNote> notes;
   std::vector<QuarantineMove> moves;  // one per ticked row, in row order
   int Failed() const;
 };

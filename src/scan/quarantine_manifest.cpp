@@ -146,19 +146,18 @@ bool IsPlainStoredName(std::string_view name) {
          name.find_first_of(std::string_view(notInAName, sizeof notInAName)) == std::string_view::npos;
 }
 
-std::optional<QuarantineManifest> QuarantineManifest::Parse(std::string_view bytes, std::string& error) {
+QuarantineManifest QuarantineManifest::Parse(std::string_view bytes) {
   QuarantineManifest manifest;
-  error.clear();
   std::size_t at = 0;
   while (at < bytes.size()) {
     const std::size_t end = bytes.find('\n', at);
     const int number = ++manifest.lines_;
-    auto damaged = [&](const std::string& what) {
-      manifest.damaged_.push_back("line " + std::to_string(number) + " " + what);
+    auto damaged = [&](NoteKind kind, std::string stored = {}) {
+      manifest.damaged_.push_back({.kind = kind, .line = number, .stored = std::move(stored)});
     };
     if (end == std::string_view::npos) {
       // A write cut short by a crash; it never held a whole record.
-      damaged("is cut short (no line end)");
+      damaged(NoteKind::kLineCutShort);
       manifest.endsInsideALine_ = true;
       break;
     }
@@ -168,7 +167,7 @@ std::optional<QuarantineManifest> QuarantineManifest::Parse(std::string_view byt
     if (text.empty()) continue;
     const json line = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (!line.is_object() || !line.contains("event") || !line["event"].is_string()) {
-      damaged("is not a manifest entry");
+      damaged(NoteKind::kLineNotAnEntry);
       continue;
     }
     const std::string& event = line["event"].get_ref<const std::string&>();
@@ -177,29 +176,28 @@ std::optional<QuarantineManifest> QuarantineManifest::Parse(std::string_view byt
     std::string stored;
     if (event == kQuarantined || event == kIntent) {
       if (!ParseRecord(line, event == kIntent, record)) {
-        damaged("lacks a field of a quarantined file or has a wrong one");
+        damaged(NoteKind::kLineBadField);
       } else if (!IsPlainStoredName(record.stored)) {
-        damaged("names a stored file outside the quarantine folder");
+        damaged(NoteKind::kLineStoredOutside, record.stored);
       } else if (event == kIntent) {
         manifest.Intend(std::move(record));
       } else if (manifest.FindHeld(record.stored) != nullptr) {
         // Stored names are unique while held: two records for one stored
         // file cannot both be right, and the earlier could never be given back.
-        damaged("quarantines again a file the manifest already holds");
+        damaged(NoteKind::kLineTakenTwice, record.stored);
       } else {
         manifest.Take(std::move(record));
       }
     } else if (event == kRestored) {
       if (!GetText(line, "stored", stored) || !manifest.ReleaseHeld(stored)) {
-        damaged("is a restore of a file the manifest does not hold");
+        damaged(NoteKind::kLineRestoreNotHeld, stored);
       }
     } else if (event == kAbandoned) {
       if (GetText(line, "stored", stored)) manifest.pending_.erase(stored);
     } else {
-      damaged("has an unknown event");
+      damaged(NoteKind::kLineUnknownEvent);
     }
   }
-  if (!manifest.damaged_.empty()) error = manifest.damaged_.front();
   return manifest;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/checked_move.h"
 #include "platform/file_identity.h"
 #include "rating/verdict.h"
+#include "scan/quarantine_note.h"
 
 namespace drevlin {
 
@@ -51,12 +52,10 @@ class QuarantineManifest {
   // Reads a manifest. A damaged line (cut short, not JSON, a field missing
   // or of the wrong kind, a stored name that is not a plain name, a restore
   // of a file not held) is skipped and listed in Damaged(); the rest counts.
-  // `error` says what the first damaged line is, empty when none is.
-  // Always gives a manifest.
-  static std::optional<QuarantineManifest> Parse(std::string_view bytes, std::string& error);
+  static QuarantineManifest Parse(std::string_view bytes);
 
-  // "line N: what is wrong", one per damaged line, in order.
-  const std::vector<std::string>& Damaged() const { return damaged_; }
+  // What is wrong with each damaged line (its kind and line), in order.
+  const std::vector<QuarantineNote>& Damaged() const { return damaged_; }
   // Whether the last line lacks its line end (a write cut short): the next
   // line must start on a fresh one.
   bool EndsInsideALine() const { return endsInsideALine_; }
@@ -92,7 +91,7 @@ class QuarantineManifest {
   std::vector<bool> held_;                 // per record
   std::unordered_map<std::string, std::size_t> heldByName_;
   std::unordered_map<std::string, QuarantineRecord> pending_;
-  std::vector<std::string> damaged_;
+  std::vector<QuarantineNote> damaged_;
   int lines_ = 0;
   bool endsInsideALine_ = false;
 };

@@ -8,6 +8,7 @@
 #include "platform/path_separator.h"
 #include "platform/resolved_path.h"
 #include "platform/trusted_folder.h"
+#include "scan/platform_error.h"
 #include "scan/quarantine_vault.h"
 
 namespace drevlin {
@@ -37,7 +38,7 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
   result.stored = stored;
   const QuarantineRecord* record = vault.Manifest().FindHeld(stored);
   if (record == nullptr) {
-    result.error = "the quarantine holds no file stored as this name";
+    result.error = Error::Of(ErrorKind::kNotHeld);
     return result;
   }
   const auto [originalFolder, name] = SplitLastName(record->original);
@@ -48,31 +49,35 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
   const std::string& top = intoFolder.empty() ? record->root : folder;
   auto to = OpenBelowTrusted(folder, top, top.empty() ? std::string() : trusted.Resolved(top), error);
   if (!to) {
-    result.error = "cannot reach the folder " + folder + ": " + error.message();
+    result.error = PlatformError(error, Operation::kOpen, folder);
     return result;
   }
   // The stored file is reached through the quarantine folder's handle, by
   // its plain name alone.
   error = ReturnFile(vault.Folder(), stored, record->kept, *to, name);
-  if (error == std::errc::file_exists) {
-    result.error = "something is there now and is not overwritten (--restore-to DIR puts the file elsewhere)";
-  } else if (error == std::errc::no_such_file_or_directory) {
-    result.error = "the stored file is not in the quarantine folder";
-  } else if (error) {
-    result.error = error.message();
+  if (error == std::errc::no_such_file_or_directory) {
+    result.error = Error::Of(ErrorKind::kStoredFileMissing, Operation::kRestore, {}, error);
+    return result;
   }
-  if (error) return result;
+  // An entry at the destination (EEXIST) is the system's to say; each front
+  // end adds how to put the file elsewhere.
+  if (error) {
+    result.error = PlatformError(error, Operation::kRestore);
+    return result;
+  }
   result.restored = true;
   return result;
 }
 
 // The held records whose stored file is gone, named with their line.
-void NoteGoneFiles(const QuarantineVault& vault, std::vector<std::string>& notes) {
+void NoteGoneFiles(const QuarantineVault& vault, std::vector<QuarantineNote>& notes) {
   for (const QuarantineRecord* record : vault.Manifest().Held()) {
     std::error_code error;
     if (vault.Folder().Look(record->stored, error).kind == EntryType::kMissing && !error) {
-      notes.push_back("line " + std::to_string(record->line) + " of the quarantine manifest: the stored file " +
-                      record->stored + " (from " + record->original + ") is gone from the quarantine folder");
+      notes.push_back({.kind = NoteKind::kStoredFileGone,
+                       .line = record->line,
+                       .stored = record->stored,
+                       .path = record->original});
     }
   }
 }
@@ -88,8 +93,12 @@ int RestoreRun::Failed() const {
 QuarantineListing ListQuarantined(const VaultWait& wait) {
   QuarantineListing listing;
   listing.folder = QuarantineFolder().value_or(std::string());
-  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kExisting, listing.error, wait, &listing.interrupted);
-  if (!vault) return listing;
+  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kExisting, wait, &listing.refused);
+  if (!vault) {
+    listing.error = std::move(vault).error();
+    listing.interrupted = listing.error->Is(ErrorKind::kStoppedWhileBusy);
+    return listing;
+  }
   listing.notes = vault->Notes();
   NoteGoneFiles(*vault, listing.notes);
   for (const QuarantineRecord* record : vault->Manifest().Held()) listing.held.push_back(*record);
@@ -100,23 +109,27 @@ RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const st
                               const VaultWait& wait) {
   RestoreRun run;
   run.folder = QuarantineFolder().value_or(std::string());
-  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kExisting, run.error, wait, &run.interrupted);
-  if (!vault) return run;
+  auto vault = QuarantineVault::Open(QuarantineVault::Mode::kExisting, wait, &run.refused);
+  if (!vault) {
+    run.error = std::move(vault).error();
+    run.interrupted = run.error->Is(ErrorKind::kStoppedWhileBusy);
+    return run;
+  }
   run.notes = vault->Notes();
   TrustedFolders trusted;
   for (const std::string& stored : storedNames) {
     if (wait.stop != nullptr && wait.stop->load()) {
       run.interrupted = true;
-      run.results.push_back({stored, {}, false, "not tried: the restore was interrupted"});
+      run.results.push_back({stored, {}, false, Error::Of(ErrorKind::kStopped)});
       continue;
     }
     run.results.push_back(RestoreOne(*vault, stored, intoFolder, trusted));
     // Recorded at once, a line each: a file given back must not be listed
     // as held.
     if (!run.results.back().restored) continue;
-    if (const auto error = vault->Restored(stored, run.results.back().destination, UnixTimeNow())) {
-      run.error = "the quarantine manifest could not be written (" + error.message() + "): " +
-                  run.results.back().destination + " is back, but the manifest still lists it";
+    if (auto recorded = vault->Restored(stored, run.results.back().destination, UnixTimeNow()); !recorded) {
+      run.error = Error::Of(ErrorKind::kRestoredNotRecorded, Operation::kNone, run.results.back().destination,
+                            recorded.error().system);
       break;
     }
   }

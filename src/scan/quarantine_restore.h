@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/error.h"
 #include "scan/quarantine_manifest.h"
+#include "scan/quarantine_note.h"
 #include "scan/quarantine_vault.h"
 
 namespace drevlin {
@@ -12,11 +15,12 @@ namespace drevlin {
 // What the quarantine holds, from its manifest.
 struct QuarantineListing {
   std::string folder;
-  std::string error;  // no folder, or a missing manifest
+  std::optional<Error> error;  // no folder, or a missing manifest
+  RefusedOwner refused;        // for a folder refused for its owner or mode
   std::vector<QuarantineRecord> held;  // in the order they were taken
   // Damaged manifest lines, moves a crash cut short, and held records whose
-  // stored file is gone, one sentence each naming the manifest's line.
-  std::vector<std::string> notes;
+  // stored file is gone, each with the manifest's line.
+  std::vector<QuarantineNote> notes;
   bool interrupted = false;  // stopped while another program held the folder
 };
 
@@ -27,14 +31,16 @@ struct RestoreResult {
   std::string stored;
   std::string destination;  // where it went, or was to go
   bool restored = false;
-  std::string error;
+  Error error;  // why not (when not restored)
 };
 
 struct RestoreRun {
   std::string folder;
-  std::string error;  // why nothing could be restored at all
+  // Why nothing (or, kRestoredNotRecorded, nothing more) could be restored.
+  std::optional<Error> error;
+  RefusedOwner refused;                // for a folder refused for its owner or mode
   std::vector<RestoreResult> results;  // one per name, in the order given
-  std::vector<std::string> notes;      // as for the listing
+  std::vector<QuarantineNote> notes;   // as for the listing
   bool interrupted = false;
   int Failed() const;
 };

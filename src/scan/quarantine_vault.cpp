@@ -9,6 +9,7 @@
 #include "platform/path_separator.h"
 #include "platform/utf8.h"
 #include "scan/json_fields.h"
+#include "scan/platform_error.h"
 
 namespace drevlin {
 
@@ -33,19 +34,14 @@ std::span<const std::uint8_t> BytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Why the folder or manifest at `path` is refused, empty when it is safe:
-// whoever else owns or may write to it could plant records that make a
-// restore create files where they choose.
-std::string Unsafe(const Ownership& ownership, std::string_view what, const std::string& path, const char* mode) {
-  if (ownership.ownedByCaller && !ownership.othersMayWrite) return {};
-  std::string text = std::string(what) + " " + path + " belongs to " + ownership.owner;
-  if (ownership.mode != 0) text += " (mode " + OctalMode(ownership.mode) + ")";
-  text += ownership.ownedByCaller ? " and others may write to it" : ", not to the user running Drevlin";
-  text += ": it is not used, since whoever else can change it could make a restore put files where they choose; "
-          "move it aside, or make it yours alone (mode ";
-  text += mode;
-  text += ")";
-  return text;
+// Whether the folder or manifest at `path` is refused: whoever else owns or
+// may write to it could plant records that make a restore create files where
+// they choose.
+std::optional<Error> Unsafe(const Ownership& ownership, const std::string& path, RefusedOwner* refused) {
+  if (ownership.ownedByCaller && !ownership.othersMayWrite) return std::nullopt;
+  if (refused != nullptr) *refused = {ownership.owner, ownership.mode};
+  return Error::Of(ownership.ownedByCaller ? ErrorKind::kOpenToOthers : ErrorKind::kOwnedByOther, Operation::kNone,
+                   path);
 }
 
 // Whether the rated file of `intent` still sits at its place with the
@@ -78,41 +74,26 @@ std::optional<std::string> QuarantineFolder() {
   return folder;
 }
 
-std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& error, const VaultWait& wait,
-                                                     bool* stopped) {
+Result<QuarantineVault> QuarantineVault::Open(Mode mode, const VaultWait& wait, RefusedOwner* refused) {
   auto home = HomeFolder();
-  if (!home) {
-    error = "there is no home folder to hold the quarantine folder (HOME is not set and the user has no password entry)";
-    return std::nullopt;
-  }
+  if (!home) return Error::Of(ErrorKind::kNoHomeFolder);
   const std::string path = WithTrailingSeparator(*home) + std::string(kQuarantineFolderName);
   std::error_code ec;
   // The home folder is trusted as it is named: a link to it is followed.
   auto homeFolder = FolderHandle::Open(*home, ec);
-  if (!homeFolder) {
-    error = "cannot open the home folder " + *home + " for the quarantine folder: " + ec.message();
-    return std::nullopt;
-  }
+  if (!homeFolder) return Error::System(ec, Operation::kOpen, *home);
   if (mode == Mode::kExisting) {
     std::error_code look;
     if (homeFolder->Look(kQuarantineFolderName, look).kind == EntryType::kMissing && !look) {
-      error = "there is no quarantine folder " + path;
-      return std::nullopt;
+      return Error::Of(ErrorKind::kNoQuarantineFolder, Operation::kNone, path);
     }
   }
   // Made when missing; a link of that name is not followed.
   auto folder = homeFolder->MakeChild(kQuarantineFolderName, 0700, ec);
-  if (!folder) {
-    error = "cannot " + std::string(mode == Mode::kCreate ? "create or open" : "open") + " the quarantine folder " +
-            path + ": " + ec.message();
-    return std::nullopt;
-  }
+  if (!folder) return PlatformError(ec, mode == Mode::kCreate ? Operation::kCreate : Operation::kOpen, path);
   const Ownership folderOwner = folder->OwnershipOf({}, ec);
-  if (ec) {
-    error = "cannot tell who owns the quarantine folder " + path + ": " + ec.message();
-    return std::nullopt;
-  }
-  if (error = Unsafe(folderOwner, "the quarantine folder", path, "0700"); !error.empty()) return std::nullopt;
+  if (ec) return Error::System(ec, Operation::kRead, path);
+  if (auto unsafe = Unsafe(folderOwner, path, refused)) return std::move(*unsafe);
 
   // Another holder is named at once; the wait goes on only while it holds
   // the lock, and a stop ends it with nothing done.
@@ -120,50 +101,40 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
   if (ec == std::errc::resource_unavailable_try_again && wait.waiting) wait.waiting();
   while (ec == std::errc::resource_unavailable_try_again) {
     if (wait.stop != nullptr && wait.stop->load()) {
-      if (stopped != nullptr) *stopped = true;
-      error = "stopped while another Drevlin was using the quarantine folder " + path + ": nothing was done";
-      return std::nullopt;
+      return Error::Of(ErrorKind::kStoppedWhileBusy, Operation::kNone, path);
     }
     std::this_thread::sleep_for(kLockPoll);
     ec = folder->TryLock();
   }
-  if (ec) {
-    error = "cannot lock the quarantine folder " + path + ": " + ec.message();
-    return std::nullopt;
-  }
+  if (ec) return Error::System(ec, Operation::kLock, path);
 
   const std::string manifestPath = path + kPathSeparator + std::string(kManifestName);
   std::optional<AppendFile> journal;
   if (folder->Look(kManifestName, ec).kind != EntryType::kMissing) {
     const Ownership manifestOwner = folder->OwnershipOf(kManifestName, ec);
-    if (!ec && !(error = Unsafe(manifestOwner, "the quarantine manifest", manifestPath, "0600")).empty()) {
-      return std::nullopt;
+    if (!ec) {
+      if (auto unsafe = Unsafe(manifestOwner, manifestPath, refused)) return std::move(*unsafe);
     }
   } else if (!ec && mode == Mode::kCreate) {
     // The first quarantine starts the manifest (files an older version left
     // here simply have no record).
     journal = AppendFile::Open(*folder, kManifestName, 0600, /*create=*/true, ec);
-    if (!journal) {
-      error = "cannot write the quarantine manifest " + manifestPath + ": " + ec.message();
-      return std::nullopt;
-    }
+    if (!journal) return Error::System(ec, Operation::kCreate, manifestPath);
     // The new manifest's name reaches the disk before any line in it counts.
     folder->Sync();
   }
   auto bytes = folder->ReadFile(kManifestName, ec);
   if (!bytes) {
-    error = ec == std::errc::no_such_file_or_directory
-                ? "the quarantine manifest " + manifestPath + " is missing, so nothing is known of what the folder holds"
-                : "cannot read the quarantine manifest " + manifestPath + ": " + ec.message();
-    return std::nullopt;
+    if (ec == std::errc::no_such_file_or_directory) {
+      return Error::Of(ErrorKind::kNoManifest, Operation::kNone, manifestPath);
+    }
+    return Error::System(ec, Operation::kRead, manifestPath);
   }
-  std::string damage;
-  auto manifest = QuarantineManifest::Parse(*bytes, damage);
-  QuarantineVault vault(path, std::move(*folder), std::move(*manifest));
+  QuarantineVault vault(path, std::move(*folder), QuarantineManifest::Parse(*bytes));
   vault.journal_ = std::move(journal);
-  for (const std::string& damaged : vault.manifest_.Damaged()) {
-    vault.notes_.push_back("the quarantine manifest " + manifestPath + ": " + damaged +
-                           "; it is skipped and left as it is");
+  for (QuarantineNote damaged : vault.manifest_.Damaged()) {
+    damaged.path = manifestPath;
+    vault.notes_.push_back(std::move(damaged));
   }
   std::error_code listError;
   vault.Settle(vault.folder_.Names(listError));
@@ -180,8 +151,9 @@ void QuarantineVault::Settle(const std::vector<std::string>& names) {
     // in place under its stored name), so nothing is lost with it.
     if (const auto error = folder_.RemoveFile(name)) {
       taken_.insert(name);
-      notes_.push_back("a temporary file an interrupted move left, " + path_ + kPathSeparator + name +
-                       ", could not be removed: " + error.message());
+      notes_.push_back({.kind = NoteKind::kTemporaryNotRemoved,
+                        .path = path_ + kPathSeparator + name,
+                        .system = error});
     }
   }
   for (const QuarantineRecord& intent : manifest_.Pending()) SettleIntent(intent);
@@ -189,11 +161,14 @@ void QuarantineVault::Settle(const std::vector<std::string>& names) {
 }
 
 void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
-  const std::string where = "line " + std::to_string(intent.line) + " of the quarantine manifest";
+  const auto note = [&](NoteKind kind, std::error_code system = {}) {
+    notes_.push_back({.kind = kind, .line = intent.line, .stored = intent.stored, .path = intent.original,
+                      .system = system});
+  };
   std::error_code error;
   const EntryInfo stored = folder_.Look(intent.stored, error);
   if (error) {
-    notes_.push_back(where + ": a move cut short cannot be settled: " + error.message());
+    note(NoteKind::kCutShortUnsettled, error);
     return;
   }
   if (stored.kind == EntryType::kMissing) {
@@ -202,82 +177,82 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
     return;
   }
   if (stored.kind != EntryType::kRegularFile) {
-    notes_.push_back(where + ": a move cut short is settled as not done, since " + intent.stored +
-                     " in the quarantine folder is not a regular file");
+    note(NoteKind::kCutShortNotAFile);
     Abandon(intent.stored);
     return;
   }
   if (OriginalKept(intent, folder_, stored.identity.size)) {
     if ((error = folder_.RemoveFile(intent.stored))) {
-      notes_.push_back(where + ": a move cut short left a second copy of " + intent.original + " as " +
-                       intent.stored + ", which could not be removed: " + error.message());
+      note(NoteKind::kCutShortSecondCopy, error);
       return;
     }
     Abandon(intent.stored);
-    notes_.push_back(where + ": a move cut short was undone: " + intent.original + " stays where it was");
+    note(NoteKind::kCutShortUndone);
     return;
   }
   QuarantineRecord record = intent;
   if ((error = SettleStoredFile(folder_, intent.stored, record.kept))) {
-    notes_.push_back(where + ": a move cut short left " + intent.stored + ", which cannot be settled: " +
-                     error.message());
+    note(NoteKind::kCutShortStoredUnreadable, error);
     return;
   }
   record.line = 0;
-  if ((error = Record(record))) {
-    notes_.push_back(where + ": a move cut short cannot be recorded: " + error.message());
+  if (auto recorded = Record(record); !recorded) {
+    note(NoteKind::kCutShortNotRecorded, recorded.error().system);
     return;
   }
-  notes_.push_back(where + ": a move cut short was completed: " + intent.original + " is held as " + intent.stored);
+  note(NoteKind::kCutShortCompleted);
 }
 
-std::error_code QuarantineVault::Append(const std::string& line) {
+std::string QuarantineVault::ManifestPath() const { return path_ + kPathSeparator + std::string(kManifestName); }
+
+Status QuarantineVault::Append(const std::string& line) {
   std::error_code error;
   if (!journal_) {
     journal_ = AppendFile::Open(folder_, kManifestName, 0600, /*create=*/false, error);
-    if (!journal_) return error;
+    if (!journal_) return Error::System(error, Operation::kWrite, ManifestPath());
   }
   // A line left open by a crash or a failed write is ended first, so this
   // one stands alone.
   const std::string bytes = manifest_.EndsInsideALine() ? "\n" + line : line;
   error = journal_->Append(BytesOf(bytes));
   manifest_.MarkLineOpen(static_cast<bool>(error));
-  if (!error) unflushed_ = true;
-  return error;
+  if (error) return Error::System(error, Operation::kWrite, ManifestPath());
+  unflushed_ = true;
+  return {};
 }
 
-std::error_code QuarantineVault::Flush(bool withFolder) {
+Status QuarantineVault::Flush(bool withFolder) {
   // The moves the lines record reach the disk with them. Between files
   // the journal's own flush is enough: a record whose move did not reach
   // the disk only names a stored file that is gone, and loses nothing.
   if (withFolder) folder_.Sync();
   if (!unflushed_) return {};
-  if (const auto error = journal_->Flush()) return error;
+  if (const auto error = journal_->Flush()) return Error::System(error, Operation::kWrite, ManifestPath());
   unflushed_ = false;
   return {};
 }
 
-std::error_code QuarantineVault::Intend(const QuarantineRecord& record) {
-  if (auto error = Append(QuarantineManifest::IntentLine(record))) return error;
-  if (auto error = Flush(/*withFolder=*/false)) return error;
+Status QuarantineVault::Intend(const QuarantineRecord& record) {
+  if (auto appended = Append(QuarantineManifest::IntentLine(record)); !appended) return appended;
+  if (auto flushed = Flush(/*withFolder=*/false); !flushed) return flushed;
   manifest_.Intend(record);
   return {};
 }
 
-std::error_code QuarantineVault::Record(QuarantineRecord record) {
-  if (auto error = Append(QuarantineManifest::QuarantinedLine(record))) return error;
+Status QuarantineVault::Record(QuarantineRecord record) {
+  if (auto appended = Append(QuarantineManifest::QuarantinedLine(record)); !appended) return appended;
   manifest_.Take(std::move(record));
   return {};
 }
 
-std::error_code QuarantineVault::Abandon(std::string_view stored) {
-  if (auto error = Append(QuarantineManifest::AbandonedLine(stored))) return error;
+Status QuarantineVault::Abandon(std::string_view stored) {
+  if (auto appended = Append(QuarantineManifest::AbandonedLine(stored)); !appended) return appended;
   manifest_.Abandon(stored);
   return {};
 }
 
-std::error_code QuarantineVault::Restored(std::string_view stored, std::string_view to, std::int64_t time) {
-  if (auto error = Append(QuarantineManifest::RestoredLine(stored, to, time))) return error;
+Status QuarantineVault::Restored(std::string_view stored, std::string_view to, std::int64_t time) {
+  if (auto appended = Append(QuarantineManifest::RestoredLine(stored, to, time)); !appended) return appended;
   manifest_.Release(stored);
   // Flushed with the run's end: should the line be lost, the record names
   // a stored file that is gone, and nothing is lost with it.

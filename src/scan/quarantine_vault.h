@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "platform/append_file.h"
+#include "platform/error.h"
 #include "platform/folder_handle.h"
 #include "scan/quarantine_manifest.h"
+#include "scan/quarantine_note.h"
 
 namespace drevlin {
 
@@ -31,6 +33,14 @@ struct VaultWait {
   const std::atomic<bool>* stop = nullptr;
 };
 
+// Who owns a quarantine folder or manifest refused for its owner or mode
+// (ErrorKind::kOwnedByOther, kOpenToOthers): what the user needs to put it
+// right.
+struct RefusedOwner {
+  std::string owner;
+  std::uint32_t mode = 0;  // 0 when unknown
+};
+
 // The quarantine folder opened for one quarantine, listing or restore: held
 // locked against any other program doing the same, its manifest read and
 // what a crash left there settled.
@@ -41,33 +51,33 @@ class QuarantineVault {
     kExisting,  // both must be there
   };
 
-  // nullopt with `error` saying why, in a sentence naming the folder: no
-  // home folder, the folder cannot be made or opened, it or its manifest
-  // belongs to someone else or others may write to it, the manifest is
-  // missing, or the wait for another holder was stopped (`stopped` is then
-  // set). Damaged lines of the manifest are left as they are and reported
-  // by Notes().
-  static std::optional<QuarantineVault> Open(Mode mode, std::string& error, const VaultWait& wait = {},
-                                             bool* stopped = nullptr);
+  // The vault, or why not, the folder or file named: no home folder, the
+  // folder cannot be made or opened, it or its manifest belongs to someone
+  // else or others may write to it (who and its mode then in `refused`),
+  // the manifest is missing, or the wait for another holder was stopped
+  // (kStoppedWhileBusy). Damaged lines of the manifest are left as they are
+  // and reported by Notes().
+  static Result<QuarantineVault> Open(Mode mode, const VaultWait& wait = {}, RefusedOwner* refused = nullptr);
 
   const std::string& Path() const { return path_; }
   const FolderHandle& Folder() const { return folder_; }
   const QuarantineManifest& Manifest() const { return manifest_; }
-  // What the manifest's reader and the settling of a crash found, one
-  // sentence each ("line 7 ..."): damaged lines, moves cut short, stale
-  // temporary files.
-  const std::vector<std::string>& Notes() const { return notes_; }
+  // What the manifest's reader and the settling of a crash found: damaged
+  // lines, moves cut short, stale temporary files.
+  const std::vector<QuarantineNote>& Notes() const { return notes_; }
+  // The manifest's whole path.
+  std::string ManifestPath() const;
 
   // The journal, a line each and never rewritten. The intent reaches the
   // disk before it returns: no file moves unless it did. The other lines
   // reach it with the next intent or Flush().
-  std::error_code Intend(const QuarantineRecord& record);
-  std::error_code Record(QuarantineRecord record);
-  std::error_code Abandon(std::string_view stored);
-  std::error_code Restored(std::string_view stored, std::string_view to, std::int64_t time);
+  Status Intend(const QuarantineRecord& record);
+  Status Record(QuarantineRecord record);
+  Status Abandon(std::string_view stored);
+  Status Restored(std::string_view stored, std::string_view to, std::int64_t time);
   // Puts every line written on the disk, and with `withFolder` the
   // folder's entries too.
-  std::error_code Flush(bool withFolder = true);
+  Status Flush(bool withFolder = true);
 
   // A name under which a file called `name` can be stored: the name itself
   // when free, else the first free "name.001", "name.002", ... (more digits
@@ -81,7 +91,7 @@ class QuarantineVault {
   QuarantineVault(std::string path, FolderHandle folder, QuarantineManifest manifest)
       : path_(std::move(path)), folder_(std::move(folder)), manifest_(std::move(manifest)) {}
   bool Taken(const std::string& name) const;
-  std::error_code Append(const std::string& line);
+  Status Append(const std::string& line);
   void Settle(const std::vector<std::string>& names);
   void SettleIntent(const QuarantineRecord& intent);
 
@@ -90,7 +100,7 @@ class QuarantineVault {
   QuarantineManifest manifest_;
   std::optional<AppendFile> journal_;
   bool unflushed_ = false;
-  std::vector<std::string> notes_;
+  std::vector<QuarantineNote> notes_;
   std::unordered_set<std::string> taken_;
   std::unordered_map<std::string, std::uint64_t> nextNumber_;
 };

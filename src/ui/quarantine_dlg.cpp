@@ -128,7 +128,7 @@ void QuarantineDlg::OnRestore(bool chooseFolder) {
   }
   const RestoreRun run = RestoreQuarantined(names, into);
   Refresh();
-  QMessageBox box(run.Failed() > 0 || !run.error.empty() ? QMessageBox::Warning : QMessageBox::NoIcon,
+  QMessageBox box(run.Failed() > 0 || run.error ? QMessageBox::Warning : QMessageBox::NoIcon,
                   QCoreApplication::applicationName(), FromBytes(RestoreResultText(run)), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();

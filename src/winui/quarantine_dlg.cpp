@@ -212,7 +212,7 @@ void QuarantineDlg::OnRestore(bool chooseFolder) {
   }
   const RestoreRun run = RestoreQuarantined(names, into);
   Refresh();
-  const UINT icon = run.Failed() > 0 || !run.error.empty() ? MB_ICONWARNING : 0;
+  const UINT icon = run.Failed() > 0 || run.error ? MB_ICONWARNING : 0;
   ::MessageBoxW(window_, win32::ToWide(RestoreResultText(run)).c_str(), ProgramName().c_str(), MB_OK | icon);
 }
 

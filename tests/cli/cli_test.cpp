@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/error_texts.h"
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "dialog/control_ids.h"
@@ -562,13 +563,67 @@ TEST(DrevlinScanTest, QuarantineListAndRestoreRoundTripAwkwardNames) {
   EXPECT_NE(run.out.find("NOT restored"), std::string::npos) << run.out;
 }
 
+bool AllAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Every kind of failure and every note has its English wording; the values
+// stand where the wording puts them.
+TEST(ErrorTextsTest, EveryErrorAndNoteKindIsWordedInEnglish) {
+  for (int k = 1; k <= static_cast<int>(kLastErrorKind); ++k) {
+    const auto kind = static_cast<ErrorKind>(k);
+    const std::string text = ErrorText(Error::Of(kind, Operation::kMove, "/q/a.exe"));
+    EXPECT_FALSE(ErrorKindText(kind).empty()) << k;
+    EXPECT_TRUE(AllAscii(text)) << k << ": " << text;
+    EXPECT_NE(text.find("/q/a.exe"), std::string::npos) << k << ": " << text;
+  }
+  for (int k = 0; k <= static_cast<int>(kLastNoteKind); ++k) {
+    const QuarantineNote note{static_cast<NoteKind>(k), 7, "a.exe", "/home/u/a.exe",
+                              std::make_error_code(std::errc::permission_denied)};
+    const std::string text = NoteText(note);
+    EXPECT_TRUE(AllAscii(text)) << k << ": " << text;
+    EXPECT_EQ(text.find('{'), std::string::npos) << k << ": " << text;
+    EXPECT_TRUE(text.ends_with(": Permission denied")) << k << ": " << text;
+  }
+  EXPECT_EQ(ErrorText(Error::System(std::make_error_code(std::errc::permission_denied), Operation::kOpen, "/x")),
+            "cannot open /x: Permission denied");
+}
+
+// The failures the windows say in Chinese, the terminal says in English:
+// a quarantine folder others may write to, a damaged manifest line, a name
+// the quarantine does not hold.
+TEST(DrevlinScanTest, QuarantineFailuresAreSaidInEnglish) {
+  Tree tree;
+  const fs::path vault = tree.home.Path() / "Virus-Quarantine";
+  fs::create_directory(vault);
+  std::ofstream(vault / "manifest.jsonl") << "not json\n";
+  ::chmod((vault / "manifest.jsonl").c_str(), 0600);
+  ::chmod(vault.c_str(), 0777);
+  CommandResult run = RunScan({"--json", "-q", "--quarantine", tree.Folder()}, tree.home.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("nothing quarantined: others may write to " + vault.string() + ": it is not used"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("mode 0777)"), std::string::npos) << run.err;
+  EXPECT_TRUE(AllAscii(run.err)) << run.err;
+
+  ::chmod(vault.c_str(), 0700);
+  run = RunScan({"--restore", "never-held.exe"}, tree.home.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "NOT restored: never-held.exe (the quarantine holds no file stored as this name)\n");
+  EXPECT_NE(run.err.find("warning: the quarantine manifest " + (vault / "manifest.jsonl").string() +
+                         ": line 1 is not a manifest entry; it is skipped and left as it is"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(AllAscii(run.err + run.out)) << run.err;
+}
+
 TEST(DrevlinScanTest, QuarantineErrorsAreSaidOnceAndModesAreChecked) {
   Tree tree;
   const fs::path noHome = tree.home.Path() / "missing";
   const CommandResult run = RunScan({"-q", "--quarantine", tree.Folder()}, noHome);
   EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("nothing quarantined: cannot open the home folder " + noHome.string() +
-                         " for the quarantine folder: No such file or directory"),
+  EXPECT_NE(run.err.find("nothing quarantined: cannot open " + noHome.string() + ": No such file or directory"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("drevlin-scan", 1), std::string::npos) << "said once: " << run.err;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "scan/scan_session.h"
@@ -47,6 +48,58 @@ TEST(IncompleteScanTextTest, ListsTwentyThenCountsTheRest) {
   EXPECT_EQ(text.find("/t/f20"), std::string::npos);
   EXPECT_EQ(text.find("/t/d0"), std::string::npos);
   EXPECT_TRUE(text.ends_with("\n……另有 5 个")) << text;
+}
+
+// Two English words in a row: the start of a sentence the window must not show.
+bool HasEnglishWords(std::string_view text) {
+  static const std::regex kWords("[A-Za-z]{2,} [A-Za-z]{2,}");
+  return std::regex_search(text.begin(), text.end(), kWords);
+}
+
+// Every kind of failure and every note has its Chinese wording, with no
+// English sentence in it; the values stand where the wording puts them.
+TEST(FailureTextsTest, EveryErrorAndNoteKindIsWordedInChinese) {
+  for (int k = 1; k <= static_cast<int>(kLastErrorKind); ++k) {
+    const auto kind = static_cast<ErrorKind>(k);
+    const std::string text = ErrorText(Error::Of(kind, Operation::kMove, "/q/文件.exe"));
+    EXPECT_FALSE(ErrorKindText(kind).empty()) << k;
+    EXPECT_FALSE(HasEnglishWords(ErrorKindText(kind))) << k << ": " << text;
+    EXPECT_NE(text.find("/q/文件.exe"), std::string::npos) << k << ": " << text;
+  }
+  for (int k = 0; k <= static_cast<int>(kLastNoteKind); ++k) {
+    const QuarantineNote note{static_cast<NoteKind>(k), 7, "a.exe", "/home/u/a.exe",
+                              std::make_error_code(std::errc::permission_denied)};
+    const std::string text = NoteText(note);
+    EXPECT_FALSE(HasEnglishWords(NoteKindText(note.kind))) << k << ": " << text;
+    EXPECT_EQ(text.find('{'), std::string::npos) << k << ": " << text;
+    EXPECT_TRUE(text.ends_with("没有权限 (Permission denied)")) << k << ": " << text;
+  }
+}
+
+TEST(FailureTextsTest, SystemErrorsKeepTheSystemsWordsAndNeverGoBlank) {
+  const struct {
+    Error error;
+    std::string shown;
+  } cases[] = {
+      {Error::System(std::make_error_code(std::errc::permission_denied), Operation::kOpen, "/x"),
+       "无法打开 /x：没有权限 (Permission denied)"},
+      {Error::System(std::make_error_code(std::errc::no_space_on_device), Operation::kWrite),
+       "磁盘空间不足 (No space left on device)"},
+      {Error::Of(ErrorKind::kCopyKept, Operation::kMove, "/q/a.exe"),
+       "复制后无法删除原文件，且它已不再是被评估的那个文件，因此被评估文件的副本也保留在隔离区中：/q/a.exe"},
+      {Error::Of(ErrorKind::kNotTheRatedFile, Operation::kMove, {}, std::make_error_code(std::errc::io_error)),
+       "已不再是被评估的那个文件（被替换或大小已变） (Input/output error)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorText(c.error), c.shown);
+
+  // A category whose message is empty still says something.
+  class Silent : public std::error_category {
+   public:
+    const char* name() const noexcept override { return "silent"; }
+    std::string message(int) const override { return {}; }
+  };
+  static const Silent silent;
+  EXPECT_EQ(ErrorText(Error::System(std::error_code(42, silent))), "错误 42");
 }
 
 }  // namespace

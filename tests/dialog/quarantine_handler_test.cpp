@@ -65,6 +65,34 @@ TEST_F(QuarantineHandlerTest, StatusSaysDoneAndCountsTheFilesLeft) {
 #endif
 
 #ifndef _WIN32  // the quarantine folder is placed through HOME
+// What the core reports reaches the box in Chinese, never as an English
+// sentence: a file swapped after the rating, and a quarantine folder others
+// may write to.
+TEST_F(QuarantineHandlerTest, FailuresAreWordedInChinese) {
+  ScanSession session;
+  const auto rated = files_.Write("swapped.exe", "rated");
+  testing::AddFinding(session, rated.string(), 30);
+  session.Findings().SetTicked(0, true);
+  fs::remove(rated);
+  files_.Write("swapped.exe", "another file");
+  OnQuarantine(dialog_, &session);
+  ASSERT_EQ(dialog_.Messages().size(), 1u);
+  EXPECT_EQ(dialog_.Messages()[0].text,
+            "1 个文件未能隔离，仍在原处：\n\n" + rated.string() + "\n    已不再是被评估的那个文件（被替换或大小已变）");
+
+  fs::permissions(home_.Path() / "Virus-Quarantine", fs::perms::all);
+  OnQuarantine(dialog_, &session);
+  ASSERT_EQ(dialog_.Messages().size(), 2u);
+  const std::string refused = dialog_.Messages()[1].text;
+  EXPECT_TRUE(refused.starts_with("无法隔离：其他用户可以写入 " + (home_.Path() / "Virus-Quarantine").string() +
+                                  "，因此不使用"))
+      << refused;
+  EXPECT_NE(refused.find("权限 0777）"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("others"), std::string::npos) << refused;
+}
+#endif
+
+#ifndef _WIN32  // the quarantine folder is placed through HOME
 TEST_F(QuarantineHandlerTest, AQuarantineFolderThatCannotBeMadeIsReportedOnce) {
   homeVariable_.Set((home_.Path() / "missing").string());
   ScanSession session;
@@ -84,7 +112,7 @@ TEST_F(QuarantineHandlerTest, AQuarantineFolderThatCannotBeMadeIsReportedOnce) {
 
 TEST(QuarantineStatusTextTest, SaysWhatMovedOrHowToStart) {
   const QuarantineMove moved{"/a", "/q/a", true, {}};
-  const QuarantineMove stayed{"/b", {}, false, "why"};
+  const QuarantineMove stayed{"/b", {}, false, Error::Of(ErrorKind::kNotTheRatedFile)};
   const struct {
     std::vector<QuarantineMove> moves;
     std::string status;
@@ -125,9 +153,9 @@ TEST_F(QuarantineHandlerTest, AnotherHolderIsSaidAtOnceAndNothingMoves) {
 
 TEST(FailedMovesMessageTest, LongListsAreCut) {
   QuarantineRun run;
-  for (int i = 0; i < 5; ++i) run.moves.push_back({"/f" + std::to_string(i), {}, false, "why"});
+  for (int i = 0; i < 5; ++i) run.moves.push_back({"/f" + std::to_string(i), {}, false, Error::Of(ErrorKind::kStopped)});
   const std::string text = FailedMovesMessage(run, 3);
-  EXPECT_NE(text.find("/f2\n    why"), std::string::npos) << text;
+  EXPECT_NE(text.find("/f2\n    未尝试：操作已被中止"), std::string::npos) << text;
   EXPECT_EQ(text.find("/f3"), std::string::npos);
   EXPECT_NE(text.find("另有 2 个"), std::string::npos);
 }

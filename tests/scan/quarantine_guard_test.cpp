@@ -18,6 +18,7 @@
 #include "scan/quarantine.h"
 #include "scan/quarantine_restore.h"
 #include "scan/scan_session.h"
+#include "support/error_print.h"
 #include "support/findings.h"
 #include "support/pe_image_builder.h"
 #include "support/scoped_home.h"
@@ -54,23 +55,24 @@ TEST_F(QuarantineGuardTest, AFolderOrManifestOthersOwnOrMayWriteIsRefused) {
   struct Case {
     const char* what;
     void (*prepare)(const fs::path& vault);
-    std::string error;
+    ErrorKind kind;
+    std::uint32_t mode;
+    bool manifest;
   };
   const Case cases[] = {
       {"folder of another user",
-       [](const fs::path& vault) { ASSERT_EQ(::chown(vault.c_str(), 65534, 65534), 0); },
-       "(mode 0700), not to the user running Drevlin"},
-      {"folder others may write to",
-       [](const fs::path& vault) { ASSERT_EQ(::chmod(vault.c_str(), 0777), 0); },
-       "belongs to root (mode 0777) and others may write to it"},
-      {"folder its group may write to",
-       [](const fs::path& vault) { ASSERT_EQ(::chmod(vault.c_str(), 0770), 0); }, "(mode 0770)"},
+       [](const fs::path& vault) { ASSERT_EQ(::chown(vault.c_str(), 65534, 65534), 0); }, ErrorKind::kOwnedByOther,
+       0700, false},
+      {"folder others may write to", [](const fs::path& vault) { ASSERT_EQ(::chmod(vault.c_str(), 0777), 0); },
+       ErrorKind::kOpenToOthers, 0777, false},
+      {"folder its group may write to", [](const fs::path& vault) { ASSERT_EQ(::chmod(vault.c_str(), 0770), 0); },
+       ErrorKind::kOpenToOthers, 0770, false},
       {"manifest of another user",
        [](const fs::path& vault) { ASSERT_EQ(::chown((vault / "manifest.jsonl").c_str(), 65534, 0), 0); },
-       "the quarantine manifest " + std::string("")},
+       ErrorKind::kOwnedByOther, 0600, true},
       {"manifest others may write to",
        [](const fs::path& vault) { ASSERT_EQ(::chmod((vault / "manifest.jsonl").c_str(), 0666), 0); },
-       "(mode 0666) and others may write to it"},
+       ErrorKind::kOpenToOthers, 0666, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,12 +81,15 @@ TEST_F(QuarantineGuardTest, AFolderOrManifestOthersOwnOrMayWriteIsRefused) {
     c.prepare(Vault());
     const auto file = files_.Write("second.exe", "2");
     const QuarantineRun run = QuarantineOne(file);
-    EXPECT_NE(run.error.find(c.error), std::string::npos) << run.error;
-    EXPECT_NE(run.error.find("it is not used"), std::string::npos) << run.error;
+    ASSERT_TRUE(run.error);
+    EXPECT_EQ(run.error->kind, c.kind) << run.error;
+    EXPECT_EQ(run.error->path, (c.manifest ? Vault() / "manifest.jsonl" : Vault()).string());
+    EXPECT_EQ(run.refused.mode, c.mode);
+    EXPECT_EQ(run.refused.owner, c.kind == ErrorKind::kOwnedByOther ? "nobody" : "root");
     EXPECT_TRUE(run.moves.empty());
     EXPECT_EQ(ReadBytes(file), Bytes("2"));
-    EXPECT_NE(ListQuarantined().error, "");
-    EXPECT_FALSE(RestoreQuarantined(std::vector<std::string>{"first.exe"}, "").error.empty());
+    EXPECT_TRUE(ListQuarantined().error);
+    EXPECT_TRUE(RestoreQuarantined(std::vector<std::string>{"first.exe"}, "").error);
     EXPECT_TRUE(fs::exists(Vault() / "first.exe"));
   }
 }
@@ -94,11 +99,14 @@ TEST_F(QuarantineGuardTest, AQuarantineFolderThatIsALinkOrAFileIsRefused) {
   fs::create_directory_symlink(elsewhere.Path(), Vault());
   const auto file = files_.Write("a.exe", "a");
   QuarantineRun run = QuarantineOne(file);
-  EXPECT_NE(run.error.find("symbolic link"), std::string::npos) << run.error;
+  ASSERT_TRUE(run.error);
+  EXPECT_TRUE(run.error->Is(ErrorKind::kFolderOnPathIsLink) || run.error->Is(ErrorKind::kSymbolicLink))
+      << run.error;
   fs::remove(Vault());
   std::ofstream(Vault()) << "a file";
   run = QuarantineOne(file);
-  EXPECT_NE(run.error.find("Not a directory"), std::string::npos) << run.error;
+  ASSERT_TRUE(run.error);
+  EXPECT_TRUE(run.error->Is(std::errc::not_a_directory)) << run.error;
   EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
   EXPECT_EQ(ReadBytes(file), Bytes("a"));
 }
@@ -129,7 +137,8 @@ TEST_F(QuarantineGuardTest, AnotherHolderIsNamedAtOnceAndAStopEndsTheWait) {
   std::thread run([&] {
     const QuarantineRun stopped = QuarantineOne(file, &stop, [&] { ++told; });
     EXPECT_TRUE(stopped.interrupted);
-    EXPECT_NE(stopped.error.find("another Drevlin was using the quarantine folder"), std::string::npos);
+    ASSERT_TRUE(stopped.error);
+    EXPECT_EQ(stopped.error->kind, ErrorKind::kStoppedWhileBusy) << stopped.error;
     EXPECT_TRUE(stopped.moves.empty());
   });
   while (told.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -175,7 +184,7 @@ TEST_F(QuarantineGuardTest, TheNamedFolderIsTrustedThroughItsLinksButNothingBelo
       moved += move.moved ? 1 : 0;
     } else {
       EXPECT_FALSE(move.moved);
-      EXPECT_NE(move.error.find("symbolic link"), std::string::npos) << move.error;
+      EXPECT_EQ(move.error.kind, ErrorKind::kFolderOnPathIsLink) << move.error;
     }
   }
   ASSERT_EQ(moved, 1);

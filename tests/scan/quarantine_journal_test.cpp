@@ -17,6 +17,7 @@
 #include "scan/quarantine_manifest.h"
 #include "scan/quarantine_restore.h"
 #include "scan/scan_session.h"
+#include "support/error_print.h"
 #include "support/findings.h"
 #include "support/scoped_home.h"
 #include "support/temp_folder.h"
@@ -47,9 +48,9 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-bool Contains(const std::vector<std::string>& notes, std::string_view part) {
+bool Contains(const std::vector<QuarantineNote>& notes, NoteKind kind, int line) {
   for (const auto& note : notes) {
-    if (note.find(part) != std::string::npos) return true;
+    if (note.kind == kind && note.line == line) return true;
   }
   return false;
 }
@@ -64,7 +65,7 @@ class QuarantineJournalTest : public ::testing::Test {
     for (const auto& path : paths) testing::AddFinding(session, path.string(), 60);
     for (int r = 0; r < session.Findings().Count(); ++r) session.Findings().SetTicked(r, true);
     QuarantineRun run = QuarantineTicked(session);
-    EXPECT_EQ(run.error, "");
+    EXPECT_FALSE(run.error) << run.error;
     return run;
   }
 
@@ -143,7 +144,7 @@ TEST_F(QuarantineJournalTest, TheNextRunSettlesWhatACrashLeft) {
   Append(Vault() / ".drevlin-copy.abcdefghij", "half a copy");
 
   const QuarantineListing listing = ListQuarantined();
-  ASSERT_EQ(listing.error, "");
+  ASSERT_FALSE(listing.error) << listing.error;
   ASSERT_EQ(HeldNames(listing), std::vector<std::string>{"renamed.exe"});
   EXPECT_EQ(listing.held[0].original, renamed.string());
   EXPECT_EQ(listing.held[0].kept.mode, 0755u);
@@ -151,8 +152,8 @@ TEST_F(QuarantineJournalTest, TheNextRunSettlesWhatACrashLeft) {
   struct stat st {};
   ASSERT_EQ(::stat((Vault() / "renamed.exe").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_TRUE(Contains(listing.notes, "line 1 of the quarantine manifest: a move cut short was completed"));
-  EXPECT_TRUE(Contains(listing.notes, "line 2 of the quarantine manifest: a move cut short was undone"));
+  EXPECT_TRUE(Contains(listing.notes, NoteKind::kCutShortCompleted, 1));
+  EXPECT_TRUE(Contains(listing.notes, NoteKind::kCutShortUndone, 2));
 
   EXPECT_EQ(ReadBytes(copied), Bytes("copied payload"));
   EXPECT_FALSE(fs::exists(Vault() / "copied.exe"));
@@ -161,7 +162,7 @@ TEST_F(QuarantineJournalTest, TheNextRunSettlesWhatACrashLeft) {
 
   // Settled once: the next opening finds nothing left to do.
   const QuarantineListing again = ListQuarantined();
-  EXPECT_TRUE(again.notes.empty()) << again.notes.front();
+  EXPECT_TRUE(again.notes.empty()) << static_cast<int>(again.notes.front().kind);
   const RestoreRun restored = RestoreQuarantined(std::vector<std::string>{"renamed.exe"}, "");
   ASSERT_TRUE(restored.results.at(0).restored) << restored.results[0].error;
   EXPECT_EQ(ReadBytes(renamed), Bytes("renamed payload"));
@@ -178,31 +179,34 @@ TEST_F(QuarantineJournalTest, DamagedLinesAreNamedSkippedAndNeverRewritten) {
     line["stored"] = stored;
     return line.dump() + "\n";
   };
-  const std::string damaged[] = {
-      "not json\n",
-      "{\"event\": \"quarantined\", \"stored\": \"x\"}\n",  // fields missing
-      forged("../elsewhere/victim.txt"),
-      forged(".."),
-      forged(std::string("a\0b", 3)),
-      forged("manifest.jsonl"),
-      "{\"event\": \"restored\", \"stored\": \"never-held\"}\n",
-      "{\"event\": \"renamed\"}\n",
-      forged("good1.exe"),  // held already: which original is right cannot be told
+  const std::pair<std::string, NoteKind> damaged[] = {
+      {"not json\n", NoteKind::kLineNotAnEntry},
+      {"{\"event\": \"quarantined\", \"stored\": \"x\"}\n", NoteKind::kLineBadField},
+      {forged("../elsewhere/victim.txt"), NoteKind::kLineStoredOutside},
+      {forged(".."), NoteKind::kLineStoredOutside},
+      {forged(std::string("a\0b", 3)), NoteKind::kLineStoredOutside},
+      {forged("manifest.jsonl"), NoteKind::kLineStoredOutside},
+      {"{\"event\": \"restored\", \"stored\": \"never-held\"}\n", NoteKind::kLineRestoreNotHeld},
+      {"{\"event\": \"renamed\"}\n", NoteKind::kLineUnknownEvent},
+      // Held already: which original is right cannot be told.
+      {forged("good1.exe"), NoteKind::kLineTakenTwice},
   };
-  for (const std::string& line : damaged) Append(Manifest(), line);
+  for (const auto& [line, kind] : damaged) Append(Manifest(), line);
   ASSERT_EQ(QuarantinePaths({files_.Write("good2.exe", "2")}).Failed(), 0);
   Append(Manifest(), "{\"event\": \"quarant");  // cut short
   const std::string bytes = Slurp(Manifest());
 
   const QuarantineListing listing = ListQuarantined();
-  EXPECT_EQ(listing.error, "");
+  EXPECT_FALSE(listing.error) << listing.error;
   EXPECT_EQ(HeldNames(listing), (std::vector<std::string>{"good1.exe", "good2.exe"}));
   ASSERT_EQ(listing.notes.size(), std::size(damaged) + 1);
   for (std::size_t i = 0; i < std::size(damaged); ++i) {
-    EXPECT_TRUE(Contains(listing.notes, "line " + std::to_string(i + 3) + " ")) << i;
+    EXPECT_EQ(listing.notes[i].kind, damaged[i].second) << i;
+    EXPECT_EQ(listing.notes[i].line, static_cast<int>(i) + 3);
+    EXPECT_EQ(listing.notes[i].path, Manifest().string());
   }
-  EXPECT_TRUE(Contains(listing.notes, "line 14 is cut short"));
-  EXPECT_TRUE(Contains(listing.notes, "line 5 names a stored file outside the quarantine folder"));
+  EXPECT_EQ(listing.notes[2].stored, "../elsewhere/victim.txt");
+  EXPECT_TRUE(Contains(listing.notes, NoteKind::kLineCutShort, 14));
   EXPECT_EQ(Slurp(Manifest()), bytes);
 
   // A forged name reaches nothing outside; the good records still work, and
@@ -222,8 +226,10 @@ TEST_F(QuarantineJournalTest, AStoredFileThatIsGoneIsNamedWithItsLine) {
   const QuarantineListing listing = ListQuarantined();
   EXPECT_EQ(HeldNames(listing), (std::vector<std::string>{"a.exe", "b.exe"}));
   ASSERT_EQ(listing.notes.size(), 1u);
-  EXPECT_NE(listing.notes[0].find("line 2 of the quarantine manifest: the stored file a.exe"), std::string::npos)
-      << listing.notes[0];
+  EXPECT_EQ(listing.notes[0].kind, NoteKind::kStoredFileGone);
+  EXPECT_EQ(listing.notes[0].line, 2);
+  EXPECT_EQ(listing.notes[0].stored, "a.exe");
+  EXPECT_EQ(listing.notes[0].path, (files_.Path() / "a.exe").string());
 }
 
 TEST(PlainStoredNameTest, OnlyOnePlainNameInsideTheFolder) {

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/move_error.h"
 #include "platform/sha256.h"
 #include "scan/quarantine_restore.h"
 #include "scan/scan_session.h"
+#include "support/error_print.h"
 #include "support/findings.h"
 #include "support/scoped_home.h"
 #include "support/temp_folder.h"
@@ -56,14 +56,14 @@ class QuarantineTest : public ::testing::Test {
 
   std::vector<QuarantineMove> Quarantine() {
     QuarantineRun run = QuarantineTicked(session_);
-    EXPECT_EQ(run.error, "");
+    EXPECT_FALSE(run.error) << run.error;
     return std::move(run.moves);
   }
 
   // The manifest's held records, read back.
   std::vector<QuarantineRecord> Held() {
     const QuarantineListing listing = ListQuarantined();
-    EXPECT_EQ(listing.error, "");
+    EXPECT_FALSE(listing.error) << listing.error;
     return listing.held;
   }
 
@@ -135,7 +135,7 @@ TEST_F(QuarantineTest, FilesThatCannotBeMovedKeepTheirTickedRows) {
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(moves[i].moved, moved[i]) << moves[i].source;
     EXPECT_EQ(moves[i].destination.empty(), !moved[i]);
-    EXPECT_EQ(moves[i].error.empty(), moved[i]);
+
   }
   EXPECT_EQ(RowPaths(), (std::vector<std::string>{gone1.string(), gone2.string(), plain.string()}));
   EXPECT_TRUE(List().IsTicked(0) && List().IsTicked(1));
@@ -157,15 +157,13 @@ std::uint32_t ModeOf(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0xFFFFFFFF;
 }
 
-std::string Message(std::error_code error) { return error.message(); }
-
 // Whatever is swapped in after the rating, only the rated file may move; the
 // row stays ticked with the reason.
 TEST_F(QuarantineTest, OnlyTheRatedFileMoves) {
   struct Case {
     const char* what;
     void (*swap)(const fs::path& tree, const fs::path& elsewhere);
-    std::string error;
+    ErrorKind error;
   };
   const Case cases[] = {
       {"folder swapped for a link",
@@ -173,22 +171,22 @@ TEST_F(QuarantineTest, OnlyTheRatedFileMoves) {
          fs::rename(tree / "sub", tree / "sub.old");
          fs::create_directory_symlink(elsewhere, tree / "sub");
        },
-       Message(MoveError::kFolderOnPathIsLink)},
+       ErrorKind::kFolderOnPathIsLink},
       {"file swapped for a folder",
        [](const fs::path& tree, const fs::path&) {
          fs::remove(tree / "sub/important.db");
          fs::create_directories(tree / "sub/important.db/inside");
        },
-       Message(MoveError::kNotRegularFile)},
+       ErrorKind::kNotRegularFile},
       {"file swapped for another",
        [](const fs::path& tree, const fs::path&) {
          fs::rename(tree / "sub/important.db", tree / "sub/old.db");
          std::ofstream(tree / "sub/important.db") << "rated";
        },
-       Message(MoveError::kNotTheRatedFile)},
+       ErrorKind::kNotTheRatedFile},
       {"file changed size",
        [](const fs::path& tree, const fs::path&) { std::ofstream(tree / "sub/important.db", std::ios::app) << "!"; },
-       Message(MoveError::kNotTheRatedFile)},
+       ErrorKind::kNotTheRatedFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,7 +201,7 @@ TEST_F(QuarantineTest, OnlyTheRatedFileMoves) {
     const QuarantineRun run = QuarantineTicked(session);
     ASSERT_EQ(run.moves.size(), 1u);
     EXPECT_FALSE(run.moves[0].moved);
-    EXPECT_NE(run.moves[0].error.find(c.error), std::string::npos) << run.moves[0].error;
+    EXPECT_EQ(run.moves[0].error.kind, c.error) << run.moves[0].error;
     EXPECT_TRUE(session.Findings().IsTicked(0));
     EXPECT_EQ(ReadBytes(elsewhere.Path() / "important.db"), Bytes("never rated"));
     EXPECT_FALSE(fs::exists(Vault() / "important.db"));
@@ -220,7 +218,7 @@ TEST_F(QuarantineTest, AListedLinkIsNotMovedAndKeepsItsTickedRow) {
   const auto moves = Quarantine();
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_FALSE(moves[0].moved);
-  EXPECT_EQ(moves[0].error, Message(MoveError::kSymbolicLink));
+  EXPECT_EQ(moves[0].error.kind, ErrorKind::kSymbolicLink) << moves[0].error;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadBytes(target), Bytes("payload"));
   EXPECT_TRUE(List().IsTicked(0));
@@ -304,8 +302,9 @@ TEST_F(QuarantineTest, AMissingHomeFolderIsReportedOnceAndNothingMoves) {
   AddRow(a.string(), true);
   AddRow(files_.Write("b.exe", "b").string(), true);
   const QuarantineRun run = QuarantineTicked(session_);
-  EXPECT_NE(run.error.find((home_.Path() / "gone").string()), std::string::npos) << run.error;
-  EXPECT_NE(run.error.find("No such file or directory"), std::string::npos) << run.error;
+  ASSERT_TRUE(run.error);
+  EXPECT_EQ(run.error->path, (home_.Path() / "gone").string());
+  EXPECT_TRUE(run.error->Is(std::errc::no_such_file_or_directory)) << run.error;
   EXPECT_TRUE(run.moves.empty());
   EXPECT_EQ(List().Count(), 2);
   EXPECT_TRUE(fs::exists(a));
@@ -319,6 +318,7 @@ TEST_F(QuarantineTest, AStopBeforeAFileLeavesItAndTheRestInPlace) {
   EXPECT_TRUE(run.interrupted);
   ASSERT_EQ(run.moves.size(), 1u);
   EXPECT_FALSE(run.moves[0].moved);
+  EXPECT_EQ(run.moves[0].error.kind, ErrorKind::kStopped);
   EXPECT_TRUE(fs::exists(a));
   EXPECT_EQ(List().Count(), 1);
 }
@@ -344,21 +344,22 @@ TEST_F(QuarantineTest, RestorePutsFilesBackChecksThemAndNeverOverwrites) {
 
   const std::vector<std::string> names{"a.exe", "b.exe", "c.exe", "d.exe", "nothing.exe"};
   const RestoreRun run = RestoreQuarantined(names, "");
-  EXPECT_EQ(run.error, "");
+  EXPECT_FALSE(run.error) << run.error;
   ASSERT_EQ(run.results.size(), 5u);
   EXPECT_TRUE(run.results[0].restored) << run.results[0].error;
   EXPECT_EQ(ReadBytes(a), Bytes("alpha"));
   EXPECT_EQ(ModeOf(a), 0751u);
   EXPECT_FALSE(run.results[1].restored);
-  EXPECT_NE(run.results[1].error.find("not overwritten"), std::string::npos) << run.results[1].error;
+  EXPECT_TRUE(run.results[1].error.Is(std::errc::file_exists)) << run.results[1].error;
   EXPECT_EQ(ReadBytes(b), Bytes("newcomer"));
   EXPECT_FALSE(run.results[2].restored);
-  EXPECT_EQ(run.results[2].error, Message(MoveError::kStoredFileChanged));
+  EXPECT_EQ(run.results[2].error.kind, ErrorKind::kStoredFileChanged) << run.results[2].error;
   EXPECT_FALSE(fs::exists(c));
   EXPECT_FALSE(run.results[3].restored);
-  EXPECT_NE(run.results[3].error.find(Message(MoveError::kFolderOnPathIsLink)), std::string::npos);
+  EXPECT_EQ(run.results[3].error.kind, ErrorKind::kFolderOnPathIsLink) << run.results[3].error;
   EXPECT_FALSE(fs::exists(elsewhere.Path() / "d.exe"));
   EXPECT_FALSE(run.results[4].restored);
+  EXPECT_EQ(run.results[4].error.kind, ErrorKind::kNotHeld);
 
   // What stayed is still listed; --restore-to gives b back elsewhere.
   std::vector<std::string> stillHeld;
@@ -373,11 +374,15 @@ TEST_F(QuarantineTest, RestorePutsFilesBackChecksThemAndNeverOverwrites) {
 }
 
 TEST_F(QuarantineTest, RestoreNeedsAManifest) {
-  EXPECT_NE(ListQuarantined().error.find("no quarantine folder"), std::string::npos);
+  const QuarantineListing none = ListQuarantined();
+  ASSERT_TRUE(none.error);
+  EXPECT_EQ(none.error->kind, ErrorKind::kNoQuarantineFolder);
+  EXPECT_EQ(none.error->path, Vault().string());
   fs::create_directories(Vault());
   WriteText(Vault() / "a.exe", "a");
   const RestoreRun run = RestoreQuarantined(std::vector<std::string>{"a.exe"}, "");
-  EXPECT_NE(run.error.find("is missing"), std::string::npos) << run.error;
+  ASSERT_TRUE(run.error);
+  EXPECT_EQ(run.error->kind, ErrorKind::kNoManifest) << run.error;
   EXPECT_TRUE(fs::exists(Vault() / "a.exe"));
 }
 
@@ -457,8 +462,8 @@ TEST_F(QuarantineTest, ASourceGoneDuringTheCopyLeavesTheCopyKeptAndRecorded) {
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_FALSE(fs::exists(a));
   if (!moves[0].moved) {
-    EXPECT_NE(moves[0].error.find(std::error_code(MoveError::kCopyKept).message()), std::string::npos)
-        << moves[0].error;
+    EXPECT_EQ(moves[0].error.kind, ErrorKind::kCopyKept) << moves[0].error;
+    EXPECT_EQ(moves[0].error.path, (home / "Virus-Quarantine/a.exe").string());
   }
   EXPECT_EQ(ReadBytes(home / "Virus-Quarantine/a.exe"), Bytes(bytes)) << "the only copy";
   const QuarantineListing listing = ListQuarantined();

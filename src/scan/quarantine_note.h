@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace drevlin {
+
+// What opening the quarantine found or settled on its own, said to the user
+// after the run: damaged manifest lines, moves a crash cut short, stored
+// files gone. Each front end words these.
+enum class NoteKind : std::uint8_t {
+  // A manifest line skipped and left as it is.
+  kLineCutShort,          // it has no line end (a write cut short)
+  kLineNotAnEntry,        // not a JSON object with an "event"
+  kLineBadField,          // a field of a quarantined file is missing or wrong
+  kLineStoredOutside,     // it names a stored file that is not a plain name in the folder
+  kLineTakenTwice,        // it quarantines again a file the manifest already holds
+  kLineRestoreNotHeld,    // it restores a file the manifest does not hold
+  kLineUnknownEvent,      // its "event" is none the manifest knows
+  // A move a crash cut short (the manifest's intent on `line`).
+  kCutShortUnsettled,     // the stored name could not be looked at (`system`)
+  kCutShortNotAFile,      // settled as not done: `stored` is not a regular file
+  kCutShortSecondCopy,    // `path` is still there, its second copy `stored` could not be removed (`system`)
+  kCutShortUndone,        // undone: `path` stays where it was
+  kCutShortStoredUnreadable,  // `stored` could not be checked (`system`)
+  kCutShortNotRecorded,   // completed, but the manifest could not record it (`system`)
+  kCutShortCompleted,     // completed: `path` is held as `stored`
+  // Other findings.
+  kTemporaryNotRemoved,   // a temporary file an interrupted move left (`path`) could not be removed (`system`)
+  kStoredFileGone,        // the record on `line` names `stored` (from `path`), which is gone from the folder
+};
+
+inline constexpr NoteKind kLastNoteKind = NoteKind::kStoredFileGone;
+
+struct QuarantineNote {
+  NoteKind kind = NoteKind::kLineNotAnEntry;
+  int line = 0;            // the manifest line it concerns; 0 for none
+  std::string stored;      // the stored name it concerns, if any
+  std::string path;        // the original path or the file's whole path, if any
+  std::error_code system;  // the system's error, if any
+};
+
+// A front end's wording `pattern` with "{line}", "{stored}" and "{path}"
+// replaced by the values given, so each language puts them where it reads
+// best.
+std::string FilledWording(std::string_view pattern, int line, std::string_view stored, std::string_view path);
+inline std::string FilledWording(std::string_view pattern, const QuarantineNote& note) {
+  return FilledWording(pattern, note.line, note.stored, note.path);
+}
+
+}  // namespace drevlin
