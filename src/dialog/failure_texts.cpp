@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "scan/json_fields.h"
+#include "scan/platform_error.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
@@ -125,6 +126,11 @@ std::string SystemWords(const std::error_code& error) {
 std::string ReasonText(const std::error_code& error) {
   for (const Reason& reason : kReasons) {
     if (error == reason.code) return std::string(reason.text) + " (" + SystemWords(error) + ")";
+  }
+  // The platform's own codes (a cloud placeholder the walk did not read)
+  // have no system words: their kind says it.
+  if (const Error typed = PlatformError(error); typed.kind != ErrorKind::kSystem) {
+    return std::string(ErrorKindText(typed.kind));
   }
   return SystemWords(error);
 }

@@ -72,23 +72,24 @@ TEST(FailureTextsTest, EveryErrorAndNoteKindIsWordedInChinese) {
     const std::string text = NoteText(note);
     EXPECT_FALSE(HasEnglishWords(NoteKindText(note.kind))) << k << ": " << text;
     EXPECT_EQ(text.find('{'), std::string::npos) << k << ": " << text;
-    EXPECT_TRUE(text.ends_with("没有权限 (Permission denied)")) << k << ": " << text;
+    EXPECT_TRUE(text.ends_with("没有权限 (" + note.system.message() + ")")) << k << ": " << text;
   }
 }
 
 TEST(FailureTextsTest, SystemErrorsKeepTheSystemsWordsAndNeverGoBlank) {
+  const auto words = [](std::errc code) { return std::make_error_code(code).message(); };
   const struct {
     Error error;
     std::string shown;
   } cases[] = {
       {Error::System(std::make_error_code(std::errc::permission_denied), Operation::kOpen, "/x"),
-       "无法打开 /x：没有权限 (Permission denied)"},
+       "无法打开 /x：没有权限 (" + words(std::errc::permission_denied) + ")"},
       {Error::System(std::make_error_code(std::errc::no_space_on_device), Operation::kWrite),
-       "磁盘空间不足 (No space left on device)"},
+       "磁盘空间不足 (" + words(std::errc::no_space_on_device) + ")"},
       {Error::Of(ErrorKind::kCopyKept, Operation::kMove, "/q/a.exe"),
        "复制后无法删除原文件，且它已不再是被评估的那个文件，因此被评估文件的副本也保留在隔离区中：/q/a.exe"},
       {Error::Of(ErrorKind::kNotTheRatedFile, Operation::kMove, {}, std::make_error_code(std::errc::io_error)),
-       "已不再是被评估的那个文件（被替换或大小已变） (Input/output error)"},
+       "已不再是被评估的那个文件（被替换或大小已变） (" + words(std::errc::io_error) + ")"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorText(c.error), c.shown);
 

@@ -39,6 +39,7 @@ TEST(QuarantineViewTest, HighestPercentOrNewestFirst) {
 // The reasons a restore gives are worded in Chinese, keeping the folder and
 // the system's words in brackets.
 TEST(QuarantineViewTest, RestoreReasonsInTheWindowsLanguage) {
+  const auto words = [](std::errc code) { return std::make_error_code(code).message(); };
   const struct {
     Error error;
     std::string shown;
@@ -46,10 +47,10 @@ TEST(QuarantineViewTest, RestoreReasonsInTheWindowsLanguage) {
       {Error::System(std::make_error_code(std::errc::file_exists), Operation::kRestore),
        "原处已有同名的文件，不会覆盖（可用“恢复到...”放到别的目录）"},
       {Error::System(std::make_error_code(std::errc::no_such_file_or_directory), Operation::kOpen, "/gone"),
-       "无法打开 /gone：文件或目录不存在 (No such file or directory)"},
+       "无法打开 /gone：文件或目录不存在 (" + words(std::errc::no_such_file_or_directory) + ")"},
       {Error::Of(ErrorKind::kNotHeld), "隔离区中没有以此名存储的文件"},
       {Error::Of(ErrorKind::kFolderOnPathIsLink, Operation::kOpen, "/x/d"), "无法打开 /x/d：路径上的某个文件夹是符号链接，不会跟随"},
-      {Error::System(std::make_error_code(std::errc::permission_denied)), "没有权限 (Permission denied)"},
+      {Error::System(std::make_error_code(std::errc::permission_denied)), "没有权限 (" + words(std::errc::permission_denied) + ")"},
   };
   for (const auto& c : cases) EXPECT_EQ(RestoreReasonText(c.error), c.shown);
 
@@ -60,7 +61,7 @@ TEST(QuarantineViewTest, RestoreReasonsInTheWindowsLanguage) {
             "已恢复 1 个文件。\n1 个文件未能恢复，仍在隔离区：\n\nb -> /x/b\n    隔离文件夹中找不到这个存储的文件"
             "\n\n隔离区记录第 4 行：存储的文件 c（来自 /x/c）已不在隔离文件夹中");
   run.error = Error::System(std::make_error_code(std::errc::permission_denied), Operation::kOpen, "/q");
-  EXPECT_EQ(RestoreResultText(run), "无法恢复：无法打开 /q：没有权限 (Permission denied)");
+  EXPECT_EQ(RestoreResultText(run), "无法恢复：无法打开 /q：没有权限 (" + words(std::errc::permission_denied) + ")");
   // A file given back that the manifest could not record: what went back is
   // still counted.
   run.error = Error::Of(ErrorKind::kRestoredNotRecorded, Operation::kNone, "/x/a",
