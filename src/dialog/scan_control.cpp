@@ -246,6 +246,7 @@ void ScanControl::StopAndWait() {
   state_->StopAll();
   state_->worker.DropWaiting();
   state_->worker.WaitUntilIdle();
+  state_->events.TakeAll();  // for a window that is going
 }
 
 std::shared_ptr<ScanSession> ScanControl::Session() const {

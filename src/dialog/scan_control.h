@@ -49,7 +49,7 @@ class ScanControl {
   // Waits for the worker, then applies what it posted.
   void WaitForWorker();
   // Stops whatever runs, drops what has not begun, and waits for the
-  // worker: the dialog is closing. What it posted is left unapplied.
+  // worker: the dialog is closing. What it posted is dropped unapplied.
   void StopAndWait();
 
   // The scan the dialog shows (running or ended); null before the first.

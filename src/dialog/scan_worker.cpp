@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog.h"
@@ -37,19 +38,27 @@ class PostingScanObserver : public ScanObserver {
 
   void OnFileStarted(std::string_view path) override { events_.Post(FileStarted{std::string(path)}); }
 
+  // A finding is posted with its file's count, so that the window shows the
+  // row and both counts in one step.
   void OnFindingAdded(const Finding& finding, int, std::int32_t suspiciousCount) override {
-    events_.Post(FindingAdded{finding, suspiciousCount});
+    pending_.push_back(FindingAdded{finding, suspiciousCount});
     dialog_.Pace(PaceStep::kAfterFinding);
   }
 
   void OnFileRated(std::int32_t number) override {
-    events_.Post(FileRated{number});
+    pending_.push_back(FileRated{number});
+    events_.Post(std::move(pending_));
+    pending_.clear();
     dialog_.Pace(PaceStep::kAfterEntry);
   }
 
   void OnFolderWalked() override { dialog_.Pace(PaceStep::kAfterEntry); }
 
-  void OnWalkEnded(const ScanSummary&) override { events_.Post(WalkEnded{start_}); }
+  void OnWalkEnded(const ScanSummary&) override {
+    pending_.push_back(WalkEnded{start_});
+    events_.Post(std::move(pending_));
+    pending_.clear();
+  }
 
   void OnScanEnded(const ScanSummary& summary) override { events_.Post(ScanEnded{start_, summary}); }
 
@@ -57,6 +66,7 @@ class PostingScanObserver : public ScanObserver {
   WindowEventQueue& events_;
   Dialog& dialog_;
   const std::uint64_t start_;
+  std::vector<WindowEvent> pending_;
 };
 
 }  // namespace

@@ -3,11 +3,18 @@
 namespace drevlin {
 
 void WindowEventQueue::Post(WindowEvent event) {
+  std::vector<WindowEvent> one;
+  one.push_back(std::move(event));
+  Post(std::move(one));
+}
+
+void WindowEventQueue::Post(std::vector<WindowEvent> events) {
+  if (events.empty()) return;
   bool wasEmpty = false;
   {
     std::lock_guard lock(mutex_);
     wasEmpty = events_.empty();
-    events_.push_back(std::move(event));
+    for (WindowEvent& event : events) events_.push_back(std::move(event));
   }
   // Outside the lock: waking may take the window system's own locks.
   if (wasEmpty && wake_) wake_();

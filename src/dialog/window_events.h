@@ -66,8 +66,9 @@ class WindowEventQueue {
  public:
   explicit WindowEventQueue(std::function<void()> wake) : wake_(std::move(wake)) {}
 
-  // Any thread.
+  // Any thread. Events posted together are taken together.
   void Post(WindowEvent event);
+  void Post(std::vector<WindowEvent> events);
   // Everything posted so far, oldest first; the queue is empty after.
   std::deque<WindowEvent> TakeAll();
   bool Empty() const;

@@ -368,37 +368,49 @@ void MainDlg::Wake() {
   if (HWND window = window_.load()) ::PostMessageW(window, kDrainEvents, 0, 0);
 }
 
+// The field operations run on the window's thread; called from another
+// thread (a test that drives the window), they are carried there.
 void MainDlg::SetText(int id, std::string_view text) {
-  texts_[id] = std::string(text);
-  if (HWND window = window_.load()) ::SetDlgItemTextW(window, id, win32::ToWide(text).c_str());
+  Exclusive([&] {
+    texts_[id] = std::string(text);
+    if (HWND window = window_.load()) ::SetDlgItemTextW(window, id, win32::ToWide(text).c_str());
+  });
 }
 
 std::string MainDlg::GetText(int id) {
-  const auto it = texts_.find(id);
-  return it == texts_.end() ? std::string() : it->second;
+  std::string text;
+  Exclusive([&] {
+    const auto it = texts_.find(id);
+    if (it != texts_.end()) text = it->second;
+  });
+  return text;
 }
 
 void MainDlg::Enable(int id, bool on) {
-  HWND window = window_.load();
-  if (!window) return;
-  HWND control = ::GetDlgItem(window, id);
-  // A button disabled while it has the focus would leave the focus
-  // nowhere; the list takes it, as in the other window.
-  if (!on && ::GetFocus() == control) ::SetFocus(::GetDlgItem(window, IDC_RESULT_LIST));
-  ::EnableWindow(control, on ? TRUE : FALSE);
+  Exclusive([&] {
+    HWND window = window_.load();
+    if (!window) return;
+    HWND control = ::GetDlgItem(window, id);
+    // A button disabled while it has the focus would leave the focus
+    // nowhere; the list takes it, as in the other window.
+    if (!on && ::GetFocus() == control) ::SetFocus(::GetDlgItem(window, IDC_RESULT_LIST));
+    ::EnableWindow(control, on ? TRUE : FALSE);
+  });
 }
 
 void MainDlg::ShowMessage(std::string_view text, MessageStyle style) {
   std::wstring wide = win32::ToWide(text);
-  HWND window = window_.load();
   if (style == MessageStyle::kOwned) {
-    ::MessageBoxW(window, wide.c_str(), ProgramName().c_str(), MB_OK);
+    Exclusive([&] { ::MessageBoxW(window_.load(), wide.c_str(), ProgramName().c_str(), MB_OK); });
     return;
   }
-  if (window == nullptr) return;  // nobody left to tell
   // Nothing waits for it: the box is shown from the window's own queue.
-  notices_.push_back(std::move(wide));
-  ::PostMessageW(window, kShowNotice, 0, 0);
+  Exclusive([&] {
+    HWND window = window_.load();
+    if (window == nullptr) return;  // nobody left to tell
+    notices_.push_back(std::move(wide));
+    ::PostMessageW(window, kShowNotice, 0, 0);
+  });
 }
 
 void MainDlg::ShowNotices() {
