@@ -1,14 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "scan/pace.h"
 
 namespace drevlin {
-
-class ScanSession;
 
 // Where the worker paces itself: after every entry (a file rated, a folder
 // walked) and after each finding.
@@ -20,16 +17,16 @@ enum class PaceStep { kAfterEntry, kAfterFinding };
 // as its caption.
 enum class MessageStyle {
   kOwned,        // OK button, no icon; the caller waits until it is closed
-  kOwnedWarning  // warning icon; the caller (the scan's worker) does not wait.
+  kOwnedWarning  // warning icon; the caller does not wait (a scan's report).
                  // At most one shows at a time: a second waits for the first
                  // to be closed (or takes its place), never stacks on it
 };
 
 // What the handlers see of a window: the field operations by control
-// identifier, and the result list as the view of one scan's findings. Every
-// operation may be called from a scan's worker thread; the window carries it
-// out whole on the thread that owns the controls and returns when it is done.
-// Texts are UTF-8 (paths are the file system's own bytes).
+// identifier. They run on the window's own thread only. A scan's worker
+// never calls them and never waits for the window: it posts events, and
+// wakes the window (Wake) to apply them on its thread. Texts are UTF-8
+// (paths are the file system's own bytes).
 class Dialog {
  public:
   virtual ~Dialog() = default;
@@ -39,18 +36,14 @@ class Dialog {
   virtual void Enable(int id, bool on) = 0;
   virtual void ShowMessage(std::string_view text, MessageStyle style) = 0;
 
-  // Runs `step` whole on the controls' thread, so that a sequence of field
-  // operations and changes to the shown findings cannot interleave with
-  // anything else that touches them.
-  virtual void Exclusive(const std::function<void()>& step) = 0;
+  // Any thread, returns at once: asks the window's thread to call
+  // ScanControl::DrainEvents soon. Carries no data, so it can be posted
+  // however the window's system posts (a posted message, an event).
+  virtual void Wake() = 0;
 
-  // Makes the result list show `session`'s findings (and follow them) from
-  // now on. Called inside Exclusive when a scan starts; the session outlives
-  // its being shown.
-  virtual void ShowFindings(ScanSession& session) = 0;
-
-  // The window's pacing: the worker pauses after `step` so that the window
-  // stays responsive (PaceMilliseconds says how long).
+  // The window's pacing, called by the worker (the one call it makes): it
+  // pauses after `step` so that the window keeps up and stays responsive
+  // (PaceMilliseconds says how long).
   virtual void Pace(PaceStep step) = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "dialog/quarantine_handler.h"
 
-#include <atomic>
+#include <algorithm>
 #include <string>
 
 #include "dialog/control_ids.h"
@@ -29,23 +29,46 @@ std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed) 
   return text;
 }
 
-QuarantineRun OnQuarantine(Dialog& dialog, ScanSession* session) {
-  // Before the first scan there is nothing to move, but the folder is made
-  // all the same.
+namespace {
+
+std::vector<std::int32_t> TickedDiscoveries(ScanSession& session) {
+  std::vector<std::int32_t> ticked;
+  session.Exclusive([&] {
+    const FindingList& list = session.Findings();
+    for (int r = 0; r < list.Count(); ++r) {
+      if (list.IsTicked(r)) ticked.push_back(list.At(r).discovery);
+    }
+  });
+  return ticked;
+}
+
+}  // namespace
+
+QuarantineRun RunQuarantine(ScanSession* session, const std::atomic<bool>& stop,
+                            const std::function<void()>& waiting, std::vector<std::int32_t>& moved) {
   ScanSession none;
-  // The window's thread never waits for another Drevlin: it says so at
-  // once and moves nothing, and the user presses again later.
-  std::atomic<bool> busy{false};
-  QuarantineRun run = QuarantineTicked(session ? *session : none, &busy, [&busy] { busy = true; });
-  if (busy.load()) {
-    dialog.SetText(IDC_CURRENT_FILE, kTextQuarantineBusy);
-    dialog.ShowMessage(std::string(kTextQuarantineBusy) + (run.error ? "\n" + ErrorText(*run.error) : std::string()),
-                       MessageStyle::kOwned);
-    return run;
+  ScanSession& from = session ? *session : none;
+  std::vector<std::int32_t> ticked = TickedDiscoveries(from);
+  QuarantineRun run = QuarantineTicked(from, &stop, waiting);
+  // Moved are the ticked rows that are gone: a row stays whenever its file
+  // may still be in its place.
+  std::vector<std::int32_t> left = TickedDiscoveries(from);
+  std::sort(left.begin(), left.end());
+  for (const std::int32_t discovery : ticked) {
+    if (!std::binary_search(left.begin(), left.end(), discovery)) moved.push_back(discovery);
+  }
+  return run;
+}
+
+void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
+  if (run.interrupted && run.moves.empty()) {
+    // Stopped while another Drevlin held the quarantine, or before it began.
+    dialog.SetText(IDC_CURRENT_FILE, kTextQuarantineStopped);
+    return;
   }
   if (run.error) {
     dialog.ShowMessage("无法隔离：" + ErrorText(*run.error, run.refused), MessageStyle::kOwned);
-    return run;
+    return;
   }
 
   dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run));
@@ -53,7 +76,6 @@ QuarantineRun OnQuarantine(Dialog& dialog, ScanSession* session) {
   // What opening the quarantine settled or found damaged is said too.
   for (const QuarantineNote& note : run.notes) message += (message.empty() ? "" : "\n\n") + NoteText(note);
   if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwned);
-  return run;
 }
 
 }  // namespace drevlin

@@ -1,149 +1,257 @@
 #include "dialog/scan_control.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog.h"
 #include "dialog/dialog_texts.h"
+#include "dialog/failure_texts.h"
+#include "dialog/quarantine_handler.h"
 #include "dialog/scan_worker.h"
+#include "dialog/window_events.h"
+#include "dialog/window_worker.h"
 #include "scan/quarantine.h"
+#include "scan/scan_log.h"
 
 namespace drevlin {
 
 struct ScanControl::State {
-  State(Dialog& d, ScanOptions o) : dialog(d), options(o) {}
+  State(Dialog& d, ScanOptions o) : dialog(d), options(std::move(o)), events([&d] { d.Wake(); }) {}
 
   Dialog& dialog;
   const ScanOptions options;
+  WindowEventQueue events;
 
-  // Bumped by every Start and Stop. A start that had to wait for the
-  // previous worker goes ahead only if nothing was pressed since. Written on
-  // the dialog's thread, read inside Exclusive steps.
-  std::atomic<std::uint64_t> generation{0};
-  // The generation of the latest Start: only its worker restores the buttons.
-  std::atomic<std::uint64_t> latestStart{0};
+  // ---- the window's thread only ----
+  FindingList shown;
+  // The press whose end gives the buttons back: the latest Start or
+  // Quarantine. An older scan that ends meanwhile leaves them alone.
+  std::uint64_t buttonsOwner = 0;
+  // The latest Start: only its scan's failures are said out loud.
+  std::uint64_t latestStart = 0;
+  // The stop of the latest quarantine pressed.
+  std::shared_ptr<std::atomic<bool>> quarantineStop;
+  bool draining = false;
 
-  // Threads started and not yet at their very end.
-  std::atomic<int> active{0};
-  // Guards `worker`, the latest thread; each thread joins the one before it.
-  std::mutex mutex;
-  std::thread worker;
-  // Whether the latest thread has passed its last touch of the dialog.
-  std::shared_ptr<std::atomic<bool>> workerDone;
-
-  // The scan shown in the dialog. Replaced only once its worker has ended;
-  // the lock is never held while calling out.
-  mutable std::mutex sessionMutex;
+  // ---- shared with the worker, under the lock ----
+  mutable std::mutex mutex;
+  // Bumped by every press of Start, Stop and Quarantine. A scan that has
+  // not begun when its press is no longer the latest never begins.
+  std::uint64_t generation = 0;
+  // The scan shown, replaced when a newer one begins.
   std::shared_ptr<ScanSession> session;
 
-  std::shared_ptr<ScanSession> Current() const {
-    std::lock_guard lock(sessionMutex);
-    return session;
+  // Last, so it goes first: its thread uses everything above.
+  WindowWorker worker;
+
+  std::uint64_t Press() {
+    std::lock_guard lock(mutex);
+    return ++generation;
   }
 
-  // A new scan with an empty list and fresh counts, shown from now on.
-  // Runs inside an Exclusive step.
-  std::shared_ptr<ScanSession> NewSession() {
+  // Stops the scan and the quarantine, and cancels a start not yet begun.
+  void StopAll() {
+    {
+      std::lock_guard lock(mutex);
+      ++generation;
+      if (session) session->RequestStop();
+    }
+    if (quarantineStop) quarantineStop->store(true);
+  }
+
+  // On the worker: one scan, from its start to its log. A start that had to
+  // wait for the worker (a scan winding down, a quarantine) is dropped when
+  // anything was pressed since; one pressed while the worker was free
+  // always begins, so a Stop pressed at once still ends it with its log.
+  void RunScan(std::uint64_t start, std::string folder, bool waited) {
     // The quarantine folder is looked up at every start: it may have been
     // made (or moved) since the last scan, and is never walked.
     ScanOptions sessionOptions = options;
     for (const FolderId& skip : QuarantineSkipFolders()) sessionOptions.skipFolders.push_back(skip);
     auto next = std::make_shared<ScanSession>(std::move(sessionOptions));
-    dialog.ShowFindings(*next);
-    std::lock_guard lock(sessionMutex);
-    session = next;
-    return next;
+    {
+      // Checked and shown as one step, so a Stop pressed meanwhile either
+      // cancels the scan or finds it to stop.
+      std::lock_guard lock(mutex);
+      if (generation != start) {
+        if (waited) return;
+        next->RequestStop();
+      }
+      session = next;
+    }
+    events.Post(ScanBegun{start});
+    ScanWorkerProc(*next, std::move(folder), start, events, dialog);
   }
 
-  std::thread TakeWorker() {
-    std::lock_guard lock(mutex);
-    workerDone.reset();
-    return std::move(worker);
+  // On the worker: the quarantine of the rows the window had ticked.
+  void RunQuarantineOf(std::uint64_t press, const std::shared_ptr<ScanSession>& of, std::vector<std::int32_t> ticked,
+                       const std::shared_ptr<std::atomic<bool>>& stop) {
+    QuarantineEnded ended{press, {}, {}};
+    if (stop->load()) {
+      // Stopped (or the window closed) before it began.
+      ended.run.interrupted = true;
+      events.Post(std::move(ended));
+      return;
+    }
+    if (of) {
+      // The ticks are the user's, made in the window's list.
+      std::sort(ticked.begin(), ticked.end());
+      of->Exclusive([&] {
+        FindingList& list = of->Findings();
+        for (int r = 0; r < list.Count(); ++r) {
+          list.SetTicked(r, std::binary_search(ticked.begin(), ticked.end(), list.At(r).discovery));
+        }
+      });
+    }
+    ended.run = RunQuarantine(of.get(), *stop, [this] { events.Post(QuarantineWaiting{}); }, ended.moved);
+    events.Post(std::move(ended));
+  }
+
+  // ---- what the window does with each event, on its thread ----
+  void Apply(const ScanBegun&) {
+    shown.Clear();
+    dialog.SetText(IDC_SCANNED_COUNT, "0");
+    dialog.SetText(IDC_SUSPICIOUS_COUNT, "0");
+  }
+  void Apply(const ScanNotBegun& e) {
+    if (e.start == buttonsOwner) ShowIdleButtons(dialog);
+    dialog.SetText(IDC_CURRENT_FILE, e.text);
+  }
+  // The buttons stay as a running scan shows them; Stop brings them back.
+  void Apply(const ScanHasNoFolder&) { dialog.ShowMessage(kTextNoFolder, MessageStyle::kOwnedWarning); }
+  void Apply(const FileStarted& e) { dialog.SetText(IDC_CURRENT_FILE, e.path); }
+  void Apply(const FindingAdded& e) {
+    // The row and its count in one step: nothing is drawn in between.
+    shown.Add(e.finding);
+    dialog.SetText(IDC_SUSPICIOUS_COUNT, std::to_string(e.suspicious));
+  }
+  void Apply(const FileRated& e) { dialog.SetText(IDC_SCANNED_COUNT, std::to_string(e.scanned)); }
+  void Apply(const WalkEnded& e) {
+    if (e.start == buttonsOwner) ShowIdleButtons(dialog);
+    dialog.SetText(IDC_CURRENT_FILE, kTextScanDone);
+  }
+  // Failures are said out loud once the log is written; the status line
+  // keeps the window's own text, and a scan already replaced by a newer one
+  // keeps quiet.
+  void Apply(const ScanEnded& e) {
+    if (e.start != latestStart) return;
+    const ScanSummary& summary = e.summary;
+    const auto& unreadable = summary.unreadable;
+    if (!unreadable.empty() && unreadable.front().folder && unreadable.front().path == summary.folder) {
+      // The folder itself could not be opened (gone, or no rights): that is
+      // the whole story, the log's failure included.
+      dialog.ShowMessage(ScanFailedText(summary.folder, unreadable.front().error), MessageStyle::kOwnedWarning);
+      return;
+    }
+    // One box says all, so that two never stack: what could not be read,
+    // then the log's failure.
+    std::string message;
+    if (!unreadable.empty()) message = IncompleteScanText(summary);
+    if (summary.logError) {
+      if (!message.empty()) message += "\n\n";
+      message += LogFailedText(summary.folder + std::string(kScanLogName), summary.logError);
+    }
+    if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwnedWarning);
+  }
+  void Apply(const QuarantineWaiting&) { dialog.SetText(IDC_CURRENT_FILE, kTextQuarantineWaiting); }
+  void Apply(const QuarantineEnded& e) {
+    if (!e.moved.empty()) {
+      std::vector<std::int32_t> moved = e.moved;
+      std::sort(moved.begin(), moved.end());
+      for (int r = shown.Count() - 1; r >= 0; --r) {
+        if (std::binary_search(moved.begin(), moved.end(), shown.At(r).discovery)) shown.Remove(r);
+      }
+    }
+    if (e.press == buttonsOwner) {
+      ShowIdleButtons(dialog);
+      quarantineStop.reset();
+    }
+    ShowQuarantineRun(dialog, e.run);
   }
 };
 
 ScanControl::ScanControl(Dialog& dialog, ScanOptions options)
-    : state_(std::make_unique<State>(dialog, options)) {}
+    : state_(std::make_unique<State>(dialog, std::move(options))) {}
 
-ScanControl::~ScanControl() {
-  if (auto session = state_->Current()) session->RequestStop();
-  ++state_->generation;
-  WaitForWorker();
-}
+ScanControl::~ScanControl() { StopAndWait(); }
 
 void ScanControl::OnStartScan() {
   State& s = *state_;
   ShowScanningButtons(s.dialog);
-  if (s.dialog.GetText(IDC_SCAN_PATH).empty()) {
+  // Read now: a folder chosen while this scan runs is for the next one.
+  std::string folder = s.dialog.GetText(IDC_SCAN_PATH);
+  if (folder.empty()) {
     s.dialog.ShowMessage(kTextChooseFolderFirst, MessageStyle::kOwned);
     return;
   }
-
-  const std::uint64_t generation = ++s.generation;
-  s.latestStart = generation;
-
-  std::lock_guard lock(s.mutex);
-  std::thread previous = std::move(s.worker);
-  // A worker past its last dialog call is joined here at once: it no longer
-  // needs this thread, so the join cannot deadlock.
-  if (previous.joinable() && s.workerDone && s.workerDone->load()) previous.join();
-  const bool mustWait = previous.joinable();
-
-  std::shared_ptr<ScanSession> session;
-  if (!mustWait) {
-    s.dialog.Exclusive([&] { session = s.NewSession(); });
-  }
-
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  // Held apart from the thread's closure, so that if the thread cannot be
-  // started the previous worker is kept (and joined later), not abandoned.
-  auto waitFor = std::make_shared<std::thread>(std::move(previous));
-  ++s.active;
-  try {
-    s.worker = std::thread([&s, generation, done, waitFor, session]() mutable {
-      if (waitFor->joinable()) {
-        // The earlier worker winds down first (its log included); only then
-        // does the new scan replace it in the dialog, and only if no Stop
-        // or newer Start came meanwhile.
-        waitFor->join();
-        s.dialog.Exclusive([&] {
-          if (s.generation.load() != generation) return;
-          session = s.NewSession();
-          ShowScanningButtons(s.dialog);
-        });
-      }
-      if (session) {
-        ScanWorkerProc(s.dialog, *session, [&s, generation] { return s.latestStart.load() == generation; });
-      }
-      done->store(true);
-      --s.active;
-    });
-    s.workerDone = done;
-  } catch (const std::system_error&) {
-    // No thread: the buttons stay as a running scan shows them, and Stop
-    // brings them back.
-    --s.active;
-    s.worker = std::move(*waitFor);
-  }
+  const std::uint64_t start = s.Press();
+  s.buttonsOwner = start;
+  s.latestStart = start;
+  const bool waits = s.worker.Busy();
+  // Without a thread the buttons stay as a running scan shows them, and
+  // Stop brings them back.
+  s.worker.Post(
+      [&s, start, folder = std::move(folder), waits]() mutable { s.RunScan(start, std::move(folder), waits); });
 }
 
 void ScanControl::OnStopScan() {
-  if (auto session = state_->Current()) session->RequestStop();
-  ++state_->generation;
+  state_->StopAll();
   ShowIdleButtons(state_->dialog);
 }
 
-bool ScanControl::WorkerRunning() const { return state_->active.load() > 0; }
-
-void ScanControl::WaitForWorker() {
-  // Each thread joins its predecessor, so the latest one is all there is to join.
-  std::thread worker = state_->TakeWorker();
-  if (worker.joinable()) worker.join();
+void ScanControl::OnQuarantine() {
+  State& s = *state_;
+  ShowScanningButtons(s.dialog);
+  std::vector<std::int32_t> ticked;
+  for (int r = 0; r < s.shown.Count(); ++r) {
+    if (s.shown.IsTicked(r)) ticked.push_back(s.shown.At(r).discovery);
+  }
+  const std::uint64_t press = s.Press();
+  s.buttonsOwner = press;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  s.quarantineStop = stop;
+  if (!s.worker.Post([&s, press, of = Session(), ticked = std::move(ticked), stop]() mutable {
+        s.RunQuarantineOf(press, of, std::move(ticked), stop);
+      })) {
+    ShowIdleButtons(s.dialog);
+  }
 }
 
-std::shared_ptr<ScanSession> ScanControl::Session() const { return state_->Current(); }
+void ScanControl::DrainEvents() {
+  State& s = *state_;
+  // A box opened while applying runs the window's events: what comes
+  // meanwhile waits for this loop, so the order holds.
+  if (s.draining) return;
+  s.draining = true;
+  for (auto batch = s.events.TakeAll(); !batch.empty(); batch = s.events.TakeAll()) {
+    for (const WindowEvent& event : batch) std::visit([&s](const auto& e) { s.Apply(e); }, event);
+  }
+  s.draining = false;
+}
+
+FindingList& ScanControl::Shown() { return state_->shown; }
+
+bool ScanControl::WorkerRunning() const { return state_->worker.Busy() || !state_->events.Empty(); }
+
+void ScanControl::WaitForWorker() {
+  state_->worker.WaitUntilIdle();
+  DrainEvents();
+}
+
+void ScanControl::StopAndWait() {
+  state_->StopAll();
+  state_->worker.DropWaiting();
+  state_->worker.WaitUntilIdle();
+  state_->events.TakeAll();  // for a window that is going
+}
+
+std::shared_ptr<ScanSession> ScanControl::Session() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->session;
+}
 
 }  // namespace drevlin

@@ -3,36 +3,54 @@
 #include <cstdint>
 #include <memory>
 
+#include "scan/finding_list.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
 
 class Dialog;
 
-// Starts and stops scans for one dialog: the Start and Stop buttons'
-// handlers, shared by every window. The handlers run on the dialog's own
-// thread; each start makes a new scan session, shows it in the dialog and
-// runs it on one worker thread; only one worker runs at a time.
+// Starts and stops scans and quarantines for one dialog: the Start, Stop
+// and Quarantine buttons' handlers, shared by every window. The handlers
+// and DrainEvents run on the dialog's own thread. Scans and quarantines run
+// one at a time, in the order pressed, on one worker that lives as long as
+// the dialog; the worker posts what happens and the window applies it on
+// its thread (DrainEvents), so neither ever waits for the other to answer.
 class ScanControl {
  public:
   explicit ScanControl(Dialog& dialog, ScanOptions options = {});
-  // Requests a stop and waits for the worker. Call it only once
-  // WorkerRunning() is false, or where the dialog's operations do not need
-  // the calling thread (otherwise the worker's synchronous calls deadlock).
+  // Stops what runs and waits for the worker (which never needs the
+  // window, so any thread may wait).
   ~ScanControl();
   ScanControl(const ScanControl&) = delete;
   ScanControl& operator=(const ScanControl&) = delete;
 
   // The Start button's handler.
   void OnStartScan();
-  // The Stop button's handler: does not wait for the worker.
+  // The Stop button's handler: stops the scan, or the quarantine (and its
+  // wait for another Drevlin), without waiting for the worker.
   void OnStopScan();
+  // The Quarantine button's handler: moves the files of the ticked rows on
+  // the worker; the buttons show it running until it has ended.
+  void OnQuarantine();
 
-  // True while a worker, or a start waiting for the previous worker, has not
-  // finished (its log included).
+  // Applies what the worker posted, in order. The window calls it when woken
+  // (Dialog::Wake); calling it more often does no harm.
+  void DrainEvents();
+
+  // The findings the dialog lists: the window's own copy of the shown
+  // scan's, changed only by DrainEvents and the user's ticks. A view follows
+  // it through its observer.
+  FindingList& Shown();
+
+  // True while the worker has a scan or quarantine in hand or waiting, or
+  // the window has not yet applied all it posted.
   bool WorkerRunning() const;
-  // Waits for the worker; same caution as the destructor.
+  // Waits for the worker, then applies what it posted.
   void WaitForWorker();
+  // Stops whatever runs, drops what has not begun, and waits for the
+  // worker: the dialog is closing. What it posted is dropped unapplied.
+  void StopAndWait();
 
   // The scan the dialog shows (running or ended); null before the first.
   std::shared_ptr<ScanSession> Session() const;

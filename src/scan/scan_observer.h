@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 namespace drevlin {
@@ -12,15 +11,12 @@ struct ScanSummary;
 // How a front end follows one scan. The session and the walk call these on
 // the scan's worker thread, in this order per file: OnFileStarted, then
 // OnFindingAdded when the file is listed, then OnFileRated. A front end
-// shows, paces or records what it likes; it holds no scan logic.
+// shows, paces or records what it likes; it holds no scan logic. A window
+// posts what it is told to its own thread and returns: the scan never waits
+// for a window to answer.
 class ScanObserver {
  public:
   virtual ~ScanObserver() = default;
-
-  // Runs `step`, which changes the session's findings, where the front end's
-  // own reading of them cannot interleave: a window runs it on its own
-  // thread and waits; by default it runs in place.
-  virtual void Exclusive(const std::function<void()>& step) { step(); }
 
   // The walk is about to rate this file.
   virtual void OnFileStarted(std::string_view /*path*/) {}

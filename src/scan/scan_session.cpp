@@ -18,7 +18,13 @@ int ScanSummary::UnreadableFolders() const { return static_cast<int>(unreadable.
 ScanSession::ScanSession(ScanOptions options) : options_(std::move(options)) {}
 
 void ScanSession::RecordUnreadable(UnreadableEntry entry) {
-  Exclusive([&] { summary_.unreadable.push_back(std::move(entry)); });
+  std::lock_guard lock(summaryMutex_);
+  summary_.unreadable.push_back(std::move(entry));
+}
+
+void ScanSession::UpdateSummary(const std::function<void(ScanSummary&)>& change) {
+  std::lock_guard lock(summaryMutex_);
+  change(summary_);
 }
 
 void ScanSession::Exclusive(const std::function<void()>& step) {
@@ -27,7 +33,7 @@ void ScanSession::Exclusive(const std::function<void()>& step) {
 }
 
 ScanSummary ScanSession::Summary() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard lock(summaryMutex_);
   ScanSummary summary = summary_;
   summary.scanned = scannedCounter_.load() - 1;
   summary.suspicious = suspiciousCount_.load();
@@ -39,13 +45,12 @@ void ScanSession::AddFinding(EntryPath path, Verdict verdict, ScanObserver& obse
   int row = -1;
   std::int32_t count = 0;
   // The count and the row change together, where no reader can see one
-  // without the other.
-  observer.Exclusive([&] {
-    Exclusive([&] {
-      count = ++suspiciousCount_;
-      finding.discovery = count - 1;
-      if (options_.keepFindings) row = findings_.Add(finding);
-    });
+  // without the other. The observer is told after, outside the lock: it
+  // gets a copy and never holds up the next finding.
+  Exclusive([&] {
+    count = ++suspiciousCount_;
+    finding.discovery = count - 1;
+    if (options_.keepFindings) row = findings_.Add(finding);
   });
   observer.OnFindingAdded(finding, row, count);
 }
@@ -53,10 +58,10 @@ void ScanSession::AddFinding(EntryPath path, Verdict verdict, ScanObserver& obse
 void ScanSession::Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& observer) {
   std::error_code unresolved;
   std::string resolved = ResolvedPath(folderPath, unresolved);
-  Exclusive([&] {
-    summary_.folder = folderPath;
-    summary_.resolvedFolder = std::move(resolved);
-    summary_.end = ScanEnd::kRunning;
+  UpdateSummary([&](ScanSummary& summary) {
+    summary.folder = folderPath;
+    summary.resolvedFolder = std::move(resolved);
+    summary.end = ScanEnd::kRunning;
   });
   // Opened once: the walk and the log reach the folder through this handle,
   // so a path swapped for a link meanwhile leads neither anywhere else.
@@ -67,14 +72,14 @@ void ScanSession::Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& 
   } else {
     RecordUnreadable({folderPath, true, openError});
   }
-  Exclusive([&] { summary_.end = Scanning() == 1 ? ScanEnd::kFinished : ScanEnd::kStopped; });
+  UpdateSummary([&](ScanSummary& summary) { summary.end = Scanning() == 1 ? ScanEnd::kFinished : ScanEnd::kStopped; });
   observer.OnWalkEnded(Summary());
 
   if (options_.writeLog) {
     const std::error_code error = folder ? WriteScanLog(*folder, *this) : openError;
-    Exclusive([&] {
-      summary_.logWritten = !error;
-      summary_.logError = error;
+    UpdateSummary([&](ScanSummary& summary) {
+      summary.logWritten = !error;
+      summary.logError = error;
     });
   }
   observer.OnScanEnded(Summary());

@@ -97,13 +97,14 @@ class ScanSession {
 
   // Runs `step` under the session's lock, so it cannot interleave with the
   // worker's adding a finding or the log's snapshot. Read and change
-  // Findings() only inside it (or, for a window that runs every change on
-  // its own thread, on that thread).
+  // Findings() only inside it, or once the scan has ended. Not reentrant:
+  // `step` calls nothing else of the session's that locks.
   void Exclusive(const std::function<void()>& step);
   FindingList& Findings() { return findings_; }
   const FindingList& Findings() const { return findings_; }
 
-  // A copy of how the scan stands, taken under the lock.
+  // A copy of how the scan stands, taken under the summary's lock (so it may
+  // be called inside Exclusive).
   ScanSummary Summary() const;
 
   // ---- for the walk ----
@@ -118,6 +119,8 @@ class ScanSession {
   void RecordUnreadable(UnreadableEntry entry);
 
  private:
+  void UpdateSummary(const std::function<void(ScanSummary&)>& change);
+
   const ScanOptions options_;
   // The scan's three counters: the stop flag, the number of the next file,
   // and the findings made. Atomic: the stop comes from another thread, and
@@ -126,8 +129,12 @@ class ScanSession {
   std::atomic<std::int32_t> scannedCounter_{1};
   std::atomic<std::int32_t> suspiciousCount_{0};
 
-  mutable std::recursive_mutex mutex_;
+  // Two plain locks, never held the other way round: the findings' (taken
+  // by Exclusive), and the summary's, which Summary() takes, also inside
+  // an Exclusive step (the log's snapshot reads both as one).
+  std::mutex mutex_;
   FindingList findings_;
+  mutable std::mutex summaryMutex_;
   ScanSummary summary_;  // folder, end, what could not be read and the log's outcome
 };
 

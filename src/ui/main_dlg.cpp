@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -26,7 +25,6 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/failure_texts.h"
-#include "dialog/quarantine_handler.h"
 #include "dialog/quarantine_view.h"
 #include "dialog/window_layout.h"
 #include "platform/home_folder.h"
@@ -164,6 +162,7 @@ void CMainDlg::OnInitDialog() {
   // minimised painting needs no code of ours.
   setWindowIcon(m_hIcon);
 
+  model_.SetList(&scan_.Shown());
   m_list->setModel(&model_);
   m_list->setRootIsDecorated(false);
   m_list->setItemsExpandable(false);
@@ -205,60 +204,48 @@ QWidget* CMainDlg::Control(int id) const {
   return it == controls_.end() ? nullptr : it->second;
 }
 
-void CMainDlg::OnWindowThread(const std::function<void()>& step) { handoff_.Run(step); }
-
 void CMainDlg::SetText(int id, std::string_view text) {
-  OnWindowThread([&] {
-    QWidget* widget = Control(id);
-    if (!widget) return;
-    texts_[id] = std::string(text);
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(FromBytes(text));
-    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
-      button->setText(FromBytes(text));
-    }
-  });
+  QWidget* widget = Control(id);
+  if (!widget) return;
+  texts_[id] = std::string(text);
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(FromBytes(text));
+  } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    button->setText(FromBytes(text));
+  }
 }
 
 std::string CMainDlg::GetText(int id) {
-  std::string text;
-  OnWindowThread([&] {
-    const auto it = texts_.find(id);
-    if (it != texts_.end()) text = it->second;
-  });
-  return text;
+  const auto it = texts_.find(id);
+  return it == texts_.end() ? std::string() : it->second;
 }
 
 void CMainDlg::Enable(int id, bool on) {
-  OnWindowThread([&] {
-    QWidget* widget = Control(id);
-    if (!widget) return;
-    // A button disabled while it has the focus would pass it to the next tab
-    // stop, 退出 or 选择, where Space would press it; the list takes it instead.
-    if (!on && widget->hasFocus()) m_list->setFocus(Qt::OtherFocusReason);
-    widget->setEnabled(on);
-  });
+  QWidget* widget = Control(id);
+  if (!widget) return;
+  // A button disabled while it has the focus would pass it to the next tab
+  // stop, 退出 or 选择, where Space would press it; the list takes it instead.
+  if (!on && widget->hasFocus()) m_list->setFocus(Qt::OtherFocusReason);
+  widget->setEnabled(on);
 }
 
 void CMainDlg::ShowMessage(std::string_view text, MessageStyle style) {
-  OnWindowThread([&] {
-    if (style == MessageStyle::kOwned) {
-      // Modal to the window; the caption is the program's name.
-      QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromBytes(text),
-                      QMessageBox::Ok, this);
-      box.setTextFormat(Qt::PlainText);
-      box.exec();
-      return;
-    }
-    notices_.emplace_back(text);
-    if (!notice_) ShowNextNotice();
-  });
+  if (style == MessageStyle::kOwned) {
+    // Modal to the window; the caption is the program's name.
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromBytes(text), QMessageBox::Ok,
+                    this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return;
+  }
+  notices_.emplace_back(text);
+  if (!notice_) ShowNextNotice();
 }
 
 void CMainDlg::ShowNextNotice() {
   if (notices_.empty()) return;
-  // Modal to the window (which may itself run modally), but the worker that
-  // reports it does not wait; the next one shows once this one is closed.
+  // Modal to the window (which may itself run modally), but what reports it
+  // does not wait; the next one shows once this one is closed.
   auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
                               FromBytes(notices_.front()), QMessageBox::Ok, this);
   notices_.pop_front();
@@ -270,12 +257,6 @@ void CMainDlg::ShowNextNotice() {
   });
   notice_ = box;
   box->open();
-}
-
-void CMainDlg::Exclusive(const std::function<void()>& step) { OnWindowThread(step); }
-
-void CMainDlg::ShowFindings(ScanSession& session) {
-  OnWindowThread([&] { model_.SetList(&session.Findings()); });
 }
 
 void CMainDlg::Pace(PaceStep step) { Pause(PaceMilliseconds(step)); }
@@ -290,7 +271,7 @@ void CMainDlg::OnChooseFolder() {
   SetText(IDC_SCAN_PATH, picker_->ChosenPath());
 }
 
-void CMainDlg::OnQuarantine() { drevlin::OnQuarantine(*this, scan_.Session().get()); }
+void CMainDlg::OnQuarantine() { scan_.OnQuarantine(); }
 
 void CMainDlg::OnQuarantineView() {
   QuarantineDlg view(this, *picker_, [this](const std::string& folder) { OpenFolder(folder); });
@@ -387,10 +368,9 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
     rows = {rowUnderPointer};
   }
   std::vector<std::string> paths;
-  if (const auto session = scan_.Session()) {
-    for (const int row : rows) {
-      if (session->Findings().Valid(row)) paths.push_back(session->Findings().At(row).path);
-    }
+  const FindingList& shown = scan_.Shown();
+  for (const int row : rows) {
+    if (shown.Valid(row)) paths.push_back(shown.At(row).path);
   }
 
   QAction* open = menu->addAction(FromBytes(kTextOpenFolder));
@@ -492,9 +472,9 @@ bool CMainDlg::WorkerRunning() const { return scan_.WorkerRunning(); }
 void CMainDlg::StopAndWaitForWorker() {
   if (!scan_.WorkerRunning()) return;
   scan_.OnStopScan();
-  // The worker may be waiting inside a call into this window, so wait by
-  // running the window's events rather than by joining it. Input is held
-  // back meanwhile: nothing may start another scan.
+  // The worker needs nothing from the window, but its log may take a moment:
+  // the window keeps drawing and applying what it posts meanwhile. Input is
+  // held back: nothing may start another scan.
   QEventLoop loop;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, &loop, [&] {

@@ -13,7 +13,7 @@
 #include "dialog/scan_control.h"
 #include "ui/folder_picker.h"
 #include "ui/result_model.h"
-#include "ui/thread_handoff.h"
+#include "ui/window_wake.h"
 
 class QMenu;
 class QMessageBox;
@@ -23,8 +23,8 @@ namespace drevlin {
 
 // The program's one window: the controls of the dialog template, the result
 // list, and the handlers that drive scans and the quarantine. It is also the
-// Dialog through which the scan worker shows its progress: every call from
-// the worker is carried to the window's thread and waits there until done.
+// Dialog that shows what the scan worker posts: the worker wakes the window,
+// which applies the events on its own thread; neither waits for the other.
 class CMainDlg : public QDialog, public Dialog {
  public:
   explicit CMainDlg(QWidget* parent = nullptr);
@@ -35,8 +35,7 @@ class CMainDlg : public QDialog, public Dialog {
   std::string GetText(int id) override;
   void Enable(int id, bool on) override;
   void ShowMessage(std::string_view text, MessageStyle style) override;
-  void Exclusive(const std::function<void()>& step) override;
-  void ShowFindings(ScanSession& session) override;
+  void Wake() override { wake_.Wake(); }
   void Pace(PaceStep step) override;
 
   // Handlers of the buttons and of F1.
@@ -65,6 +64,8 @@ class CMainDlg : public QDialog, public Dialog {
   bool WorkerRunning() const;
   // The scan the result list shows; null before the first.
   std::shared_ptr<ScanSession> Session() const { return scan_.Session(); }
+  // The rows the result list shows, as the window has them.
+  const FindingList& ShownFindings() { return scan_.Shown(); }
   // Controls that were made wider than the template so as not to clip
   // their text at this font.
   const std::vector<int>& WidenedControls() const { return widened_; }
@@ -90,10 +91,8 @@ class CMainDlg : public QDialog, public Dialog {
   std::vector<int> SelectedRows() const;
   void SetTicked(const std::vector<int>& rows, bool ticked);
   void CreateControls();
-  // Runs `step` on the window's thread and waits for it.
-  void OnWindowThread(const std::function<void()>& step);
-  // Stops a running scan and lets the worker finish, processing the
-  // worker's calls into the window meanwhile.
+  // Stops a running scan or quarantine and lets the worker finish; the
+  // window keeps drawing meanwhile.
   void StopAndWaitForWorker();
   // Fits the list's columns to its width (the path column takes the room).
   void FitListColumns();
@@ -121,8 +120,8 @@ class CMainDlg : public QDialog, public Dialog {
   // The warning shown now, and those waiting for it to be closed.
   QMessageBox* notice_ = nullptr;
   std::deque<std::string> notices_;
-  // Carries the worker's calls to the window's thread.
-  ThreadHandoff handoff_;
+  // Wakes the window's thread to apply what the worker posted.
+  WindowWake wake_{[this] { scan_.DrainEvents(); }};
   // Last, so it goes first: by then the worker has finished.
   ScanControl scan_{*this};
 };

@@ -8,7 +8,6 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/failure_texts.h"
-#include "dialog/quarantine_handler.h"
 #include "dialog/quarantine_view.h"
 #include "dialog/window_layout.h"
 #include "platform/pause.h"
@@ -27,6 +26,8 @@ namespace {
 
 // Carries a step from another thread to the window's: lParam points to it.
 constexpr UINT kRunStep = WM_APP + 1;
+// The worker posted events: the window applies them.
+constexpr UINT kDrainEvents = WM_APP + 3;
 // Shows the warnings waiting in the queue.
 constexpr UINT kShowNotice = WM_APP + 2;
 // The system menu's entry for the 隔离区 dialog (below 0xF000, a multiple of 16).
@@ -116,6 +117,9 @@ INT_PTR MainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kShowNotice:
       ShowNotices();
       return TRUE;
+    case kDrainEvents:
+      scan_.DrainEvents();
+      return TRUE;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED || lParam == 0) OnCommand(LOWORD(wParam));
       return TRUE;
@@ -173,6 +177,7 @@ void MainDlg::OnInitDialog() {
   ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
   list_.Attach(::GetDlgItem(window, IDC_RESULT_LIST));
+  list_.SetList(&scan_.Shown());
   if (HMENU system = ::GetSystemMenu(window, FALSE)) {
     ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(system, MF_STRING, kSysQuarantineView, win32::ToWide(kTextQuarantineMenu).c_str());
@@ -224,7 +229,7 @@ void MainDlg::OnChooseFolder() {
   if (chosen) SetText(IDC_SCAN_PATH, *chosen);
 }
 
-void MainDlg::OnQuarantine() { drevlin::OnQuarantine(*this, scan_.Session().get()); }
+void MainDlg::OnQuarantine() { scan_.OnQuarantine(); }
 
 void MainDlg::OnQuarantineView() {
   QuarantineDlg view(instance_, [this](const std::string& folder) {
@@ -340,17 +345,8 @@ void MainDlg::OnClose() {
 }
 
 void MainDlg::StopAndWaitForWorker() {
-  if (!scan_.WorkerRunning()) return;
-  scan_.OnStopScan();
-  // The worker may be waiting inside a message sent to this window, so wait
-  // by taking sent messages rather than by joining it. Posted messages and
-  // input stay queued: nothing may start another scan.
-  while (scan_.WorkerRunning()) {
-    ::MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_SENDMESSAGE, 0);
-    MSG message;
-    ::PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
-  scan_.WaitForWorker();
+  // What it posts from now on is left unapplied: the window is going.
+  scan_.StopAndWait();
 }
 
 bool MainDlg::IsEnabled(int id) const {
@@ -358,7 +354,7 @@ bool MainDlg::IsEnabled(int id) const {
   return window && ::IsWindowEnabled(::GetDlgItem(window, id));
 }
 
-void MainDlg::OnWindowThread(const std::function<void()>& step) {
+void MainDlg::Exclusive(const std::function<void()>& step) {
   HWND window = window_.load();
   if (window == nullptr || ::GetCurrentThreadId() == windowThread_) {
     step();
@@ -367,8 +363,15 @@ void MainDlg::OnWindowThread(const std::function<void()>& step) {
   ::SendMessageW(window, kRunStep, 0, reinterpret_cast<LPARAM>(&step));
 }
 
+void MainDlg::Wake() {
+  // Any thread: a posted message carries no data and waits for nothing.
+  if (HWND window = window_.load()) ::PostMessageW(window, kDrainEvents, 0, 0);
+}
+
+// The field operations run on the window's thread; called from another
+// thread (a test that drives the window), they are carried there.
 void MainDlg::SetText(int id, std::string_view text) {
-  OnWindowThread([&] {
+  Exclusive([&] {
     texts_[id] = std::string(text);
     if (HWND window = window_.load()) ::SetDlgItemTextW(window, id, win32::ToWide(text).c_str());
   });
@@ -376,7 +379,7 @@ void MainDlg::SetText(int id, std::string_view text) {
 
 std::string MainDlg::GetText(int id) {
   std::string text;
-  OnWindowThread([&] {
+  Exclusive([&] {
     const auto it = texts_.find(id);
     if (it != texts_.end()) text = it->second;
   });
@@ -384,7 +387,7 @@ std::string MainDlg::GetText(int id) {
 }
 
 void MainDlg::Enable(int id, bool on) {
-  OnWindowThread([&] {
+  Exclusive([&] {
     HWND window = window_.load();
     if (!window) return;
     HWND control = ::GetDlgItem(window, id);
@@ -398,17 +401,16 @@ void MainDlg::Enable(int id, bool on) {
 void MainDlg::ShowMessage(std::string_view text, MessageStyle style) {
   std::wstring wide = win32::ToWide(text);
   if (style == MessageStyle::kOwned) {
-    OnWindowThread([&] { ::MessageBoxW(window_.load(), wide.c_str(), ProgramName().c_str(), MB_OK); });
+    Exclusive([&] { ::MessageBoxW(window_.load(), wide.c_str(), ProgramName().c_str(), MB_OK); });
     return;
   }
-  // The worker does not wait: the box is shown from the window's own queue.
-  HWND window = window_.load();
-  if (window == nullptr) return;  // nobody left to tell
-  {
-    std::lock_guard lock(noticeMutex_);
+  // Nothing waits for it: the box is shown from the window's own queue.
+  Exclusive([&] {
+    HWND window = window_.load();
+    if (window == nullptr) return;  // nobody left to tell
     notices_.push_back(std::move(wide));
-  }
-  ::PostMessageW(window, kShowNotice, 0, 0);
+    ::PostMessageW(window, kShowNotice, 0, 0);
+  });
 }
 
 void MainDlg::ShowNotices() {
@@ -417,25 +419,15 @@ void MainDlg::ShowNotices() {
   if (noticeOpen_) return;
   noticeOpen_ = true;
   for (;;) {
-    std::wstring text;
-    {
-      std::lock_guard lock(noticeMutex_);
-      if (notices_.empty()) break;
-      text = std::move(notices_.front());
-      notices_.pop_front();
-    }
+    if (notices_.empty()) break;
+    std::wstring text = std::move(notices_.front());
+    notices_.pop_front();
     HWND window = window_.load();
     if (window == nullptr) break;  // closed meanwhile
     // Owned and modal to the window, which cannot start another scan meanwhile.
     ::MessageBoxW(window, text.c_str(), ProgramName().c_str(), MB_OK | MB_ICONWARNING);
   }
   noticeOpen_ = false;
-}
-
-void MainDlg::Exclusive(const std::function<void()>& step) { OnWindowThread(step); }
-
-void MainDlg::ShowFindings(ScanSession& session) {
-  OnWindowThread([&] { list_.SetList(&session.Findings()); });
 }
 
 void MainDlg::Pace(PaceStep step) { Pause(PaceMilliseconds(step)); }

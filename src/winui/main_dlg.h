@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "dialog/dialog.h"
@@ -20,9 +19,8 @@ namespace drevlin::winui {
 
 // The program's one window, the IDD_MAIN dialog: its handlers drive scans
 // and the quarantine through the shared dialog layer, and it is the Dialog
-// through which the scan worker shows its progress. A call from the worker
-// is carried to the window's thread with a sent message and waits there
-// until done.
+// that shows what the scan worker posts: the worker wakes the window with a
+// posted message and goes on; the window applies the events on its thread.
 class MainDlg : public Dialog {
  public:
   // Shows the folder that holds `file` (a finding's path) with the file selected.
@@ -46,6 +44,11 @@ class MainDlg : public Dialog {
   HWND Window() const { return window_.load(); }
   bool WorkerRunning() const { return scan_.WorkerRunning(); }
   std::shared_ptr<ScanSession> Session() const { return scan_.Session(); }
+  // The rows the result list shows, as the window has them. Window thread only.
+  const FindingList& ShownFindings() { return scan_.Shown(); }
+  // Runs `step` on the window's thread and waits for it (for another
+  // thread that drives the window, as the tests do).
+  void Exclusive(const std::function<void()>& step);
   // Puts another way of showing a file's folder in place of the shell's
   // (tests record the path instead).
   void SetFolderOpener(FolderOpener opener) { openFolder_ = std::move(opener); }
@@ -63,8 +66,7 @@ class MainDlg : public Dialog {
   std::string GetText(int id) override;
   void Enable(int id, bool on) override;
   void ShowMessage(std::string_view text, MessageStyle style) override;
-  void Exclusive(const std::function<void()>& step) override;
-  void ShowFindings(ScanSession& session) override;
+  void Wake() override;
   void Pace(PaceStep step) override;
 
  private:
@@ -86,10 +88,8 @@ class MainDlg : public Dialog {
   void OnListContextMenu(LPARAM at);
   // Every way of ending the dialog (退出, Esc, the close box) comes here.
   void OnClose();
-  // Runs `step` on the window's thread and waits for it.
-  void OnWindowThread(const std::function<void()>& step);
-  // Stops a running scan and waits for the worker to finish, carrying out
-  // its calls into the window meanwhile (nothing else is processed).
+  // Stops a running scan or quarantine and waits for the worker to finish
+  // (it never needs the window).
   void StopAndWaitForWorker();
   bool IsEnabled(int id) const;
   // Shows the waiting warnings one after another, each owned by the window.
@@ -107,8 +107,7 @@ class MainDlg : public Dialog {
   FolderOpener openFolder_;
   std::string startFolder_;  // scanned at once when not empty
   bool closing_ = false;
-  // Warnings from the worker, waiting to be shown on the window's thread.
-  std::mutex noticeMutex_;
+  // Warnings waiting to be shown, one box after another.
   std::deque<std::wstring> notices_;
   bool noticeOpen_ = false;
   bool ended_ = false;

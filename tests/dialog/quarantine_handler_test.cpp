@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,7 +10,6 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/quarantine_texts.h"
-#include "platform/folder_handle.h"
 #include "support/memory_dialog.h"
 #include "scan/scan_session.h"
 #include "support/findings.h"
@@ -23,6 +23,16 @@ namespace fs = std::filesystem;
 using testing::TempFolder;
 
 const std::string kTextNothingTicked = "隔离完成! 没有勾选的文件：请先勾选要隔离的行";
+
+// The Quarantine button's work and what the window then shows, one after
+// the other (the window runs the first on its worker).
+QuarantineRun OnQuarantine(Dialog& dialog, ScanSession* session) {
+  const std::atomic<bool> stop{false};
+  std::vector<std::int32_t> moved;
+  QuarantineRun run = RunQuarantine(session, stop, {}, moved);
+  ShowQuarantineRun(dialog, run);
+  return run;
+}
 
 #ifndef _WIN32  // Windows takes the profile folder from the system, not from HOME
 // Points HOME at a temporary folder for the test's length.
@@ -128,28 +138,6 @@ TEST(QuarantineStatusTextTest, SaysWhatMovedOrHowToStart) {
     EXPECT_EQ(QuarantineStatusText(run), c.status);
   }
 }
-
-#ifndef _WIN32  // the quarantine folder is placed through HOME
-// The window's thread never hangs on another Drevlin's lock.
-TEST_F(QuarantineHandlerTest, AnotherHolderIsSaidAtOnceAndNothingMoves) {
-  ScanSession session;
-  const auto file = files_.Write("a.exe", "1");
-  testing::AddFinding(session, file.string(), 30);
-  session.Findings().SetTicked(0, true);
-  EXPECT_TRUE(OnQuarantine(dialog_, nullptr).moves.empty());  // makes the folder
-  std::error_code error;
-  const auto holder = FolderHandle::Open((home_.Path() / "Virus-Quarantine").string(), error);
-  ASSERT_TRUE(holder && !holder->Lock());
-
-  const auto run = OnQuarantine(dialog_, &session);
-  EXPECT_TRUE(run.moves.empty());
-  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineBusy);
-  ASSERT_FALSE(dialog_.Messages().empty());
-  EXPECT_NE(dialog_.Messages().back().text.find(kTextQuarantineBusy), std::string::npos);
-  EXPECT_TRUE(fs::exists(file));
-  EXPECT_EQ(session.Findings().Count(), 1);
-}
-#endif
 
 TEST(FailedMovesMessageTest, LongListsAreCut) {
   QuarantineRun run;

@@ -17,18 +17,10 @@ namespace drevlin::testing {
 class RecordingDialog : public MemoryDialog {
  public:
   // Every text shown in IDC_CURRENT_FILE, in order.
-  std::vector<std::string> Shown() {
-    std::vector<std::string> out;
-    Exclusive([&] { out = shown_; });
-    return out;
-  }
+  std::vector<std::string> Shown() { return shown_; }
 
   // Whether Start was enabled each time "扫描完成!" was shown.
-  std::vector<bool> StartEnabledAtDone() {
-    std::vector<bool> out;
-    Exclusive([&] { out = startEnabledAtDone_; });
-    return out;
-  }
+  std::vector<bool> StartEnabledAtDone() { return startEnabledAtDone_; }
 
   // While held, a worker that reaches the pause after an entry (a file rated
   // or a folder walked) waits there until the next Release(), even if the
@@ -65,7 +57,7 @@ class RecordingDialog : public MemoryDialog {
   }
 
  protected:
-  // Runs under the dialog's lock, as one step.
+  // On the test's thread, which applies what the worker posted.
   void OnTextSet(int id, std::string_view text) override {
     if (id != IDC_CURRENT_FILE) return;
     shown_.emplace_back(text);

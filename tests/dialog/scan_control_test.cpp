@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,10 +17,12 @@
 #include "dialog/failure_texts.h"
 #include "dialog/recording_dialog.h"
 #include "dialog/scan_worker.h"
+#include "platform/folder_handle.h"
 #include "scan/scan_session.h"
 #include "support/as_ordinary_user.h"
 #include "support/log_bytes.h"
 #include "support/pe_image_builder.h"
+#include "support/scoped_home.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -37,7 +42,7 @@ void FillWithExes(const TempFolder& folder, int count) {
   for (int i = 0; i < count; ++i) folder.Write("f" + std::to_string(i) + ".exe", image);
 }
 
-int RowCount(RecordingDialog& dialog) { return dialog.ShownSession()->Findings().Count(); }
+int RowCount(ScanControl& control) { return control.Shown().Count(); }
 
 struct Buttons {
   bool start, stop, quarantine;
@@ -48,6 +53,17 @@ constexpr Buttons kIdle{true, false, true};
 
 Buttons ButtonsOf(RecordingDialog& dialog) {
   return {dialog.IsEnabled(IDC_BTN_START), dialog.IsEnabled(IDC_BTN_STOP), dialog.IsEnabled(IDC_BTN_QUARANTINE)};
+}
+
+// Applies what the worker posts, as the window does when woken, until
+// `done` holds; false after 20 seconds.
+bool DrainUntil(ScanControl& control, const std::function<bool()>& done) {
+  for (int i = 0; i < 2000; ++i) {
+    control.DrainEvents();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 std::vector<std::string> FilesShownUnder(RecordingDialog& dialog, const TempFolder& folder) {
@@ -86,9 +102,109 @@ TEST(ScanControlTest, ScansTheFieldsFolderAndLogsTheFindings) {
   // Scanning again clears the list, counts the log itself and replaces it.
   control.OnStartScan();
   control.WaitForWorker();
-  EXPECT_EQ(RowCount(dialog), 2);
+  EXPECT_EQ(RowCount(control), 2);
   EXPECT_TRUE(LogOf(tmp).ends_with(Totals(4, 2)));
 }
+
+// The worker never waits for the window: a scan runs to its log while the
+// window applies nothing, and the window, woken once, then shows it all in
+// the order it happened.
+TEST(ScanControlTest, TheScanNeverWaitsForTheWindow) {
+  TempFolder tmp;
+  FillWithExes(tmp, 4);
+  tmp.Write("notes.txt", "x");
+  RecordingDialog dialog;
+  dialog.SetText(IDC_SCAN_PATH, tmp.Slash());
+  ScanControl control(dialog);
+  control.OnStartScan();
+  const auto logWritten = [&] {
+    const auto session = control.Session();
+    return session && session->Summary().logWritten;
+  };
+  for (int i = 0; i < 2000 && !logWritten(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(logWritten());
+  EXPECT_TRUE(dialog.Shown().empty());
+  EXPECT_EQ(RowCount(control), 0);
+  EXPECT_TRUE(control.WorkerRunning()) << "its events wait for the window";
+
+  control.WaitForWorker();
+  EXPECT_EQ(dialog.Wakes(), 1) << "woken once while the queue was never emptied";
+  const auto shown = dialog.Shown();
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(FilesShownUnder(dialog, tmp).size(), 5u);
+  EXPECT_EQ(shown.back(), kTextScanDone);
+  EXPECT_EQ(RowCount(control), 4);
+  EXPECT_EQ(dialog.GetText(IDC_SCANNED_COUNT), "5");
+  EXPECT_EQ(dialog.GetText(IDC_SUSPICIOUS_COUNT), "4");
+  EXPECT_EQ(ButtonsOf(dialog), kIdle);
+  EXPECT_FALSE(control.WorkerRunning());
+  EXPECT_TRUE(LogOf(tmp).ends_with(Totals(5, 4)));
+}
+
+#ifndef _WIN32  // the quarantine folder is placed through HOME
+// Scans `files` exes with the quarantine in a home of its own, then holds
+// the quarantine's lock as another Drevlin would.
+class QuarantineOnTheWorkerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FillWithExes(tree_, 2);
+    dialog_.SetText(IDC_SCAN_PATH, tree_.Slash());
+    control_.OnStartScan();
+    control_.WaitForWorker();
+    control_.OnQuarantine();  // nothing ticked: makes the folder
+    control_.WaitForWorker();
+    std::error_code error;
+    holder_ = FolderHandle::Open((home_.Path() / "Virus-Quarantine").string(), error);
+    ASSERT_TRUE(holder_ && !holder_->Lock());
+    ASSERT_EQ(RowCount(control_), 2);
+  }
+
+  // Ticks row 0, presses Quarantine and waits until the window says it waits.
+  std::string QuarantineWhileHeld() {
+    control_.Shown().SetTicked(0, true);
+    std::string path = control_.Shown().At(0).path;
+    control_.OnQuarantine();
+    EXPECT_EQ(ButtonsOf(dialog_), kScanning);
+    EXPECT_TRUE(DrainUntil(control_, [&] { return dialog_.GetText(IDC_CURRENT_FILE) == kTextQuarantineWaiting; }));
+    EXPECT_TRUE(control_.WorkerRunning());
+    EXPECT_EQ(ButtonsOf(dialog_), kScanning);
+    EXPECT_TRUE(fs::exists(path));
+    return path;
+  }
+
+  TempFolder home_;
+  testing::ScopedHome homeVariable_{home_.Path().string()};
+  TempFolder tree_;
+  RecordingDialog dialog_;
+  ScanControl control_{dialog_};
+  std::optional<FolderHandle> holder_;
+};
+
+TEST_F(QuarantineOnTheWorkerTest, WaitsForAnotherHolderThenMoves) {
+  const std::string path = QuarantineWhileHeld();
+  holder_.reset();
+  control_.WaitForWorker();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::exists(home_.Path() / "Virus-Quarantine" / fs::path(path).filename()));
+  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone) + " 已隔离 1 个文件");
+  EXPECT_EQ(RowCount(control_), 1);
+  EXPECT_EQ(control_.Session()->Findings().Count(), 1) << "the scan's own list agrees";
+  EXPECT_EQ(ButtonsOf(dialog_), kIdle);
+  EXPECT_TRUE(dialog_.Messages().empty());
+}
+
+TEST_F(QuarantineOnTheWorkerTest, StopEndsTheWaitWithNothingMoved) {
+  const std::string path = QuarantineWhileHeld();
+  control_.OnStopScan();
+  control_.WaitForWorker();
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineStopped);
+  EXPECT_EQ(RowCount(control_), 2);
+  EXPECT_EQ(control_.Session()->Findings().Count(), 2);
+  EXPECT_EQ(ButtonsOf(dialog_), kIdle);
+  EXPECT_TRUE(dialog_.Messages().empty());
+}
+#endif
 
 #ifndef _WIN32  // POSIX rights
 // A scan that could not read everything still ends with "扫描完成!", then
@@ -162,6 +278,7 @@ TEST(ScanControlTest, StopEndsTheWalkAndLogsTheFindingsSoFar) {
   dialog.Hold();
   control.OnStartScan();
   dialog.WaitUntilHeld();  // after the first file
+  control.DrainEvents();
   EXPECT_EQ(ButtonsOf(dialog), kScanning);
   control.OnStopScan();
   EXPECT_EQ(ButtonsOf(dialog), kIdle);
@@ -174,6 +291,23 @@ TEST(ScanControlTest, StopEndsTheWalkAndLogsTheFindingsSoFar) {
   EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
   EXPECT_EQ(ButtonsOf(dialog), kIdle);
   EXPECT_EQ(LogOf(tmp), firstFile[0] + "\t\t5%\r\n" + Totals(1, 1));
+}
+
+// Stop pressed the moment a scan starts still ends it the usual way: with
+// "扫描完成!" and its log.
+TEST(ScanControlTest, StopRightAfterStartStillEndsWithTheLog) {
+  TempFolder tmp;
+  FillWithExes(tmp, 5);
+  RecordingDialog dialog;
+  dialog.SetText(IDC_SCAN_PATH, tmp.Slash());
+  ScanControl control(dialog);
+  control.OnStartScan();
+  control.OnStopScan();
+  control.WaitForWorker();
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+  EXPECT_EQ(ButtonsOf(dialog), kIdle);
+  EXPECT_EQ(control.Session()->Scanning(), 0);
+  EXPECT_TRUE(fs::exists(tmp.Path() / "tolbrin.log"));
 }
 
 TEST(ScanControlTest, StartWhileTheLastScanWindsDownWaitsForIt) {
@@ -197,6 +331,7 @@ TEST(ScanControlTest, StartWhileTheLastScanWindsDownWaitsForIt) {
   // which begins only after the first has ended without touching the buttons.
   dialog.Hold();
   dialog.WaitUntilHeld();
+  control.DrainEvents();
   EXPECT_EQ(ButtonsOf(dialog), kScanning);
   EXPECT_TRUE(LogOf(first).ends_with(Totals(1, 1)));
   dialog.Release();
@@ -214,7 +349,7 @@ TEST(ScanControlTest, StartWhileTheLastScanWindsDownWaitsForIt) {
 
   EXPECT_TRUE(LogOf(first).ends_with(Totals(1, 1)));
   EXPECT_TRUE(LogOf(second).ends_with(Totals(3, 3)));
-  EXPECT_EQ(RowCount(dialog), 3);
+  EXPECT_EQ(RowCount(control), 3);
   EXPECT_EQ(control.Session()->ScannedCounter(), 4);
   EXPECT_EQ(ButtonsOf(dialog), kIdle);
 }
@@ -265,8 +400,8 @@ TEST(ScanControlTest, DestroyingTheControlStopsTheScanAndLetsItFinish) {
     });
   }
   release.join();
-  // Stopped after the file in hand.
-  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+  // Stopped after the file in hand, its log written; what it posted for the
+  // window that is going was left unapplied.
   EXPECT_TRUE(LogOf(tmp).ends_with(Totals(1, 1))) << LogOf(tmp);
 }
 
@@ -297,8 +432,8 @@ TEST(ScanControlTest, TwoDialogsScanSideBySide) {
   two.Release();
   controlTwo.WaitForWorker();
   EXPECT_TRUE(LogOf(second).ends_with(Totals(3, 3)));
-  EXPECT_EQ(RowCount(two), 3);
-  EXPECT_EQ(RowCount(one), 1);
+  EXPECT_EQ(RowCount(controlTwo), 3);
+  EXPECT_EQ(RowCount(controlOne), 1);
   EXPECT_EQ(two.GetText(IDC_SCANNED_COUNT), "3");
 }
 

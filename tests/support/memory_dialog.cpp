@@ -45,19 +45,4 @@ std::vector<MemoryDialog::Message> MemoryDialog::Messages() {
   return messages_;
 }
 
-void MemoryDialog::Exclusive(const std::function<void()>& step) {
-  std::lock_guard lock(mutex_);
-  step();
-}
-
-void MemoryDialog::ShowFindings(ScanSession& session) {
-  std::lock_guard lock(mutex_);
-  shown_ = &session;
-}
-
-ScanSession* MemoryDialog::ShownSession() {
-  std::lock_guard lock(mutex_);
-  return shown_;
-}
-
 }  // namespace drevlin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -9,9 +10,9 @@
 
 namespace drevlin {
 
-// A dialog held in memory for the tests: the fields as a map, and the scan
-// whose findings the list shows. Every operation takes one lock, so the
-// worker and the caller's thread serialize.
+// A dialog held in memory for the tests: the fields as a map. The test's
+// own thread is the window's: it applies what a worker posted by calling
+// ScanControl::DrainEvents (or WaitForWorker); Wake only counts.
 class MemoryDialog : public Dialog {
  public:
   struct Message {
@@ -25,15 +26,14 @@ class MemoryDialog : public Dialog {
   std::string GetText(int id) override;
   void Enable(int id, bool on) override;
   void ShowMessage(std::string_view text, MessageStyle style) override;
-  void Exclusive(const std::function<void()>& step) override;
-  void ShowFindings(ScanSession& session) override;
+  void Wake() override { ++wakes_; }
   // Never waits: what drives an in-memory dialog runs at full speed.
   void Pace(PaceStep /*step*/) override {}
 
   bool IsEnabled(int id);
   std::vector<Message> Messages();
-  // The scan the list shows; null before the first.
-  ScanSession* ShownSession();
+  // How often a worker asked for its events to be applied.
+  int Wakes() const { return wakes_.load(); }
 
  protected:
   // Called under the lock after every SetText, for front ends that echo.
@@ -44,7 +44,7 @@ class MemoryDialog : public Dialog {
   std::map<int, std::string> texts_;
   std::map<int, bool> enabled_;
   std::vector<Message> messages_;
-  ScanSession* shown_ = nullptr;
+  std::atomic<int> wakes_{0};
 };
 
 }  // namespace drevlin

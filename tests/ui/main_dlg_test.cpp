@@ -16,12 +16,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeView>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTreeWidget>
 #include <QWindow>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <filesystem>
@@ -32,6 +34,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/finding_texts.h"
+#include "platform/folder_handle.h"
 #include "platform/gbk_text.h"
 #include "qtest_main.h"
 #include "scan/scan_log.h"
@@ -74,7 +77,9 @@ QString ButtonStates(CMainDlg& dialog) {
 }
 
 // The path of a row of the shown scan's findings.
-std::string PathAt(CMainDlg& dialog, int row) { return dialog.Session()->Findings().At(row).path; }
+std::string PathAt(CMainDlg& dialog, int row) { return dialog.ShownFindings().At(row).path; }
+
+int RowsShown(CMainDlg& dialog) { return static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model()->rowCount(); }
 
 // Shows `dialog`, scans the folder `picker` answers with, and waits for the
 // worker to finish.
@@ -288,22 +293,100 @@ class MainDlgTest : public QObject {
     QCOMPARE(dialog.GetText(4242), std::string());
   }
 
-  void workerThreadCallsRunOnWindowThread() {
+  // The worker never waits for the window: with the window's thread busy
+  // (no event processed), a scan still runs to its log; the window then
+  // shows it all, the rows and both counts.
+  void theScanNeverWaitsForTheWindow() {
+    ScanTree tree;
+    BuildScanTree(tree, 3);
     CMainDlg dialog;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
     dialog.show();
-    bool onWindowThread = false;
-    std::string read;
-    std::thread worker([&] {
-      dialog.SetText(IDC_SCANNED_COUNT, "17");
-      dialog.Enable(IDC_BTN_CHOOSE, false);
-      read = dialog.GetText(IDC_SCANNED_COUNT);
-      dialog.Exclusive([&] { onWindowThread = QThread::currentThread() == dialog.thread(); });
-    });
-    QVERIFY(QTest::qWaitFor([&] { return onWindowThread; }, 5000));
-    worker.join();
-    QCOMPARE(read, std::string("17"));
-    QCOMPARE(ShownText(dialog, IDC_SCANNED_COUNT), QStringLiteral("17"));
-    QVERIFY(!IsEnabled(dialog, IDC_BTN_CHOOSE));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.OnChooseFolder();
+    dialog.OnStartScan();
+    const auto logWritten = [&] { return dialog.Session() && dialog.Session()->Summary().logWritten; };
+    QElapsedTimer waited;
+    waited.start();
+    while (!logWritten() && waited.elapsed() < 30000) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    QVERIFY(logWritten());
+    QCOMPARE(RowsShown(dialog), 0);
+    QVERIFY(WaitForWorker(dialog));
+    QCOMPARE(RowsShown(dialog), 4);
+    QCOMPARE(QString::fromStdString(dialog.GetText(IDC_SCANNED_COUNT)), QString::number(tree.fileCount));
+    QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
+  }
+
+  // The quarantine runs off the window's thread: while another Drevlin holds
+  // it, the window says it waits and stays responsive; the move happens once
+  // the holder lets go, and Stop or closing the window end the wait with
+  // nothing moved.
+  void quarantineWaitsForAnotherDrevlin_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("holder lets go") << 0;
+    QTest::newRow("Stop") << 1;
+    QTest::newRow("window closed") << 2;
+  }
+  void quarantineWaitsForAnotherDrevlin() {
+    QFETCH(int, how);
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    CMainDlg dialog;
+    MessageCatcher catcher;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    QVERIFY(ShowAndScan(dialog, picker));
+    Click(dialog, IDC_BTN_QUARANTINE);  // nothing ticked: makes the folder
+    QVERIFY(WaitForWorker(dialog));
+    std::error_code error;
+    auto holder = FolderHandle::Open((home_->Path() / "Virus-Quarantine").string(), error);
+    QVERIFY(holder && !holder->Lock());
+
+    QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    const std::string path = PathAt(dialog, 0);
+    Click(dialog, IDC_BTN_QUARANTINE);
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("xTx"));
+    QTRY_COMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineWaiting));
+    QCOMPARE(ShownText(dialog, IDC_CURRENT_FILE), Q(kTextQuarantineWaiting));
+    // Responsive: its events run, it moves and draws.
+    bool fired = false;
+    QTimer::singleShot(20, &dialog, [&] { fired = true; });
+    QTRY_VERIFY(fired);
+    dialog.move(dialog.pos() + QPoint(10, 10));
+    dialog.repaint();
+    QVERIFY(dialog.WorkerRunning());
+    QVERIFY(fs::exists(path));
+
+    QElapsedTimer ended;
+    ended.start();
+    switch (how) {
+      case 0:
+        holder.reset();
+        QVERIFY(WaitForWorker(dialog));
+        QVERIFY(!fs::exists(path));
+        QCOMPARE(RowsShown(dialog), 3);
+        QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone) + " 已隔离 1 个文件");
+        QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
+        break;
+      case 1:
+        Click(dialog, IDC_BTN_STOP);
+        QVERIFY(WaitForWorker(dialog));
+        QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineStopped));
+        QCOMPARE(RowsShown(dialog), 4);
+        QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
+        break;
+      default:
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!dialog.WorkerRunning());
+        QVERIFY(ended.elapsed() < 10000);
+        break;
+    }
+    if (how != 0) QVERIFY(fs::exists(path));
+    QVERIFY(catcher.Messages().empty());
   }
 
   // Every box the window shows is owned by it and closes with Esc, Enter and
@@ -318,16 +401,9 @@ class MainDlgTest : public QObject {
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    const auto fromWorker = [&](std::string_view text) {
-      std::atomic<bool> returned = false;
-      std::thread worker([&] {
-        dialog.ShowMessage(text, MessageStyle::kOwnedWarning);
-        returned = true;
-      });
-      // The worker does not wait for the user.
-      QVERIFY(QTest::qWaitFor([&] { return returned.load(); }, 5000));
-      worker.join();
-    };
+    // A scan's warning, as the window shows it when it applies the scan's
+    // end: nothing waits for the user.
+    const auto fromWorker = [&](std::string_view text) { dialog.ShowMessage(text, MessageStyle::kOwnedWarning); };
     const struct {
       const char* name;
       std::function<void()> open;
@@ -482,7 +558,7 @@ class MainDlgTest : public QObject {
     QVERIFY(WaitForWorker(dialog));
 
     auto* view = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST));
-    const FindingList& list = dialog.Session()->Findings();
+    const FindingList& list = dialog.ShownFindings();
     QCOMPARE(list.Count(), 4);
     view->setFocus();
     view->selectionModel()->select(view->model()->index(1, 0),
@@ -669,7 +745,7 @@ class MainDlgTest : public QObject {
       QHelpEvent event(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
       QApplication::sendEvent(view->viewport(), &event);
     };
-    const FindingList& list = dialog.Session()->Findings();
+    const FindingList& list = dialog.ShownFindings();
     const Finding& dropper = list.At(0);
     const Finding& typical = list.At(2);
     QCOMPARE(dropper.Percent(), 28);
@@ -739,7 +815,7 @@ class MainDlgTest : public QObject {
     // The first scan's log is one more file to rate now.
     QCOMPARE(QString::fromStdString(dialog.GetText(IDC_SCANNED_COUNT)), QString::number(tree.fileCount + 1));
     QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
-    QCOMPARE(dialog.Session()->Findings().Count(), 4);
+    QCOMPARE(dialog.ShownFindings().Count(), 4);
     QCOMPARE(static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model()->rowCount(), 4);
   }
 
@@ -761,7 +837,7 @@ class MainDlgTest : public QObject {
     QVERIFY(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
     QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
     QVERIFY(model->setData(model->index(3, 0), Qt::Checked, Qt::CheckStateRole));
-    const FindingList& list = dialog.Session()->Findings();
+    const FindingList& list = dialog.ShownFindings();
     QVERIFY(list.IsTicked(0) && list.IsTicked(3));
     const std::string first = PathAt(dialog, 0);
     const std::string last = PathAt(dialog, 3);
@@ -769,6 +845,9 @@ class MainDlgTest : public QObject {
     const std::string kept2 = PathAt(dialog, 2);
 
     Click(dialog, IDC_BTN_QUARANTINE);
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("xTx"));
+    QVERIFY(WaitForWorker(dialog));
+    QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(PathAt(dialog, 0), kept1);
     QCOMPARE(PathAt(dialog, 1), kept2);
@@ -809,6 +888,7 @@ class MainDlgTest : public QObject {
     QVERIFY(model->setData(model->index(3, 0), Qt::Checked, Qt::CheckStateRole));  // 5 %
     const std::string high = PathAt(dialog, 0), low = PathAt(dialog, 3);
     Click(dialog, IDC_BTN_QUARANTINE);
+    QVERIFY(WaitForWorker(dialog));
     QVERIFY(!fs::exists(high) && !fs::exists(low));
 
     const auto rowTexts = [](QuarantineDlg* view, int column) {
@@ -872,6 +952,7 @@ class MainDlgTest : public QObject {
     QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
     const std::string path = PathAt(dialog, 0);
     Click(dialog, IDC_BTN_QUARANTINE);
+    QVERIFY(WaitForWorker(dialog));
     tree.folder.Write(fs::relative(path, tree.folder.Path()).string(), "a new file in its place");
 
     QTimer::singleShot(0, &dialog, [&] {

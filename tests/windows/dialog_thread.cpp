@@ -56,6 +56,9 @@ bool DialogThread::WaitForWorker(int timeoutMs) {
     if (waited > timeoutMs) return false;
     ::Sleep(10);
   }
+  // What the worker posted last may still be being applied: a round trip
+  // through the window's thread waits for that.
+  dialog_->Exclusive([] {});
   return true;
 }
 

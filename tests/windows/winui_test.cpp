@@ -194,8 +194,15 @@ TEST(WinDialog, ScanListsFindingsHighestFirstThenQuarantine) {
   while (row < ui.Rows() && ui.Cell(row, kColumnPath).find(L"更新") == std::wstring::npos) ++row;
   ASSERT_LT(row, 2);
   ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), row, TRUE);
-  ASSERT_TRUE(ui.Dialog().Session()->Findings().IsTicked(row));
+  bool ticked = false;
+  ui.Dialog().Exclusive([&] { ticked = ui.Dialog().ShownFindings().IsTicked(row); });
+  ASSERT_TRUE(ticked);
   ui.Click(IDC_BTN_QUARANTINE);
+  // It runs on the worker, with the buttons as during a scan.
+  EXPECT_FALSE(ui.Enabled(IDC_BTN_START));
+  EXPECT_FALSE(ui.Enabled(IDC_BTN_QUARANTINE));
+  ASSERT_TRUE(ui.WaitForWorker());
+  EXPECT_TRUE(ui.Enabled(IDC_BTN_QUARANTINE));
 
   EXPECT_EQ(ui.Rows(), 2);
   EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(std::string(kTextQuarantineDone) + " 已隔离 1 个文件"));
@@ -361,8 +368,8 @@ TEST(WinDialog, OpenFolderThatFailsSaysWhy) {
   EXPECT_TRUE(CloseBox(box));
 }
 
-// Closing during a scan stops the walk, lets the worker write its log (its
-// calls into the window still answered), then ends the dialog.
+// Closing during a scan stops the walk, lets the worker write its log (it
+// needs nothing from the window), then ends the dialog.
 TEST(WinDialog, CloseDuringAScanLetsTheWorkerFinishItsLog) {
   WinTempFolder folder;
   BuildTree(folder, 150);
@@ -401,7 +408,8 @@ class WinResultList : public ::testing::Test {
   std::string Ticks() {
     std::string ticks;
     for (int row = 0; row < ui_.Rows(); ++row) {
-      const bool ticked = ui_.Dialog().Session()->Findings().IsTicked(row);
+      bool ticked = false;
+      ui_.Dialog().Exclusive([&] { ticked = ui_.Dialog().ShownFindings().IsTicked(row); });
       EXPECT_EQ(ListView_GetCheckState(List(), row) != 0, ticked) << row;
       ticks += ticked ? '+' : '-';
     }
@@ -531,6 +539,7 @@ TEST(WinDialog, QuarantineViewRestoresAFile) {
   const std::wstring path = ui.Cell(2, kColumnPath);  // the 5 % one
   ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 2, TRUE);
   ui.Click(IDC_BTN_QUARANTINE);
+  ASSERT_TRUE(ui.WaitForWorker());
   ASSERT_FALSE(EntryExists(win32::FromWide(path)));
 
   // The system menu names it.
