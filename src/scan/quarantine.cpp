@@ -3,8 +3,8 @@
 #include <unordered_set>
 
 #include "platform/checked_move.h"
-#include "platform/folder_handle.h"
-#include "platform/move_error.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/path_separator.h"
 #include "platform/trusted_folder.h"
 #include "scan/scan_session.h"
@@ -25,14 +25,14 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
     move.error = "the path names no file";
     return move;
   }
-  std::error_code error;
   // Below the folder the scan started from (resolved then) no link is followed.
-  auto from = OpenBelowTrusted(folder, scan.folder, scan.resolvedFolder, error);
+  auto from = OpenBelowTrusted(folder, scan.folder, scan.resolvedFolder);
   if (!from) {
-    move.error = "cannot reach its folder: " + error.message();
+    move.error = "cannot reach its folder: " + MessageOf(from.error());
     return move;
   }
-  const EntryInfo before = from->Look(name, error);
+  const auto look = from->Look(name);
+  const EntryInfo before = look ? *look : EntryInfo{};
   QuarantineRecord record{.original = AbsolutePath(finding.path),
                           .root = scan.folder.empty() ? std::string() : AbsolutePath(scan.folder),
                           .time = UnixTimeNow(),
@@ -41,6 +41,7 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
                           .kept = {before.mode, before.owner, before.group, finding.file.size, {}},
                           .rated = finding.file};
   StoredFile kept;
+  std::error_code error;
   // The vault is locked, but a program that does not lock may still take a
   // name meanwhile; the next free one is tried then.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -50,9 +51,10 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
       move.error = "the quarantine manifest could not be written (" + journal.message() + ")";
       return move;
     }
-    error = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, kept);
+    const Status stored = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, kept);
+    error = stored ? std::error_code() : CodeOf(stored.error());
     if (!error) break;
-    if (error == MoveError::kCopyKept) {
+    if (error == ErrorKind::kCopyKept) {
       // The rated file's copy may be the only one left: it is recorded, and
       // the row stays, since something may still be at the file's place.
       move.error = error.message() + " (as " + vault.Path() + kPathSeparator + record.stored + ")";

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "scan/quarantine_vault.h"
 
 namespace drevlin {

@@ -3,8 +3,8 @@
 #include <unordered_map>
 
 #include "platform/checked_move.h"
-#include "platform/folder_handle.h"
-#include "platform/move_error.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/path_separator.h"
 #include "platform/resolved_path.h"
 #include "platform/trusted_folder.h"
@@ -44,16 +44,16 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
   const std::string folder = intoFolder.empty() ? std::string(originalFolder) : AbsolutePath(intoFolder);
   result.destination = WithTrailingSeparator(folder) + std::string(name);
 
-  std::error_code error;
   const std::string& top = intoFolder.empty() ? record->root : folder;
-  auto to = OpenBelowTrusted(folder, top, top.empty() ? std::string() : trusted.Resolved(top), error);
+  auto to = OpenBelowTrusted(folder, top, top.empty() ? std::string() : trusted.Resolved(top));
   if (!to) {
-    result.error = "cannot reach the folder " + folder + ": " + error.message();
+    result.error = "cannot reach the folder " + folder + ": " + MessageOf(to.error());
     return result;
   }
   // The stored file is reached through the quarantine folder's handle, by
   // its plain name alone.
-  error = ReturnFile(vault.Folder(), stored, record->kept, *to, name);
+  const Status returned = ReturnFile(vault.Folder(), stored, record->kept, *to, name);
+  const std::error_code error = returned ? std::error_code() : CodeOf(returned.error());
   if (error == std::errc::file_exists) {
     result.error = "something is there now and is not overwritten (--restore-to DIR puts the file elsewhere)";
   } else if (error == std::errc::no_such_file_or_directory) {
@@ -69,8 +69,8 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
 // The held records whose stored file is gone, named with their line.
 void NoteGoneFiles(const QuarantineVault& vault, std::vector<std::string>& notes) {
   for (const QuarantineRecord* record : vault.Manifest().Held()) {
-    std::error_code error;
-    if (vault.Folder().Look(record->stored, error).kind == EntryType::kMissing && !error) {
+    const auto look = vault.Folder().Look(record->stored);
+    if (look && look->kind == EntryKind::kMissing) {
       notes.push_back("line " + std::to_string(record->line) + " of the quarantine manifest: the stored file " +
                       record->stored + " (from " + record->original + ") is gone from the quarantine folder");
     }

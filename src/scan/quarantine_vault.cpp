@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/checked_move.h"
+#include "platform/error_code.h"
 #include "platform/folder_temp_file.h"
 #include "platform/home_folder.h"
 #include "platform/path_separator.h"
@@ -53,18 +54,17 @@ std::string Unsafe(const Ownership& ownership, std::string_view what, const std:
 // is reached as a path (links followed): the file's own identity and bytes
 // decide. A size other than the copy's (`storedSize`) decides at once, so a
 // file grown meanwhile is never read whole.
-bool OriginalKept(const QuarantineRecord& intent, const FolderHandle& store, std::uint64_t storedSize) {
+bool OriginalKept(const QuarantineRecord& intent, const Folder& store, std::uint64_t storedSize) {
   const auto [folder, name] = SplitLastName(intent.original);
-  std::error_code error;
-  auto from = FolderHandle::Open(std::string(folder), error);
+  auto from = Folder::Open(std::string(folder), Hold::kPinned);
   if (!from) return false;
-  const EntryInfo entry = from->Look(name, error);
-  if (entry.kind != EntryType::kRegularFile || entry.identity.device != intent.rated.device ||
-      entry.identity.inode != intent.rated.inode || entry.identity.size != storedSize) {
+  const auto entry = from->Look(name);
+  if (!entry || entry->kind != EntryKind::kFile || entry->identity.device != intent.rated.device ||
+      entry->identity.inode != intent.rated.inode || entry->identity.size != storedSize) {
     return false;
   }
-  const auto original = from->ReadFile(name, error);
-  const auto stored = store.ReadFile(intent.stored, error);
+  const auto original = from->ReadFile(name);
+  const auto stored = store.ReadFile(intent.stored);
   return original && stored && *original == *stored;
 }
 
@@ -88,35 +88,39 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
   const std::string path = WithTrailingSeparator(*home) + std::string(kQuarantineFolderName);
   std::error_code ec;
   // The home folder is trusted as it is named: a link to it is followed.
-  auto homeFolder = FolderHandle::Open(*home, ec);
+  auto homeFolder = Folder::Open(*home, Hold::kPinned);
   if (!homeFolder) {
-    error = "cannot open the home folder " + *home + " for the quarantine folder: " + ec.message();
+    error = "cannot open the home folder " + *home + " for the quarantine folder: " + MessageOf(homeFolder.error());
     return std::nullopt;
   }
   if (mode == Mode::kExisting) {
-    std::error_code look;
-    if (homeFolder->Look(kQuarantineFolderName, look).kind == EntryType::kMissing && !look) {
+    const auto look = homeFolder->Look(kQuarantineFolderName);
+    if (look && look->kind == EntryKind::kMissing) {
       error = "there is no quarantine folder " + path;
       return std::nullopt;
     }
   }
   // Made when missing; a link of that name is not followed.
-  auto folder = homeFolder->MakeChild(kQuarantineFolderName, 0700, ec);
+  auto folder = homeFolder->MakeChild(kQuarantineFolderName, 0700);
   if (!folder) {
     error = "cannot " + std::string(mode == Mode::kCreate ? "create or open" : "open") + " the quarantine folder " +
-            path + ": " + ec.message();
+            path + ": " + MessageOf(folder.error());
     return std::nullopt;
   }
-  const Ownership folderOwner = folder->OwnershipOf({}, ec);
-  if (ec) {
-    error = "cannot tell who owns the quarantine folder " + path + ": " + ec.message();
+  const auto folderOwner = folder->OwnershipOf({});
+  if (!folderOwner) {
+    error = "cannot tell who owns the quarantine folder " + path + ": " + MessageOf(folderOwner.error());
     return std::nullopt;
   }
-  if (error = Unsafe(folderOwner, "the quarantine folder", path, "0700"); !error.empty()) return std::nullopt;
+  if (error = Unsafe(*folderOwner, "the quarantine folder", path, "0700"); !error.empty()) return std::nullopt;
 
   // Another holder is named at once; the wait goes on only while it holds
   // the lock, and a stop ends it with nothing done.
-  ec = folder->TryLock();
+  const auto tryLock = [&] {
+    const Status locked = folder->TryLock();
+    return locked ? std::error_code() : CodeOf(locked.error());
+  };
+  ec = tryLock();
   if (ec == std::errc::resource_unavailable_try_again && wait.waiting) wait.waiting();
   while (ec == std::errc::resource_unavailable_try_again) {
     if (wait.stop != nullptr && wait.stop->load()) {
@@ -125,7 +129,7 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
       return std::nullopt;
     }
     std::this_thread::sleep_for(kLockPoll);
-    ec = folder->TryLock();
+    ec = tryLock();
   }
   if (ec) {
     error = "cannot lock the quarantine folder " + path + ": " + ec.message();
@@ -134,23 +138,26 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
 
   const std::string manifestPath = path + kPathSeparator + std::string(kManifestName);
   std::optional<AppendFile> journal;
-  if (folder->Look(kManifestName, ec).kind != EntryType::kMissing) {
-    const Ownership manifestOwner = folder->OwnershipOf(kManifestName, ec);
-    if (!ec && !(error = Unsafe(manifestOwner, "the quarantine manifest", manifestPath, "0600")).empty()) {
+  const auto manifestEntry = folder->Look(kManifestName);
+  if (manifestEntry && manifestEntry->kind != EntryKind::kMissing) {
+    const auto manifestOwner = folder->OwnershipOf(kManifestName);
+    if (manifestOwner && !(error = Unsafe(*manifestOwner, "the quarantine manifest", manifestPath, "0600")).empty()) {
       return std::nullopt;
     }
-  } else if (!ec && mode == Mode::kCreate) {
+  } else if (manifestEntry && mode == Mode::kCreate) {
     // The first quarantine starts the manifest (files an older version left
     // here simply have no record).
-    journal = AppendFile::Open(*folder, kManifestName, 0600, /*create=*/true, ec);
-    if (!journal) {
-      error = "cannot write the quarantine manifest " + manifestPath + ": " + ec.message();
+    auto made = AppendFile::Open(*folder, kManifestName, 0600, /*create=*/true);
+    if (!made) {
+      error = "cannot write the quarantine manifest " + manifestPath + ": " + MessageOf(made.error());
       return std::nullopt;
     }
+    journal = std::move(made).value();
     // The new manifest's name reaches the disk before any line in it counts.
     folder->Sync();
   }
-  auto bytes = folder->ReadFile(kManifestName, ec);
+  auto bytes = folder->ReadFile(kManifestName);
+  ec = bytes ? std::error_code() : CodeOf(bytes.error());
   if (!bytes) {
     error = ec == std::errc::no_such_file_or_directory
                 ? "the quarantine manifest " + manifestPath + " is missing, so nothing is known of what the folder holds"
@@ -159,14 +166,14 @@ std::optional<QuarantineVault> QuarantineVault::Open(Mode mode, std::string& err
   }
   std::string damage;
   auto manifest = QuarantineManifest::Parse(*bytes, damage);
-  QuarantineVault vault(path, std::move(*folder), std::move(*manifest));
+  QuarantineVault vault(path, std::move(folder).value(), std::move(*manifest));
   vault.journal_ = std::move(journal);
   for (const std::string& damaged : vault.manifest_.Damaged()) {
     vault.notes_.push_back("the quarantine manifest " + manifestPath + ": " + damaged +
                            "; it is skipped and left as it is");
   }
-  std::error_code listError;
-  vault.Settle(vault.folder_.Names(listError));
+  const auto names = vault.folder_.Names();
+  vault.Settle(names ? *names : std::vector<std::string>());
   return vault;
 }
 
@@ -178,10 +185,10 @@ void QuarantineVault::Settle(const std::vector<std::string>& names) {
     }
     // Its original was never removed (that happens only once the copy is
     // in place under its stored name), so nothing is lost with it.
-    if (const auto error = folder_.RemoveFile(name)) {
+    if (const Status removed = folder_.RemoveFile(name); !removed) {
       taken_.insert(name);
       notes_.push_back("a temporary file an interrupted move left, " + path_ + kPathSeparator + name +
-                       ", could not be removed: " + error.message());
+                       ", could not be removed: " + MessageOf(removed.error()));
     }
   }
   for (const QuarantineRecord& intent : manifest_.Pending()) SettleIntent(intent);
@@ -190,25 +197,27 @@ void QuarantineVault::Settle(const std::vector<std::string>& names) {
 
 void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
   const std::string where = "line " + std::to_string(intent.line) + " of the quarantine manifest";
-  std::error_code error;
-  const EntryInfo stored = folder_.Look(intent.stored, error);
-  if (error) {
-    notes_.push_back(where + ": a move cut short cannot be settled: " + error.message());
+  const auto look = folder_.Look(intent.stored);
+  if (!look) {
+    notes_.push_back(where + ": a move cut short cannot be settled: " + MessageOf(look.error()));
     return;
   }
-  if (stored.kind == EntryType::kMissing) {
+  const EntryInfo& stored = *look;
+  std::error_code error;
+  if (stored.kind == EntryKind::kMissing) {
     // The file never moved.
     Abandon(intent.stored);
     return;
   }
-  if (stored.kind != EntryType::kRegularFile) {
+  if (stored.kind != EntryKind::kFile) {
     notes_.push_back(where + ": a move cut short is settled as not done, since " + intent.stored +
                      " in the quarantine folder is not a regular file");
     Abandon(intent.stored);
     return;
   }
   if (OriginalKept(intent, folder_, stored.identity.size)) {
-    if ((error = folder_.RemoveFile(intent.stored))) {
+    if (const Status removed = folder_.RemoveFile(intent.stored); !removed) {
+      error = CodeOf(removed.error());
       notes_.push_back(where + ": a move cut short left a second copy of " + intent.original + " as " +
                        intent.stored + ", which could not be removed: " + error.message());
       return;
@@ -218,7 +227,8 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
     return;
   }
   QuarantineRecord record = intent;
-  if ((error = SettleStoredFile(folder_, intent.stored, record.kept))) {
+  if (const Status settled = SettleStoredFile(folder_, intent.stored, record.kept); !settled) {
+    error = CodeOf(settled.error());
     notes_.push_back(where + ": a move cut short left " + intent.stored + ", which cannot be settled: " +
                      error.message());
     return;
@@ -232,15 +242,16 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
 }
 
 std::error_code QuarantineVault::Append(const std::string& line) {
-  std::error_code error;
   if (!journal_) {
-    journal_ = AppendFile::Open(folder_, kManifestName, 0600, /*create=*/false, error);
-    if (!journal_) return error;
+    auto opened = AppendFile::Open(folder_, kManifestName, 0600, /*create=*/false);
+    if (!opened) return CodeOf(opened.error());
+    journal_ = std::move(opened).value();
   }
   // A line left open by a crash or a failed write is ended first, so this
   // one stands alone.
   const std::string bytes = manifest_.EndsInsideALine() ? "\n" + line : line;
-  error = journal_->Append(BytesOf(bytes));
+  const Status appended = journal_->Append(BytesOf(bytes));
+  const std::error_code error = appended ? std::error_code() : CodeOf(appended.error());
   manifest_.MarkLineOpen(static_cast<bool>(error));
   if (!error) unflushed_ = true;
   return error;
@@ -252,7 +263,7 @@ std::error_code QuarantineVault::Flush(bool withFolder) {
   // the disk only names a stored file that is gone, and loses nothing.
   if (withFolder) folder_.Sync();
   if (!unflushed_) return {};
-  if (const auto error = journal_->Flush()) return error;
+  if (const Status flushed = journal_->Flush(); !flushed) return CodeOf(flushed.error());
   unflushed_ = false;
   return {};
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/append_file.h"
-#include "platform/folder_handle.h"
+#include "platform/folder.h"
 #include "scan/quarantine_manifest.h"
 
 namespace drevlin {
@@ -51,7 +51,7 @@ class QuarantineVault {
                                              bool* stopped = nullptr);
 
   const std::string& Path() const { return path_; }
-  const FolderHandle& Folder() const { return folder_; }
+  const drevlin::Folder& Folder() const { return folder_; }
   const QuarantineManifest& Manifest() const { return manifest_; }
   // What the manifest's reader and the settling of a crash found, one
   // sentence each ("line 7 ..."): damaged lines, moves cut short, stale
@@ -78,7 +78,7 @@ class QuarantineVault {
   std::string FreeName(std::string_view name);
 
  private:
-  QuarantineVault(std::string path, FolderHandle folder, QuarantineManifest manifest)
+  QuarantineVault(std::string path, drevlin::Folder folder, QuarantineManifest manifest)
       : path_(std::move(path)), folder_(std::move(folder)), manifest_(std::move(manifest)) {}
   bool Taken(const std::string& name) const;
   std::error_code Append(const std::string& line);
@@ -86,7 +86,7 @@ class QuarantineVault {
   void SettleIntent(const QuarantineRecord& intent);
 
   std::string path_;
-  FolderHandle folder_;
+  drevlin::Folder folder_;
   QuarantineManifest manifest_;
   std::optional<AppendFile> journal_;
   bool unflushed_ = false;

@@ -9,7 +9,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/quarantine_texts.h"
-#include "platform/folder_handle.h"
+#include "platform/folder.h"
 #include "support/memory_dialog.h"
 #include "scan/scan_session.h"
 #include "support/findings.h"
@@ -109,9 +109,8 @@ TEST_F(QuarantineHandlerTest, AnotherHolderIsSaidAtOnceAndNothingMoves) {
   testing::AddFinding(session, file.string(), 30);
   session.Findings().SetTicked(0, true);
   EXPECT_TRUE(OnQuarantine(dialog_, nullptr).moves.empty());  // makes the folder
-  std::error_code error;
-  const auto holder = FolderHandle::Open((home_.Path() / "Virus-Quarantine").string(), error);
-  ASSERT_TRUE(holder && !holder->Lock());
+  const auto holder = Folder::Open((home_.Path() / "Virus-Quarantine").string(), Hold::kPinned);
+  ASSERT_TRUE(holder && holder->Lock());
 
   const auto run = OnQuarantine(dialog_, &session);
   EXPECT_TRUE(run.moves.empty());

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/move_error.h"
+#include "platform/error_code.h"
 #include "platform/sha256.h"
 #include "scan/quarantine_restore.h"
 #include "scan/scan_session.h"
@@ -173,22 +173,22 @@ TEST_F(QuarantineTest, OnlyTheRatedFileMoves) {
          fs::rename(tree / "sub", tree / "sub.old");
          fs::create_directory_symlink(elsewhere, tree / "sub");
        },
-       Message(MoveError::kFolderOnPathIsLink)},
+       Message(ErrorKind::kFolderOnPathIsLink)},
       {"file swapped for a folder",
        [](const fs::path& tree, const fs::path&) {
          fs::remove(tree / "sub/important.db");
          fs::create_directories(tree / "sub/important.db/inside");
        },
-       Message(MoveError::kNotRegularFile)},
+       Message(ErrorKind::kNotRegularFile)},
       {"file swapped for another",
        [](const fs::path& tree, const fs::path&) {
          fs::rename(tree / "sub/important.db", tree / "sub/old.db");
          std::ofstream(tree / "sub/important.db") << "rated";
        },
-       Message(MoveError::kNotTheRatedFile)},
+       Message(ErrorKind::kNotTheRatedFile)},
       {"file changed size",
        [](const fs::path& tree, const fs::path&) { std::ofstream(tree / "sub/important.db", std::ios::app) << "!"; },
-       Message(MoveError::kNotTheRatedFile)},
+       Message(ErrorKind::kNotTheRatedFile)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,7 +220,7 @@ TEST_F(QuarantineTest, AListedLinkIsNotMovedAndKeepsItsTickedRow) {
   const auto moves = Quarantine();
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_FALSE(moves[0].moved);
-  EXPECT_EQ(moves[0].error, Message(MoveError::kSymbolicLink));
+  EXPECT_EQ(moves[0].error, Message(ErrorKind::kSymbolicLink));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadBytes(target), Bytes("payload"));
   EXPECT_TRUE(List().IsTicked(0));
@@ -353,10 +353,10 @@ TEST_F(QuarantineTest, RestorePutsFilesBackChecksThemAndNeverOverwrites) {
   EXPECT_NE(run.results[1].error.find("not overwritten"), std::string::npos) << run.results[1].error;
   EXPECT_EQ(ReadBytes(b), Bytes("newcomer"));
   EXPECT_FALSE(run.results[2].restored);
-  EXPECT_EQ(run.results[2].error, Message(MoveError::kStoredFileChanged));
+  EXPECT_EQ(run.results[2].error, Message(ErrorKind::kStoredFileChanged));
   EXPECT_FALSE(fs::exists(c));
   EXPECT_FALSE(run.results[3].restored);
-  EXPECT_NE(run.results[3].error.find(Message(MoveError::kFolderOnPathIsLink)), std::string::npos);
+  EXPECT_NE(run.results[3].error.find(Message(ErrorKind::kFolderOnPathIsLink)), std::string::npos);
   EXPECT_FALSE(fs::exists(elsewhere.Path() / "d.exe"));
   EXPECT_FALSE(run.results[4].restored);
 
@@ -457,7 +457,7 @@ TEST_F(QuarantineTest, ASourceGoneDuringTheCopyLeavesTheCopyKeptAndRecorded) {
   ASSERT_EQ(moves.size(), 1u);
   EXPECT_FALSE(fs::exists(a));
   if (!moves[0].moved) {
-    EXPECT_NE(moves[0].error.find(std::error_code(MoveError::kCopyKept).message()), std::string::npos)
+    EXPECT_NE(moves[0].error.find(std::error_code(ErrorKind::kCopyKept).message()), std::string::npos)
         << moves[0].error;
   }
   EXPECT_EQ(ReadBytes(home / "Virus-Quarantine/a.exe"), Bytes(bytes)) << "the only copy";

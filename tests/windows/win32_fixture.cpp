@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "platform/create_folder.h"
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "platform/temp_file.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
@@ -19,9 +19,11 @@ namespace {
 
 // A link or junction is removed itself, never followed.
 void RemoveTree(const std::string& folder) {
-  std::error_code error;
-  if (auto listing = OpenedFolder::Open(folder, error)) {
-    for (const FolderEntry& entry : listing->List(error)) {
+  const auto opened = Folder::Open(folder);
+  auto listing = opened ? FolderListing::Open(*opened) : Result<FolderListing>(opened.error());
+  if (listing) {
+    FolderEntry entry;
+    for (auto more = listing->Next(entry); more && *more; more = listing->Next(entry)) {
       const std::string path = folder + entry.name;
       const std::wstring wide = win32::LongPath(path);
       const DWORD attributes = ::GetFileAttributesW(wide.c_str());
