@@ -8,7 +8,6 @@
 
 #include "platform/create_folder.h"
 #include "platform/folder.h"
-#include "platform/temp_file.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/write_file.h"
@@ -74,7 +73,7 @@ WinTempFolder::~WinTempFolder() { RemoveTree(path_); }
 
 std::string WinTempFolder::Write(const std::string& relative, std::string_view bytes) const {
   const std::string path = path_ + relative;
-  const std::string folder = FolderOf(path);
+  const std::string folder(SplitLastName(path).first);
   for (std::size_t at = path_.size(); at <= folder.size();) {
     const std::size_t next = folder.find('\\', at);
     CreateFolder(folder.substr(0, next), 0700);

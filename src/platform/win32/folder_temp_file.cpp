@@ -36,7 +36,7 @@ Result<SystemHandle> Pin(const Folder& folder) {
   const std::wstring& path = win32::PathOf(folder);
   const bool root = path.size() >= 3 && path[path.size() - 2] == L':';
   const std::wstring at = root ? path : path.substr(0, path.size() - 1);
-  win32::UniqueHandle pin(::CreateFileW(at.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+  win32::UniqueHandle pin(::CreateFileW(at.c_str(), FILE_READ_ATTRIBUTES,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!pin.Valid()) return Failed(Operation::kOpen);
