@@ -7,7 +7,7 @@ namespace drevlin {
 // The whole listing, on top of each system's listing in pieces.
 Result<std::vector<std::string>> Folder::Names() const {
   std::vector<std::string> names;
-  auto listing = FolderListing::Open(*this);
+  auto listing = Folder::Listing::Open(*this);
   if (!listing) return std::move(listing).error();
   FolderEntry entry;
   for (;;) {

@@ -70,6 +70,8 @@ class Folder {
   // Each system's handle and what it needs beside it; only the platform's
   // own files for that system look inside.
   struct Native;
+  // Its entries, read a few at a time (below).
+  class Listing;
 
   Folder();  // no folder: IsOpen() is false
   // The folder the user named, trusted as given: links on the way are
@@ -106,7 +108,7 @@ class Folder {
   Result<Folder> Duplicate() const;
 
   // Every name in the folder but "." and "..", in the order the file system
-  // gives them (FolderListing reads them a few at a time).
+  // gives them (Listing reads them a few at a time).
   Result<std::vector<std::string>> Names() const;
   // The entry `name` itself, without following a link; kind kMissing (and
   // no error) when there is none.
@@ -157,17 +159,17 @@ class Folder {
 // It can be given up and opened again where it stood (Mark()), so a walk
 // keeps only a few open. On POSIX it shares its position with the folder's
 // handle: one listing of a folder at a time. The folder must outlive it.
-class FolderListing {
+class Folder::Listing {
  public:
   // A listing of `folder` from its start (`mark` 0), or going on after the
   // last entry a listing had given when its Mark() was `mark`.
-  static Result<FolderListing> Open(const Folder& folder, std::uint64_t mark = 0);
+  static Result<Listing> Open(const Folder& folder, std::uint64_t mark = 0);
 
-  FolderListing(FolderListing&& other) noexcept;
-  FolderListing& operator=(FolderListing&& other) noexcept;
-  FolderListing(const FolderListing&) = delete;
-  FolderListing& operator=(const FolderListing&) = delete;
-  ~FolderListing();
+  Listing(Listing&& other) noexcept;
+  Listing& operator=(Listing&& other) noexcept;
+  Listing(const Listing&) = delete;
+  Listing& operator=(const Listing&) = delete;
+  ~Listing();
 
   // The next entry ("." and ".." left out) into `entry`: true, or false at
   // the end; an error when the listing cannot be read further.
@@ -177,7 +179,7 @@ class FolderListing {
 
  private:
   struct Stream;
-  explicit FolderListing(std::unique_ptr<Stream> stream);
+  explicit Listing(std::unique_ptr<Stream> stream);
   std::unique_ptr<Stream> stream_;
 };
 

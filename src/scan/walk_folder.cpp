@@ -89,7 +89,7 @@ struct Frame {
   std::size_t pathLength;  // the walk's path up to and including this folder's separator
   bool reachedByName;      // no link between the scanned folder and this one
   bool viaLink;            // its entry in the folder above was a link
-  std::optional<FolderListing> listing;  // open while its handle is, once it is read
+  std::optional<Folder::Listing> listing;  // open while its handle is, once it is read
   // When the listing was closed: where it stood, and the entry after that
   // (read ahead, so the walk knows whether it must come back at all), or
   // that there was none (with the listing's error, if it failed there).
@@ -376,7 +376,7 @@ class Walker {
       return false;
     }
     if (!top.listing) {
-      auto listing = Retrying([&] { return FolderListing::Open(top.handle, top.mark); });
+      auto listing = Retrying([&] { return Folder::Listing::Open(top.handle, top.mark); });
       if (!listing) {
         Record({path_, true, listing.error().system});
         top.done = true;

@@ -37,7 +37,7 @@ Folder OpenOrFail(const std::string& path) {
 // The entries of `folder` with their kinds, as its listing gives them.
 std::map<std::string, EntryKind> Listed(const Folder& folder) {
   std::map<std::string, EntryKind> seen;
-  auto listing = FolderListing::Open(folder);
+  auto listing = Folder::Listing::Open(folder);
   EXPECT_TRUE(listing);
   FolderEntry entry;
   while (listing) {

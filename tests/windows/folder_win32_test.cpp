@@ -55,7 +55,7 @@ TEST_F(FolderWin32Test, LinksAreNotFollowed) {
   // The walk sees a link and where it leads, and the same folder both ways.
   auto listed = Folder::Open(folder.Path());
   ASSERT_TRUE(listed);
-  auto listing = FolderListing::Open(*listed);
+  auto listing = Folder::Listing::Open(*listed);
   ASSERT_TRUE(listing);
   FolderEntry entry;
   for (auto more = listing->Next(entry); more && *more; more = listing->Next(entry)) {

@@ -19,7 +19,7 @@ namespace {
 // A link or junction is removed itself, never followed.
 void RemoveTree(const std::string& folder) {
   const auto opened = Folder::Open(folder);
-  auto listing = opened ? FolderListing::Open(*opened) : Result<FolderListing>(opened.error());
+  auto listing = opened ? Folder::Listing::Open(*opened) : Result<Folder::Listing>(opened.error());
   if (listing) {
     FolderEntry entry;
     for (auto more = listing->Next(entry); more && *more; more = listing->Next(entry)) {

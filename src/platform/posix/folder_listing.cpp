@@ -72,7 +72,7 @@ bool IsDevtmpfs(std::uint64_t device) {
 
 }  // namespace
 
-struct FolderListing::Stream {
+struct Folder::Listing::Stream {
   DIR* dir = nullptr;
   std::uint64_t mark = 0;
   ~Stream() {
@@ -80,12 +80,12 @@ struct FolderListing::Stream {
   }
 };
 
-FolderListing::FolderListing(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
-FolderListing::FolderListing(FolderListing&& other) noexcept = default;
-FolderListing& FolderListing::operator=(FolderListing&& other) noexcept = default;
-FolderListing::~FolderListing() = default;
+Folder::Listing::Listing(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
+Folder::Listing::Listing(Listing&& other) noexcept = default;
+Folder::Listing& Folder::Listing::operator=(Listing&& other) noexcept = default;
+Folder::Listing::~Listing() = default;
 
-Result<FolderListing> FolderListing::Open(const Folder& folder, std::uint64_t mark) {
+Result<Folder::Listing> Folder::Listing::Open(const Folder& folder, std::uint64_t mark) {
   // A descriptor of its own for the stream (closed with it), so the
   // folder's handle stays open for opening the entries. It shares the
   // handle's position, which is set here: one listing of a handle at a time.
@@ -104,10 +104,10 @@ Result<FolderListing> FolderListing::Open(const Folder& folder, std::uint64_t ma
     ::seekdir(stream->dir, static_cast<long>(mark));
   }
   stream->mark = mark;
-  return FolderListing(std::move(stream));
+  return Listing(std::move(stream));
 }
 
-Result<bool> FolderListing::Next(FolderEntry& entry) {
+Result<bool> Folder::Listing::Next(FolderEntry& entry) {
   for (;;) {
     errno = 0;
     const dirent* d = ::readdir(stream_->dir);
@@ -136,7 +136,7 @@ Result<bool> FolderListing::Next(FolderEntry& entry) {
   }
 }
 
-std::uint64_t FolderListing::Mark() const { return stream_->mark; }
+std::uint64_t Folder::Listing::Mark() const { return stream_->mark; }
 
 bool Folder::OnKernelFileSystem() const {
   struct statfs fs {};

@@ -11,7 +11,7 @@ namespace drevlin {
 
 // Windows gives no position to come back to: a listing opened again at a
 // mark skips that many entries.
-struct FolderListing::Stream {
+struct Folder::Listing::Stream {
   HANDLE find = INVALID_HANDLE_VALUE;
   WIN32_FIND_DATAW data{};
   bool pending = false;  // `data` holds an entry not yet given
@@ -21,12 +21,12 @@ struct FolderListing::Stream {
   }
 };
 
-FolderListing::FolderListing(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
-FolderListing::FolderListing(FolderListing&& other) noexcept = default;
-FolderListing& FolderListing::operator=(FolderListing&& other) noexcept = default;
-FolderListing::~FolderListing() = default;
+Folder::Listing::Listing(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
+Folder::Listing::Listing(Listing&& other) noexcept = default;
+Folder::Listing& Folder::Listing::operator=(Listing&& other) noexcept = default;
+Folder::Listing::~Listing() = default;
 
-Result<FolderListing> FolderListing::Open(const Folder& folder, std::uint64_t mark) {
+Result<Folder::Listing> Folder::Listing::Open(const Folder& folder, std::uint64_t mark) {
   auto stream = std::make_unique<Stream>();
   const std::wstring pattern = win32::PathOf(folder) + L'*';
   stream->find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &stream->data, FindExSearchNameMatch, nullptr,
@@ -37,7 +37,7 @@ Result<FolderListing> FolderListing::Open(const Folder& folder, std::uint64_t ma
   } else {
     stream->pending = true;
   }
-  FolderListing listing(std::move(stream));
+  Listing listing(std::move(stream));
   FolderEntry skipped;
   while (listing.Mark() < mark) {
     const auto more = listing.Next(skipped);
@@ -47,7 +47,7 @@ Result<FolderListing> FolderListing::Open(const Folder& folder, std::uint64_t ma
   return listing;
 }
 
-Result<bool> FolderListing::Next(FolderEntry& entry) {
+Result<bool> Folder::Listing::Next(FolderEntry& entry) {
   Stream& s = *stream_;
   for (;;) {
     if (!s.pending) {
@@ -76,6 +76,6 @@ Result<bool> FolderListing::Next(FolderEntry& entry) {
   }
 }
 
-std::uint64_t FolderListing::Mark() const { return stream_->mark; }
+std::uint64_t Folder::Listing::Mark() const { return stream_->mark; }
 
 }  // namespace drevlin
