@@ -22,7 +22,7 @@
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
 #include "platform/attributes.h"
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
 #include "platform/terminal.h"
@@ -279,10 +279,10 @@ int Scan(const CliOptions& options, StandardOutput& out) {
 #ifdef _WIN32
   // The library's own listing would read the UTF-8 name in the ANSI code
   // page and stop at MAX_PATH; the platform's takes any name and length.
-  std::error_code ec;
-  auto probe = OpenedFolder::Open(options.folder, ec);
-  if (probe) probe->List(ec);
-  if (!probe || ec) {
+  const auto probe = Folder::Open(options.folder);
+  const auto names = probe ? probe->Names() : Result<std::vector<std::string>>(probe.error());
+  const std::error_code ec = names ? std::error_code() : names.error().system;
+  if (!names) {
     FolderError(options.folder, ec);
     return kExitError;
   }

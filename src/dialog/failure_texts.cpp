@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "scan/json_fields.h"
-#include "scan/platform_error.h"
+#include "platform/error_code.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
@@ -129,7 +129,7 @@ std::string ReasonText(const std::error_code& error) {
   }
   // The platform's own codes (a cloud placeholder the walk did not read)
   // have no system words: their kind says it.
-  if (const Error typed = PlatformError(error); typed.kind != ErrorKind::kSystem) {
+  if (const Error typed = ErrorOf(error); typed.kind != ErrorKind::kSystem) {
     return std::string(ErrorKindText(typed.kind));
   }
   return SystemWords(error);

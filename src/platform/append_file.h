@@ -4,11 +4,13 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <system_error>
+
+#include "platform/error.h"
+#include "platform/system_handle.h"
 
 namespace drevlin {
 
-class FolderHandle;
+class Folder;
 
 // A regular file inside an open folder that is only ever added to: a record
 // kept as a journal. Each Append lands whole at the end (one write), so what
@@ -18,21 +20,14 @@ class AppendFile {
  public:
   // Opens `name` (never through a link), making it with exactly `mode` when
   // `create` and it is missing.
-  static std::optional<AppendFile> Open(const FolderHandle& folder, std::string_view name, std::uint32_t mode,
-                                        bool create, std::error_code& error);
+  static Result<AppendFile> Open(const Folder& folder, std::string_view name, std::uint32_t mode, bool create);
 
-  AppendFile(AppendFile&& other) noexcept;
-  AppendFile& operator=(AppendFile&& other) noexcept;
-  AppendFile(const AppendFile&) = delete;
-  AppendFile& operator=(const AppendFile&) = delete;
-  ~AppendFile();
-
-  std::error_code Append(std::span<const std::uint8_t> bytes);
-  std::error_code Flush();
+  Status Append(std::span<const std::uint8_t> bytes);
+  Status Flush();
 
  private:
-  explicit AppendFile(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit AppendFile(SystemHandle file) : file_(std::move(file)) {}
+  SystemHandle file_;
 };
 
 }  // namespace drevlin

@@ -5,7 +5,7 @@
 
 namespace drevlin {
 
-class OpenedFolder;
+class Folder;
 
 // The attribute word the rating and the walk test, with the Windows bit values.
 inline constexpr std::uint32_t kAttrReadOnly = 0x1;
@@ -18,6 +18,6 @@ inline constexpr std::uint32_t kAttrQueryFailed = 0xFFFFFFFFu;
 // set at all. A failed query yields every bit set.
 std::uint32_t QueryAttributes(const std::string& path);
 // The same for the entry `name` of `folder`, looked up relative to it.
-std::uint32_t QueryAttributesIn(const OpenedFolder& folder, const std::string& name);
+std::uint32_t QueryAttributesIn(const Folder& folder, const std::string& name);
 
 }  // namespace drevlin

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "platform/error.h"
 #include "platform/file_identity.h"
 #include "platform/sha256.h"
 
 namespace drevlin {
 
-class FolderHandle;
+class Folder;
 
 // What a store keeps of a file besides its bytes, so it can be given back.
 struct StoredFile {
@@ -33,23 +33,23 @@ struct StoredFile {
 // then removed from `from`. Any failure leaves the source as it was and
 // nothing in `store`, with one exception: when the source cannot be removed
 // after the copy and is no longer there whole to be sure of, the copy stays
-// under `storedName` (MoveError::kCopyKept), since it may be the only one.
+// under `storedName` (ErrorKind::kCopyKept), since it may be the only one.
 // Fills `kept` on success and with kCopyKept.
-std::error_code StoreFile(const FolderHandle& from, std::string_view name, const FileIdentity& rated,
-                          const FolderHandle& store, std::string_view storedName, StoredFile& kept);
+Status StoreFile(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
+                 std::string_view storedName, StoredFile& kept);
 
 // Gives the file stored as `storedName` in `store` back as `name` in `to`:
 // first checks that it still has `kept`'s size and SHA-256
-// (MoveError::kStoredFileChanged), never replaces an entry there (EEXIST),
+// (ErrorKind::kStoredFileChanged), never replaces an entry there (EEXIST),
 // then gives it `kept`'s mode (and its owner when the caller may). Any
 // failure leaves the stored file as it was and nothing in `to`.
-std::error_code ReturnFile(const FolderHandle& store, std::string_view storedName, const StoredFile& kept,
-                           const FolderHandle& to, std::string_view name);
+Status ReturnFile(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
+                  std::string_view name);
 
 // For a store cut short (a crash after the rename, before the file was
 // settled): makes the regular file `storedName` in `store` what StoreFile
 // leaves, plain data of the caller's, and fills `kept`'s size and SHA-256
 // from it; the rest of `kept` stays as given.
-std::error_code SettleStoredFile(const FolderHandle& store, std::string_view storedName, StoredFile& kept);
+Status SettleStoredFile(const Folder& store, std::string_view storedName, StoredFile& kept);
 
 }  // namespace drevlin

@@ -69,8 +69,10 @@ struct Error {
                   std::error_code system = {}) {
     return {kind, system, operation, std::move(path)};
   }
-  // The same error, said of `where` (a callee knows a name, its caller the
-  // whole path).
+  // The same failure, said of `operation` on `where` (a callee knows a
+  // name, its caller the whole path).
+  Error During(Operation doing, std::string where) const { return {kind, system, doing, std::move(where)}; }
+  // The same error, said of `where`.
   Error At(std::string where) && {
     path = std::move(where);
     return std::move(*this);

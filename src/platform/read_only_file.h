@@ -7,10 +7,11 @@
 #include <system_error>
 
 #include "platform/file_identity.h"
+#include "platform/system_handle.h"
 
 namespace drevlin {
 
-class OpenedFolder;
+class Folder;
 
 // The sizes of file a caller reads. A regular file outside them is typed
 // and sized, never opened for reading.
@@ -43,14 +44,9 @@ class ReadOnlyFile {
   static std::optional<ReadOnlyFile> Open(const std::string& path, OpenRefusal* why = nullptr,
                                           SizeWindow window = {});
   // The same for the entry `name` of `folder`, opened relative to it.
-  static std::optional<ReadOnlyFile> OpenIn(const OpenedFolder& folder, const std::string& name,
+  static std::optional<ReadOnlyFile> OpenIn(const Folder& folder, const std::string& name,
                                             OpenRefusal* why = nullptr, SizeWindow window = {});
 
-  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
-  ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-  ~ReadOnlyFile();
 
   // The whole size in bytes, never just its low 32 bits.
   std::uint64_t Size() const { return identity_.size; }
@@ -68,9 +64,8 @@ class ReadOnlyFile {
   }
 
  private:
-  ReadOnlyFile(int fd, const FileIdentity& identity) : fd_(fd), identity_(identity) {}
-  static std::optional<ReadOnlyFile> OpenAt(int folder, const char* name, OpenRefusal* why, SizeWindow window);
-  int fd_ = -1;
+  ReadOnlyFile(SystemHandle file, const FileIdentity& identity) : file_(std::move(file)), identity_(identity) {}
+  SystemHandle file_;
   FileIdentity identity_;
 };
 

@@ -2,9 +2,8 @@
 
 #include <optional>
 #include <string_view>
-#include <system_error>
 
-#include "platform/folder_handle.h"
+#include "platform/folder.h"
 
 namespace drevlin {
 
@@ -12,7 +11,6 @@ namespace drevlin {
 // user named (as given), which stood for `resolved` (ResolvedPath) when the
 // command or scan began; below it no link is followed. Without `resolved`,
 // or for a folder outside `trusted`, no link on the way is followed at all.
-std::optional<FolderHandle> OpenBelowTrusted(std::string_view folder, std::string_view trusted,
-                                             std::string_view resolved, std::error_code& error);
+Result<Folder> OpenBelowTrusted(std::string_view folder, std::string_view trusted, std::string_view resolved);
 
 }  // namespace drevlin

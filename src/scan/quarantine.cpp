@@ -3,11 +3,10 @@
 #include <unordered_set>
 
 #include "platform/checked_move.h"
-#include "platform/folder_handle.h"
-#include "platform/move_error.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/path_separator.h"
 #include "platform/trusted_folder.h"
-#include "scan/platform_error.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
@@ -26,14 +25,16 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
     move.error = Error::Of(ErrorKind::kNoFileName);
     return move;
   }
-  std::error_code error;
   // Below the folder the scan started from (resolved then) no link is followed.
-  auto from = OpenBelowTrusted(folder, scan.folder, scan.resolvedFolder, error);
+  auto from = OpenBelowTrusted(folder, scan.folder, scan.resolvedFolder);
   if (!from) {
-    move.error = PlatformError(error, Operation::kOpen, std::string(folder));
+    move.error = from.error();
+    move.error.operation = Operation::kOpen;
+    move.error.path = std::string(folder);
     return move;
   }
-  const EntryInfo before = from->Look(name, error);
+  const auto look = from->Look(name);
+  const EntryInfo before = look ? *look : EntryInfo{};
   QuarantineRecord record{.original = AbsolutePath(finding.path),
                           .root = scan.folder.empty() ? std::string() : AbsolutePath(scan.folder),
                           .time = UnixTimeNow(),
@@ -42,6 +43,7 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
                           .kept = {before.mode, before.owner, before.group, finding.file.size, {}},
                           .rated = finding.file};
   StoredFile kept;
+  Status stored;
   // The vault is locked, but a program that does not lock may still take a
   // name meanwhile; the next free one is tried then.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -51,9 +53,9 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
       move.error = std::move(journal).error();
       return move;
     }
-    error = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, kept);
-    if (!error) break;
-    if (error == MoveError::kCopyKept) {
+    stored = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, kept);
+    if (stored) break;
+    if (stored.error().Is(ErrorKind::kCopyKept)) {
       // The rated file's copy may be the only one left: it is recorded, and
       // the row stays, since something may still be at the file's place.
       move.error = Error::Of(ErrorKind::kCopyKept, Operation::kNone, vault.Path() + kPathSeparator + record.stored);
@@ -63,10 +65,11 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
     }
     // Not moved: said so at once (a crash before it is settled as the same).
     vault.Abandon(record.stored);
-    if (error != std::errc::file_exists) break;
+    if (!stored.error().Is(std::errc::file_exists)) break;
   }
-  if (error) {
-    move.error = PlatformError(error, Operation::kMove);
+  if (!stored) {
+    // The row names the file; the reason is what is said of it.
+    move.error = Error{stored.error().kind, stored.error().system, Operation::kMove, {}};
     return move;
   }
   move.moved = true;

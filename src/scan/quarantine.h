@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "scan/quarantine_note.h"
 #include "scan/quarantine_vault.h"
 

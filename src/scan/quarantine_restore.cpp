@@ -3,12 +3,11 @@
 #include <unordered_map>
 
 #include "platform/checked_move.h"
-#include "platform/folder_handle.h"
-#include "platform/move_error.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/path_separator.h"
 #include "platform/resolved_path.h"
 #include "platform/trusted_folder.h"
-#include "scan/platform_error.h"
 #include "scan/quarantine_vault.h"
 
 namespace drevlin {
@@ -45,24 +44,25 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
   const std::string folder = intoFolder.empty() ? std::string(originalFolder) : AbsolutePath(intoFolder);
   result.destination = WithTrailingSeparator(folder) + std::string(name);
 
-  std::error_code error;
   const std::string& top = intoFolder.empty() ? record->root : folder;
-  auto to = OpenBelowTrusted(folder, top, top.empty() ? std::string() : trusted.Resolved(top), error);
+  auto to = OpenBelowTrusted(folder, top, top.empty() ? std::string() : trusted.Resolved(top));
   if (!to) {
-    result.error = PlatformError(error, Operation::kOpen, folder);
+    result.error = to.error();
+    result.error.operation = Operation::kOpen;
+    result.error.path = folder;
     return result;
   }
   // The stored file is reached through the quarantine folder's handle, by
   // its plain name alone.
-  error = ReturnFile(vault.Folder(), stored, record->kept, *to, name);
-  if (error == std::errc::no_such_file_or_directory) {
-    result.error = Error::Of(ErrorKind::kStoredFileMissing, Operation::kRestore, {}, error);
+  const Status returned = ReturnFile(vault.Folder(), stored, record->kept, *to, name);
+  if (!returned && returned.error().Is(std::errc::no_such_file_or_directory)) {
+    result.error = Error::Of(ErrorKind::kStoredFileMissing, Operation::kRestore, {}, returned.error().system);
     return result;
   }
   // An entry at the destination (EEXIST) is the system's to say; each front
   // end adds how to put the file elsewhere.
-  if (error) {
-    result.error = PlatformError(error, Operation::kRestore);
+  if (!returned) {
+    result.error = Error{returned.error().kind, returned.error().system, Operation::kRestore, {}};
     return result;
   }
   result.restored = true;
@@ -72,8 +72,8 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
 // The held records whose stored file is gone, named with their line.
 void NoteGoneFiles(const QuarantineVault& vault, std::vector<QuarantineNote>& notes) {
   for (const QuarantineRecord* record : vault.Manifest().Held()) {
-    std::error_code error;
-    if (vault.Folder().Look(record->stored, error).kind == EntryType::kMissing && !error) {
+    const auto look = vault.Folder().Look(record->stored);
+    if (look && look->kind == EntryKind::kMissing) {
       notes.push_back({.kind = NoteKind::kStoredFileGone,
                        .line = record->line,
                        .stored = record->stored,

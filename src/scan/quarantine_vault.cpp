@@ -4,12 +4,12 @@
 #include <thread>
 
 #include "platform/checked_move.h"
+#include "platform/error_code.h"
 #include "platform/folder_temp_file.h"
 #include "platform/home_folder.h"
 #include "platform/path_separator.h"
 #include "platform/utf8.h"
 #include "scan/json_fields.h"
-#include "scan/platform_error.h"
 
 namespace drevlin {
 
@@ -49,18 +49,17 @@ std::optional<Error> Unsafe(const Ownership& ownership, const std::string& path,
 // is reached as a path (links followed): the file's own identity and bytes
 // decide. A size other than the copy's (`storedSize`) decides at once, so a
 // file grown meanwhile is never read whole.
-bool OriginalKept(const QuarantineRecord& intent, const FolderHandle& store, std::uint64_t storedSize) {
+bool OriginalKept(const QuarantineRecord& intent, const Folder& store, std::uint64_t storedSize) {
   const auto [folder, name] = SplitLastName(intent.original);
-  std::error_code error;
-  auto from = FolderHandle::Open(std::string(folder), error);
+  auto from = Folder::Open(std::string(folder), Hold::kPinned);
   if (!from) return false;
-  const EntryInfo entry = from->Look(name, error);
-  if (entry.kind != EntryType::kRegularFile || entry.identity.device != intent.rated.device ||
-      entry.identity.inode != intent.rated.inode || entry.identity.size != storedSize) {
+  const auto entry = from->Look(name);
+  if (!entry || entry->kind != EntryKind::kFile || entry->identity.device != intent.rated.device ||
+      entry->identity.inode != intent.rated.inode || entry->identity.size != storedSize) {
     return false;
   }
-  const auto original = from->ReadFile(name, error);
-  const auto stored = store.ReadFile(intent.stored, error);
+  const auto original = from->ReadFile(name);
+  const auto stored = store.ReadFile(intent.stored);
   return original && stored && *original == *stored;
 }
 
@@ -78,66 +77,68 @@ Result<QuarantineVault> QuarantineVault::Open(Mode mode, const VaultWait& wait, 
   auto home = HomeFolder();
   if (!home) return Error::Of(ErrorKind::kNoHomeFolder);
   const std::string path = WithTrailingSeparator(*home) + std::string(kQuarantineFolderName);
-  std::error_code ec;
   // The home folder is trusted as it is named: a link to it is followed.
-  auto homeFolder = FolderHandle::Open(*home, ec);
-  if (!homeFolder) return Error::System(ec, Operation::kOpen, *home);
+  auto homeFolder = Folder::Open(*home, Hold::kPinned);
+  if (!homeFolder) return homeFolder.error().During(Operation::kOpen, *home);
   if (mode == Mode::kExisting) {
-    std::error_code look;
-    if (homeFolder->Look(kQuarantineFolderName, look).kind == EntryType::kMissing && !look) {
+    const auto look = homeFolder->Look(kQuarantineFolderName);
+    if (look && look->kind == EntryKind::kMissing) {
       return Error::Of(ErrorKind::kNoQuarantineFolder, Operation::kNone, path);
     }
   }
   // Made when missing; a link of that name is not followed.
-  auto folder = homeFolder->MakeChild(kQuarantineFolderName, 0700, ec);
-  if (!folder) return PlatformError(ec, mode == Mode::kCreate ? Operation::kCreate : Operation::kOpen, path);
-  const Ownership folderOwner = folder->OwnershipOf({}, ec);
-  if (ec) return Error::System(ec, Operation::kRead, path);
-  if (auto unsafe = Unsafe(folderOwner, path, refused)) return std::move(*unsafe);
+  auto folder = homeFolder->MakeChild(kQuarantineFolderName, 0700);
+  if (!folder) return folder.error().During(mode == Mode::kCreate ? Operation::kCreate : Operation::kOpen, path);
+  const auto folderOwner = folder->OwnershipOf({});
+  if (!folderOwner) return folderOwner.error().During(Operation::kRead, path);
+  if (auto unsafe = Unsafe(*folderOwner, path, refused)) return std::move(*unsafe);
 
   // Another holder is named at once; the wait goes on only while it holds
   // the lock, and a stop ends it with nothing done.
-  ec = folder->TryLock();
-  if (ec == std::errc::resource_unavailable_try_again && wait.waiting) wait.waiting();
-  while (ec == std::errc::resource_unavailable_try_again) {
+  Status locked = folder->TryLock();
+  const auto busy = [&locked] { return !locked && locked.error().Is(std::errc::resource_unavailable_try_again); };
+  if (busy() && wait.waiting) wait.waiting();
+  while (busy()) {
     if (wait.stop != nullptr && wait.stop->load()) {
       return Error::Of(ErrorKind::kStoppedWhileBusy, Operation::kNone, path);
     }
     std::this_thread::sleep_for(kLockPoll);
-    ec = folder->TryLock();
+    locked = folder->TryLock();
   }
-  if (ec) return Error::System(ec, Operation::kLock, path);
+  if (!locked) return locked.error().During(Operation::kLock, path);
 
   const std::string manifestPath = path + kPathSeparator + std::string(kManifestName);
   std::optional<AppendFile> journal;
-  if (folder->Look(kManifestName, ec).kind != EntryType::kMissing) {
-    const Ownership manifestOwner = folder->OwnershipOf(kManifestName, ec);
-    if (!ec) {
-      if (auto unsafe = Unsafe(manifestOwner, manifestPath, refused)) return std::move(*unsafe);
+  const auto manifestEntry = folder->Look(kManifestName);
+  if (manifestEntry && manifestEntry->kind != EntryKind::kMissing) {
+    const auto manifestOwner = folder->OwnershipOf(kManifestName);
+    if (manifestOwner) {
+      if (auto unsafe = Unsafe(*manifestOwner, manifestPath, refused)) return std::move(*unsafe);
     }
-  } else if (!ec && mode == Mode::kCreate) {
+  } else if (manifestEntry && mode == Mode::kCreate) {
     // The first quarantine starts the manifest (files an older version left
     // here simply have no record).
-    journal = AppendFile::Open(*folder, kManifestName, 0600, /*create=*/true, ec);
-    if (!journal) return Error::System(ec, Operation::kCreate, manifestPath);
+    auto made = AppendFile::Open(*folder, kManifestName, 0600, /*create=*/true);
+    if (!made) return made.error().During(Operation::kCreate, manifestPath);
+    journal = std::move(made).value();
     // The new manifest's name reaches the disk before any line in it counts.
     folder->Sync();
   }
-  auto bytes = folder->ReadFile(kManifestName, ec);
+  auto bytes = folder->ReadFile(kManifestName);
   if (!bytes) {
-    if (ec == std::errc::no_such_file_or_directory) {
+    if (bytes.error().Is(std::errc::no_such_file_or_directory)) {
       return Error::Of(ErrorKind::kNoManifest, Operation::kNone, manifestPath);
     }
-    return Error::System(ec, Operation::kRead, manifestPath);
+    return bytes.error().During(Operation::kRead, manifestPath);
   }
-  QuarantineVault vault(path, std::move(*folder), QuarantineManifest::Parse(*bytes));
+  QuarantineVault vault(path, std::move(folder).value(), QuarantineManifest::Parse(*bytes));
   vault.journal_ = std::move(journal);
   for (QuarantineNote damaged : vault.manifest_.Damaged()) {
     damaged.path = manifestPath;
     vault.notes_.push_back(std::move(damaged));
   }
-  std::error_code listError;
-  vault.Settle(vault.folder_.Names(listError));
+  const auto names = vault.folder_.Names();
+  vault.Settle(names ? *names : std::vector<std::string>());
   return vault;
 }
 
@@ -149,11 +150,11 @@ void QuarantineVault::Settle(const std::vector<std::string>& names) {
     }
     // Its original was never removed (that happens only once the copy is
     // in place under its stored name), so nothing is lost with it.
-    if (const auto error = folder_.RemoveFile(name)) {
+    if (const Status removed = folder_.RemoveFile(name); !removed) {
       taken_.insert(name);
       notes_.push_back({.kind = NoteKind::kTemporaryNotRemoved,
                         .path = path_ + kPathSeparator + name,
-                        .system = error});
+                        .system = CodeOf(removed.error())});
     }
   }
   for (const QuarantineRecord& intent : manifest_.Pending()) SettleIntent(intent);
@@ -165,25 +166,25 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
     notes_.push_back({.kind = kind, .line = intent.line, .stored = intent.stored, .path = intent.original,
                       .system = system});
   };
-  std::error_code error;
-  const EntryInfo stored = folder_.Look(intent.stored, error);
-  if (error) {
-    note(NoteKind::kCutShortUnsettled, error);
+  const auto look = folder_.Look(intent.stored);
+  if (!look) {
+    note(NoteKind::kCutShortUnsettled, CodeOf(look.error()));
     return;
   }
-  if (stored.kind == EntryType::kMissing) {
+  const EntryInfo& stored = *look;
+  if (stored.kind == EntryKind::kMissing) {
     // The file never moved.
     Abandon(intent.stored);
     return;
   }
-  if (stored.kind != EntryType::kRegularFile) {
+  if (stored.kind != EntryKind::kFile) {
     note(NoteKind::kCutShortNotAFile);
     Abandon(intent.stored);
     return;
   }
   if (OriginalKept(intent, folder_, stored.identity.size)) {
-    if ((error = folder_.RemoveFile(intent.stored))) {
-      note(NoteKind::kCutShortSecondCopy, error);
+    if (const Status removed = folder_.RemoveFile(intent.stored); !removed) {
+      note(NoteKind::kCutShortSecondCopy, CodeOf(removed.error()));
       return;
     }
     Abandon(intent.stored);
@@ -191,8 +192,8 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
     return;
   }
   QuarantineRecord record = intent;
-  if ((error = SettleStoredFile(folder_, intent.stored, record.kept))) {
-    note(NoteKind::kCutShortStoredUnreadable, error);
+  if (const Status settled = SettleStoredFile(folder_, intent.stored, record.kept); !settled) {
+    note(NoteKind::kCutShortStoredUnreadable, CodeOf(settled.error()));
     return;
   }
   record.line = 0;
@@ -206,17 +207,17 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
 std::string QuarantineVault::ManifestPath() const { return path_ + kPathSeparator + std::string(kManifestName); }
 
 Status QuarantineVault::Append(const std::string& line) {
-  std::error_code error;
   if (!journal_) {
-    journal_ = AppendFile::Open(folder_, kManifestName, 0600, /*create=*/false, error);
-    if (!journal_) return Error::System(error, Operation::kWrite, ManifestPath());
+    auto opened = AppendFile::Open(folder_, kManifestName, 0600, /*create=*/false);
+    if (!opened) return opened.error().During(Operation::kWrite, ManifestPath());
+    journal_ = std::move(opened).value();
   }
   // A line left open by a crash or a failed write is ended first, so this
   // one stands alone.
   const std::string bytes = manifest_.EndsInsideALine() ? "\n" + line : line;
-  error = journal_->Append(BytesOf(bytes));
-  manifest_.MarkLineOpen(static_cast<bool>(error));
-  if (error) return Error::System(error, Operation::kWrite, ManifestPath());
+  const Status appended = journal_->Append(BytesOf(bytes));
+  manifest_.MarkLineOpen(!appended);
+  if (!appended) return appended.error().During(Operation::kWrite, ManifestPath());
   unflushed_ = true;
   return {};
 }
@@ -227,7 +228,7 @@ Status QuarantineVault::Flush(bool withFolder) {
   // the disk only names a stored file that is gone, and loses nothing.
   if (withFolder) folder_.Sync();
   if (!unflushed_) return {};
-  if (const auto error = journal_->Flush()) return Error::System(error, Operation::kWrite, ManifestPath());
+  if (const Status flushed = journal_->Flush(); !flushed) return flushed.error().During(Operation::kWrite, ManifestPath());
   unflushed_ = false;
   return {};
 }

@@ -13,7 +13,7 @@
 
 #include "platform/append_file.h"
 #include "platform/error.h"
-#include "platform/folder_handle.h"
+#include "platform/folder.h"
 #include "scan/quarantine_manifest.h"
 #include "scan/quarantine_note.h"
 
@@ -60,7 +60,7 @@ class QuarantineVault {
   static Result<QuarantineVault> Open(Mode mode, const VaultWait& wait = {}, RefusedOwner* refused = nullptr);
 
   const std::string& Path() const { return path_; }
-  const FolderHandle& Folder() const { return folder_; }
+  const drevlin::Folder& Folder() const { return folder_; }
   const QuarantineManifest& Manifest() const { return manifest_; }
   // What the manifest's reader and the settling of a crash found: damaged
   // lines, moves cut short, stale temporary files.
@@ -88,7 +88,7 @@ class QuarantineVault {
   std::string FreeName(std::string_view name);
 
  private:
-  QuarantineVault(std::string path, FolderHandle folder, QuarantineManifest manifest)
+  QuarantineVault(std::string path, drevlin::Folder folder, QuarantineManifest manifest)
       : path_(std::move(path)), folder_(std::move(folder)), manifest_(std::move(manifest)) {}
   bool Taken(const std::string& name) const;
   Status Append(const std::string& line);
@@ -96,7 +96,7 @@ class QuarantineVault {
   void SettleIntent(const QuarantineRecord& intent);
 
   std::string path_;
-  FolderHandle folder_;
+  drevlin::Folder folder_;
   QuarantineManifest manifest_;
   std::optional<AppendFile> journal_;
   bool unflushed_ = false;

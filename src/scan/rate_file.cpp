@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/attributes.h"
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "platform/read_only_file.h"
 #include "rating/file_blocks.h"
 #include "rating/image_reader.h"
@@ -65,7 +65,7 @@ Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* open
   return RateOpened(std::move(file), why, path, buffer, opened, [&] { return QueryAttributes(path); });
 }
 
-Verdict RateFile(const OpenedFolder& folder, const std::string& name, std::string_view path, WorkBuffer& buffer,
+Verdict RateFile(const Folder& folder, const std::string& name, std::string_view path, WorkBuffer& buffer,
                  FileIdentity* opened, OpenRefusal* why) {
   OpenRefusal refusal;
   auto file = ReadOnlyFile::OpenIn(folder, name, &refusal, kRatedSizes);

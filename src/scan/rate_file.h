@@ -13,7 +13,7 @@
 namespace drevlin {
 
 class BlockReader;
-class OpenedFolder;
+class Folder;
 class WorkBuffer;
 struct OpenRefusal;
 
@@ -36,7 +36,7 @@ Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* open
 // looked up) relative to the folder, so no length of `path` stands in the
 // way. `path` is the entry's whole path: the rules read it. When the file
 // is not opened, `why` (if given) says why.
-Verdict RateFile(const OpenedFolder& folder, const std::string& name, std::string_view path, WorkBuffer& buffer,
+Verdict RateFile(const Folder& folder, const std::string& name, std::string_view path, WorkBuffer& buffer,
                  FileIdentity* opened = nullptr, OpenRefusal* why = nullptr);
 
 }  // namespace drevlin

@@ -2,9 +2,10 @@
 
 #include <span>
 
-#include "platform/folder_listing.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/folder_temp_file.h"
 #include "platform/gbk_text.h"
-#include "platform/replacing_file.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
@@ -55,10 +56,10 @@ void AppendTotals(std::string& text, const ScanLogSnapshot& snapshot) {
 // whole, however many and however long its paths.
 constexpr std::size_t kWriteChunk = 64 * 1024;
 
-std::error_code WriteEncoded(ReplacingFile& file, std::string& text) {
+Status WriteEncoded(FolderTempFile& file, std::string& text) {
   const std::string bytes = EncodeGbk(text);
   text.clear();
-  return file.Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  return file.WriteAll(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
@@ -70,27 +71,29 @@ std::string FormatScanLog(const ScanLogSnapshot& snapshot) {
   return EncodeGbk(text);
 }
 
-std::error_code WriteScanLog(const OpenedFolder& folder, ScanSession& session) {
+std::error_code WriteScanLog(const Folder& folder, ScanSession& session) {
   // Only the snapshot holds the session; the file is written outside it.
   const ScanLogSnapshot snapshot = TakeScanLogSnapshot(session);
-  std::error_code error;
-  auto file = ReplacingFile::Create(folder, kScanLogName, error);
-  if (!file) return error;
+  // Written beside the log's name, through the folder's handle, then renamed
+  // over it: a reader sees the old log or the new one, never a mix.
+  auto file = FolderTempFile::Create(folder, kScanLogName);
+  if (!file) return CodeOf(file.error());
   // Rows are whole characters, so each chunk is encoded on its own.
   std::string text;
   for (const auto& row : snapshot.rows) {
     AppendRow(text, row);
-    if (text.size() >= kWriteChunk && (error = WriteEncoded(*file, text))) return error;
+    if (text.size() < kWriteChunk) continue;
+    if (auto written = WriteEncoded(*file, text); !written) return CodeOf(written.error());
   }
   AppendTotals(text, snapshot);
-  if ((error = WriteEncoded(*file, text))) return error;
-  return file->Commit();
+  Status done = WriteEncoded(*file, text);
+  if (done) done = file->Commit(kScanLogName, /*replace=*/true);
+  return done ? std::error_code() : CodeOf(done.error());
 }
 
 std::error_code WriteScanLog(std::string_view folderPath, ScanSession& session) {
-  std::error_code error;
-  const auto folder = OpenedFolder::Open(std::string(folderPath), error);
-  if (!folder) return error;
+  const auto folder = Folder::Open(std::string(folderPath));
+  if (!folder) return CodeOf(folder.error());
   return WriteScanLog(*folder, session);
 }
 

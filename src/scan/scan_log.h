@@ -10,7 +10,7 @@
 
 namespace drevlin {
 
-class OpenedFolder;
+class Folder;
 class ScanSession;
 
 inline constexpr std::string_view kScanLogName = "tolbrin.log";
@@ -39,7 +39,7 @@ std::string FormatScanLog(const ScanLogSnapshot& snapshot);
 // findings and counts: a temporary file in that very folder, written row by
 // row and renamed over the name there. Returns why it could not be
 // written, or no error.
-std::error_code WriteScanLog(const OpenedFolder& folder, ScanSession& session);
+std::error_code WriteScanLog(const Folder& folder, ScanSession& session);
 // The same into the folder at `folderPath` (which ends with the separator).
 std::error_code WriteScanLog(std::string_view folderPath, ScanSession& session);
 

@@ -65,8 +65,8 @@ void ScanSession::Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& 
   });
   // Opened once: the walk and the log reach the folder through this handle,
   // so a path swapped for a link meanwhile leads neither anywhere else.
-  std::error_code openError;
-  const auto folder = OpenedFolder::Open(folderPath, openError);
+  const auto folder = Folder::Open(folderPath);
+  const std::error_code openError = folder ? std::error_code() : folder.error().system;
   if (folder) {
     WalkFolder(*folder, folderPath, buffer, *this, observer);
   } else {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/file_identity.h"
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "rating/verdict.h"
 #include "scan/finding_list.h"
 

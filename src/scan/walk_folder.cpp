@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/descriptor_limit.h"
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
 #include "scan/rate_file.h"
@@ -83,13 +83,13 @@ struct DescriptorShares {
 
 // One folder on the walk's way down.
 struct Frame {
-  OpenedFolder handle;  // closed while over the budget; opened again when needed
+  Folder handle;  // closed while over the budget; opened again when needed
   FolderId id;
   std::shared_ptr<const PathFolder> path;  // its name, shared with every path below it
   std::size_t pathLength;  // the walk's path up to and including this folder's separator
   bool reachedByName;      // no link between the scanned folder and this one
   bool viaLink;            // its entry in the folder above was a link
-  std::optional<FolderListing> listing;  // open while its handle is, once it is read
+  std::optional<Folder::Listing> listing;  // open while its handle is, once it is read
   // When the listing was closed: where it stood, and the entry after that
   // (read ahead, so the walk knows whether it must come back at all), or
   // that there was none (with the listing's error, if it failed there).
@@ -98,7 +98,7 @@ struct Frame {
   bool listedToEnd = false;
   std::error_code listingError;
   bool done = false;  // listed to its end, stopped, or the rest cannot be reached
-  std::shared_ptr<const OpenedFolder> shared;  // its handle for the workers, made when first needed
+  std::shared_ptr<const Folder> shared;  // its handle for the workers, made when first needed
 
   // Its name in the folder above (none for the scanned folder).
   std::string Name() const { return path->parent ? path->name.substr(0, path->name.size() - 1) : std::string(); }
@@ -106,10 +106,12 @@ struct Frame {
   void Close() {
     if (listing) {
       FolderEntry next;
-      if (listing->Next(next, listingError)) {
+      const auto more = listing->Next(next);
+      if (more && *more) {
         pending = std::move(next);
       } else {
         listedToEnd = true;
+        if (!more) listingError = more.error().system;
       }
       mark = listing->Mark();
       listing.reset();
@@ -124,7 +126,7 @@ struct Frame {
 // it is opened in), or a step of the walk that must be reported in its turn.
 struct Step {
   EntryPath path;
-  std::shared_ptr<const OpenedFolder> folder;  // set when a worker rates the file
+  std::shared_ptr<const Folder> folder;  // set when a worker rates the file
   bool rate = false;                           // a regular file: rated
   std::error_code typeError;                   // what it leads to could not be told
   std::function<void()> report;                // a step of the walk, not a file
@@ -302,7 +304,7 @@ class RatingPool {
 
 class Walker {
  public:
-  Walker(const OpenedFolder& rootFolder, const std::string& root, WorkBuffer& buffer, ScanSession& session,
+  Walker(const Folder& rootFolder, const std::string& root, WorkBuffer& buffer, ScanSession& session,
          ScanObserver& observer)
       : rootFolder_(rootFolder),
         root_(root),
@@ -318,10 +320,9 @@ class Walker {
   }
 
   void Run() {
-    std::error_code error;
-    auto root = Retrying(error, [&] { return rootFolder_.Duplicate(error); });
+    auto root = Retrying([&] { return rootFolder_.Duplicate(); });
     if (!root) {
-      session_.RecordUnreadable({root_, true, error});
+      session_.RecordUnreadable({root_, true, root.error().system});
       return;
     }
     entered_.insert(root->Id());
@@ -339,12 +340,12 @@ class Walker {
   }
 
  private:
-  // Runs `open`, which sets `error`; when it fails for want of descriptors,
-  // lets go of the handles the walk can reopen and tries once more.
+  // Runs `open`; when it fails for want of descriptors, lets go of the
+  // handles the walk can reopen and tries once more.
   template <typename Open>
-  auto Retrying(std::error_code& error, Open open) -> decltype(open()) {
+  auto Retrying(Open open) -> decltype(open()) {
     auto result = open();
-    if (!result && OutOfDescriptors(error)) {
+    if (!result && OutOfDescriptors(result.error().system)) {
       ReleaseHandles();
       result = open();
     }
@@ -369,23 +370,23 @@ class Walker {
       top.pending.reset();
       return true;
     }
-    std::error_code error;
     if (top.listedToEnd) {
       if (top.listingError) Record({path_, true, top.listingError});
       top.done = true;
       return false;
     }
     if (!top.listing) {
-      auto listing = Retrying(error, [&] { return FolderListing::Open(top.handle, error, top.mark); });
+      auto listing = Retrying([&] { return Folder::Listing::Open(top.handle, top.mark); });
       if (!listing) {
-        Record({path_, true, error});
+        Record({path_, true, listing.error().system});
         top.done = true;
         return false;
       }
-      top.listing = std::move(*listing);
+      top.listing = std::move(listing).value();
     }
-    if (top.listing->Next(entry, error)) return true;
-    if (error) Record({path_, true, error});
+    const auto more = top.listing->Next(entry);
+    if (more && *more) return true;
+    if (!more) Record({path_, true, more.error().system});
     top.listing.reset();
     top.done = true;
     return false;
@@ -396,7 +397,11 @@ class Walker {
     const Frame& folder = stack_.back();
     EntryKind kind = entry.kind;
     std::error_code typeError;
-    if (kind == EntryKind::kLink) kind = folder.handle.TypeOf(entry.name, typeError);
+    if (kind == EntryKind::kLink) {
+      const auto type = folder.handle.TypeOf(entry.name);
+      kind = type ? *type : EntryKind::kOther;
+      if (!type) typeError = type.error().system;
+    }
     if (kind == EntryKind::kFolder) return !Enter(entry.name, entry.kind == EntryKind::kLink);
 
     // Every other entry counts as a file scanned; only regular files are rated.
@@ -418,16 +423,15 @@ class Walker {
   // A handle of the innermost folder that workers can keep while the walk
   // moves on: one per folder, let go once its files are rated. Nothing when
   // it cannot be had; the walk then rates the file itself.
-  std::shared_ptr<const OpenedFolder> SharedFolder() {
+  std::shared_ptr<const Folder> SharedFolder() {
     Frame& top = stack_.back();
     if (!top.shared && lent_->load() < shares_.shared) {
-      std::error_code error;
-      auto again = top.handle.Duplicate(error);
+      auto again = top.handle.Duplicate();
       if (again) {
         lent_->fetch_add(1);
         // Counted back by whichever thread lets go of it last.
-        top.shared = std::shared_ptr<const OpenedFolder>(new OpenedFolder(std::move(*again)),
-                                                         [lent = lent_](const OpenedFolder* folder) {
+        top.shared = std::shared_ptr<const Folder>(new Folder(std::move(again).value()),
+                                                         [lent = lent_](const Folder* folder) {
                                                            delete folder;
                                                            lent->fetch_sub(1);
                                                          });
@@ -461,7 +465,7 @@ class Walker {
     const auto rateHere = [&] {
       buffer_.Clear();
       step.why = {};
-      const OpenedFolder& folder = step.folder ? *step.folder : stack_.back().handle;
+      const Folder& folder = step.folder ? *step.folder : stack_.back().handle;
       step.verdict = RateFile(folder, step.path.Name(), settlePath_, buffer_, &step.file, &step.why);
     };
     const auto shortOfDescriptors = [&] {
@@ -508,9 +512,9 @@ class Walker {
   // called the entry one (`viaLink`); a folder listed as such and turned
   // into a link (or anything else) since is recorded as changed.
   bool Enter(const std::string& name, bool viaLink) {
-    std::error_code error;
-    auto sub = Retrying(error, [&] { return OpenEntry(stack_.back().handle, name, viaLink, error); });
+    auto sub = Retrying([&] { return OpenEntry(stack_.back().handle, name, viaLink); });
     if (!sub) {
+      const std::error_code error = sub.error().system;
       if (viaLink && LeadsNowhere(error)) return false;
       Record({path_ + name + kPathSeparator, true, error});
       FolderWalked();
@@ -519,17 +523,16 @@ class Walker {
     const FolderId id = sub->Id();
     if (entered_.contains(id) || skip_.contains(id) || !MayEnter(*sub, viaLink)) return false;
     entered_.insert(id);
-    Push(std::move(*sub), name, stack_.back().reachedByName && !viaLink, viaLink);
+    Push(std::move(sub).value(), name, stack_.back().reachedByName && !viaLink, viaLink);
     return true;
   }
 
   // Opens the folder entry `name` of `folder` the way its listing allows.
-  static std::optional<OpenedFolder> OpenEntry(const OpenedFolder& folder, const std::string& name, bool viaLink,
-                                               std::error_code& error) {
-    auto sub = folder.OpenFolder(name, error, viaLink);
+  static Result<Folder> OpenEntry(const Folder& folder, const std::string& name, bool viaLink) {
+    auto sub = folder.OpenFolder(name, viaLink ? Links::kFollow : Links::kNoFollow);
     if (!sub && !viaLink &&
-        (error == std::errc::not_a_directory || error == std::errc::too_many_symbolic_link_levels)) {
-      error = FolderChangedError();
+        (sub.error().Is(std::errc::not_a_directory) || sub.error().Is(std::errc::too_many_symbolic_link_levels))) {
+      return Error::System(FolderChangedError(), Operation::kOpen, name);
     }
     return sub;
   }
@@ -537,7 +540,7 @@ class Walker {
   // How far the walk goes: within the file system it is on; onto a file
   // system mounted inside the tree only by name from the scanned folder,
   // and never onto a kernel one; anywhere when the options say so.
-  bool MayEnter(const OpenedFolder& sub, bool viaLink) {
+  bool MayEnter(const Folder& sub, bool viaLink) {
     const Frame& parent = stack_.back();
     if (session_.Options().crossFileSystems || sub.Id().device == parent.id.device) return true;
     if (viaLink || !parent.reachedByName) return false;
@@ -546,7 +549,7 @@ class Walker {
     return !known->second;
   }
 
-  void Push(OpenedFolder handle, const std::string& name, bool reachedByName, bool viaLink) {
+  void Push(Folder handle, const std::string& name, bool reachedByName, bool viaLink) {
     std::shared_ptr<const PathFolder> path;
     if (stack_.empty()) {
       path_ = root_;
@@ -586,44 +589,40 @@ class Walker {
   // folder, checking at every step that each folder is the one the walk
   // went through. When that fails, the rest of the folder is recorded as
   // unread.
-  void Reopen(const OpenedFolder& child) {
+  void Reopen(const Folder& child) {
     const std::size_t target = stack_.size() - 1;
-    std::error_code error;
     if (child.IsOpen()) {
-      auto up = Retrying(error, [&] { return child.OpenFolder("..", error); });
+      auto up = Retrying([&] { return child.OpenFolder(".."); });
       if (up && up->Id() == stack_[target].id) {
-        stack_[target].handle = std::move(*up);
+        stack_[target].handle = std::move(up).value();
         firstOpen_ = target;
         return;
       }
     }
     // The handles kept on the way down: the innermost ones, within the budget.
     const std::size_t keepFrom = target + 1 > shares_.frames ? target + 1 - shares_.frames : 0;
-    auto at = Retrying(error, [&] { return rootFolder_.Duplicate(error); });
+    Result<Folder> at = Retrying([&] { return rootFolder_.Duplicate(); });
     for (std::size_t level = 0;; ++level) {
-      if (at && at->Id() != stack_[level].id) {
-        at.reset();
-        error = FolderChangedError();
-      }
+      if (at && at->Id() != stack_[level].id) at = Error::System(FolderChangedError(), Operation::kOpen);
       if (!at) {
         for (std::size_t i = keepFrom; i < target; ++i) stack_[i].Close();
         stack_[target].done = true;
-        Record({path_, true, error});
+        Record({path_, true, at.error().system});
         return;
       }
       if (level == target) break;
       const Frame& below = stack_[level + 1];
-      auto next = Retrying(error, [&] { return OpenEntry(*at, below.Name(), below.viaLink, error); });
-      if (level >= keepFrom) stack_[level].handle = std::move(*at);
+      auto next = Retrying([&] { return OpenEntry(*at, below.Name(), below.viaLink); });
+      if (level >= keepFrom) stack_[level].handle = std::move(at).value();
       at = std::move(next);
     }
-    stack_[target].handle = std::move(*at);
+    stack_[target].handle = std::move(at).value();
     firstOpen_ = keepFrom;
   }
 
   // The scanned folder as opened when the scan started: the walk reaches
   // everything from it, never by its path again.
-  const OpenedFolder& rootFolder_;
+  const Folder& rootFolder_;
   const std::string& root_;
   WorkBuffer& buffer_;
   ScanSession& session_;
@@ -642,8 +641,8 @@ class Walker {
   // Frames below this index have their handles closed; the rest are open.
   std::size_t firstOpen_ = 0;
   // Every folder entered in this scan, so none is walked twice.
-  std::unordered_set<FolderId, FolderIdHash> entered_;
-  std::unordered_set<FolderId, FolderIdHash> skip_;
+  std::unordered_set<FolderId, FileIdentityHash> entered_;
+  std::unordered_set<FolderId, FileIdentityHash> skip_;
   // Whether each device met by name is a kernel file system.
   std::unordered_map<std::uint64_t, bool> kernelDevices_;
   // The workers when the scan has more than one job; last, so they stop
@@ -658,17 +657,16 @@ std::error_code FolderChangedError() {
   return {1, category};
 }
 
-int WalkFolder(const OpenedFolder& folder, const std::string& folderPath, WorkBuffer& buffer, ScanSession& session,
+int WalkFolder(const Folder& folder, const std::string& folderPath, WorkBuffer& buffer, ScanSession& session,
                ScanObserver& observer) {
   Walker(folder, folderPath, buffer, session, observer).Run();
   return 0;
 }
 
 int WalkFolder(const std::string& folderPath, WorkBuffer& buffer, ScanSession& session, ScanObserver& observer) {
-  std::error_code error;
-  const auto folder = OpenedFolder::Open(folderPath, error);
+  const auto folder = Folder::Open(folderPath);
   if (!folder) {
-    session.RecordUnreadable({folderPath, true, error});
+    session.RecordUnreadable({folderPath, true, folder.error().system});
     return 0;
   }
   return WalkFolder(*folder, folderPath, buffer, session, observer);

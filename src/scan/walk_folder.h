@@ -6,7 +6,7 @@
 
 namespace drevlin {
 
-class OpenedFolder;
+class Folder;
 class ScanObserver;
 class ScanSession;
 class WorkBuffer;
@@ -29,7 +29,7 @@ int WalkFolder(const std::string& folderPath, WorkBuffer& buffer, ScanSession& s
 // The same from `folder`, the scanned folder opened beforehand: the walk
 // reaches everything through that handle, never by `folderPath` (which
 // only names what it finds).
-int WalkFolder(const OpenedFolder& folder, const std::string& folderPath, WorkBuffer& buffer, ScanSession& session,
+int WalkFolder(const Folder& folder, const std::string& folderPath, WorkBuffer& buffer, ScanSession& session,
                ScanObserver& observer);
 
 // The reason recorded for a folder that was moved or replaced while the

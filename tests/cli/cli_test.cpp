@@ -28,7 +28,7 @@
 #include "dialog/control_ids.h"
 #include "support/memory_dialog.h"
 #include "dialog/scan_control.h"
-#include "platform/folder_handle.h"
+#include "platform/folder.h"
 #include "rating/verdict.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
@@ -717,9 +717,8 @@ TEST(DrevlinScanTest, AnotherHolderIsNamedAtOnceAndASignalEndsTheWait) {
   const fs::path vault = tree.home.Path() / "Virus-Quarantine";
   fs::create_directories(vault);
   fs::permissions(vault, fs::perms::owner_all);
-  std::error_code error;
-  const auto holder = FolderHandle::Open(vault.string(), error);
-  ASSERT_TRUE(holder && !holder->Lock());
+  const auto holder = Folder::Open(vault.string(), Hold::kPinned);
+  ASSERT_TRUE(holder && holder->Lock());
   const std::string waiting = "another Drevlin is using the quarantine folder " + vault.string();
 
   const CommandResult listed = RunScan({"--quarantined"}, tree.home.Path(), /*interrupt=*/true);

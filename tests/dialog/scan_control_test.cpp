@@ -17,7 +17,7 @@
 #include "dialog/failure_texts.h"
 #include "dialog/recording_dialog.h"
 #include "dialog/scan_worker.h"
-#include "platform/folder_handle.h"
+#include "platform/folder.h"
 #include "scan/scan_session.h"
 #include "support/as_ordinary_user.h"
 #include "support/log_bytes.h"
@@ -153,9 +153,9 @@ class QuarantineOnTheWorkerTest : public ::testing::Test {
     control_.WaitForWorker();
     control_.OnQuarantine();  // nothing ticked: makes the folder
     control_.WaitForWorker();
-    std::error_code error;
-    holder_ = FolderHandle::Open((home_.Path() / "Virus-Quarantine").string(), error);
-    ASSERT_TRUE(holder_ && !holder_->Lock());
+    auto holder = Folder::Open((home_.Path() / "Virus-Quarantine").string(), Hold::kPinned);
+    ASSERT_TRUE(holder && holder->Lock());
+    holder_ = std::move(holder).value();
     ASSERT_EQ(RowCount(control_), 2);
   }
 
@@ -177,7 +177,7 @@ class QuarantineOnTheWorkerTest : public ::testing::Test {
   TempFolder tree_;
   RecordingDialog dialog_;
   ScanControl control_{dialog_};
-  std::optional<FolderHandle> holder_;
+  std::optional<Folder> holder_;
 };
 
 TEST_F(QuarantineOnTheWorkerTest, WaitsForAnotherHolderThenMoves) {

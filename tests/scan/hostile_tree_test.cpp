@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "rating/work_buffer.h"
 #include "scan/recording_observer.h"
 #include "scan/scan_session.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/folder_handle.h"
+#include "platform/folder.h"
 #include "rating/work_buffer.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_restore.h"
@@ -127,9 +127,8 @@ TEST_F(QuarantineGuardTest, MadeForTheUserAloneWhateverTheUmask) {
 // and once the holder lets go the run goes ahead.
 TEST_F(QuarantineGuardTest, AnotherHolderIsNamedAtOnceAndAStopEndsTheWait) {
   ASSERT_EQ(QuarantineOne(files_.Write("first.exe", "1")).Failed(), 0);
-  std::error_code error;
-  auto holder = FolderHandle::Open(Vault().string(), error);
-  ASSERT_TRUE(holder && !holder->Lock());
+  auto holder = Folder::Open(Vault().string(), Hold::kPinned);
+  ASSERT_TRUE(holder && holder->Lock());
 
   const auto file = files_.Write("a.exe", "a");
   std::atomic<bool> stop{false};
@@ -148,7 +147,7 @@ TEST_F(QuarantineGuardTest, AnotherHolderIsNamedAtOnceAndAStopEndsTheWait) {
   EXPECT_EQ(ReadBytes(file), Bytes("a"));
 
   stop = false;
-  std::thread later([&] { holder.reset(); });
+  std::thread later([&] { holder->Close(); });
   const QuarantineRun moved = QuarantineOne(file, &stop, [] {});
   later.join();
   EXPECT_EQ(moved.Failed(), 0) << moved.error;

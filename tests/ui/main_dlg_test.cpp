@@ -34,7 +34,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/finding_texts.h"
-#include "platform/folder_handle.h"
+#include "platform/folder.h"
 #include "platform/gbk_text.h"
 #include "qtest_main.h"
 #include "scan/scan_log.h"
@@ -340,9 +340,8 @@ class MainDlgTest : public QObject {
     QVERIFY(ShowAndScan(dialog, picker));
     Click(dialog, IDC_BTN_QUARANTINE);  // nothing ticked: makes the folder
     QVERIFY(WaitForWorker(dialog));
-    std::error_code error;
-    auto holder = FolderHandle::Open((home_->Path() / "Virus-Quarantine").string(), error);
-    QVERIFY(holder && !holder->Lock());
+    auto holder = Folder::Open((home_->Path() / "Virus-Quarantine").string(), Hold::kPinned);
+    QVERIFY(holder && holder->Lock());
 
     QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();
     QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
@@ -364,7 +363,7 @@ class MainDlgTest : public QObject {
     ended.start();
     switch (how) {
       case 0:
-        holder.reset();
+        holder->Close();
         QVERIFY(WaitForWorker(dialog));
         QVERIFY(!fs::exists(path));
         QCOMPARE(RowsShown(dialog), 3);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/checked_move.h"
-#include "platform/folder_handle.h"
-#include "platform/move_error.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/read_only_file.h"
 #include "platform/win32/access_list.h"
 #include "platform/win32/long_path.h"
@@ -27,9 +27,11 @@ constexpr char kOtherVolume[] = "Z:\\tmp\\";
 constexpr DWORD kBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
 
 // Sorted names: a move leaves no temporary file behind.
-std::vector<std::string> NamesIn(const FolderHandle& folder) {
-  std::error_code error;
-  std::vector<std::string> names = folder.Names(error);
+// What a move said, as a code.
+std::error_code Code(const Status& status) { return status ? std::error_code() : CodeOf(status.error()); }
+
+std::vector<std::string> NamesIn(const Folder& folder) {
+  std::vector<std::string> names = folder.Names().value();
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -68,28 +70,27 @@ TEST_P(CheckedMoveWin32Test, StoresAndReturnsWholeOnceAndLeavesNothingElse) {
   if (param.bits != 0) {
     ASSERT_TRUE(::SetFileAttributesW(win32::LongPath(path).c_str(), param.bits));
   }
-  std::error_code error;
-  auto from = FolderHandle::OpenNoFollow(source.Path() + "from", error);
-  ASSERT_TRUE(from) << error.message();
-  auto store = FolderHandle::OpenNoFollow(vault.Path(), error)->MakeChild("store", 0700, error);
-  ASSERT_TRUE(store) << error.message();
+  auto from = Folder::OpenNoFollow(source.Path() + "from");
+  ASSERT_TRUE(from) << MessageOf(from.error());
+  auto store = Folder::OpenNoFollow(vault.Path())->MakeChild("store", 0700);
+  ASSERT_TRUE(store) << MessageOf(store.error());
 
   StoredFile kept;
-  const std::error_code stored = StoreFile(*from, "x.exe", RatedIdentity(path), *store, "x.exe", kept);
+  const std::error_code stored = Code(StoreFile(*from, "x.exe", RatedIdentity(path), *store, "x.exe", kept));
   ASSERT_FALSE(stored) << stored.message();
   EXPECT_FALSE(EntryExists(path));
   EXPECT_TRUE(NamesIn(*from).empty());
   EXPECT_EQ(NamesIn(*store), std::vector<std::string>{"x.exe"});
-  EXPECT_EQ(store->ReadFile("x.exe", error).value_or(""), bytes);
+  EXPECT_EQ(store->ReadFile("x.exe").value(), bytes);
   EXPECT_EQ(kept.size, bytes.size());
   EXPECT_EQ(kept.mode & kBits, param.bits);
   EXPECT_EQ(Bits(vault.Path() + "store\\x.exe"), 0u);
 
-  const std::error_code returned = ReturnFile(*store, "x.exe", kept, *from, "x.exe");
+  const std::error_code returned = Code(ReturnFile(*store, "x.exe", kept, *from, "x.exe"));
   ASSERT_FALSE(returned) << returned.message();
   EXPECT_TRUE(NamesIn(*store).empty());
   EXPECT_EQ(NamesIn(*from), std::vector<std::string>{"x.exe"});
-  EXPECT_EQ(from->ReadFile("x.exe", error).value_or(""), bytes);
+  EXPECT_EQ(from->ReadFile("x.exe").value(), bytes);
   EXPECT_EQ(Bits(path), param.bits);
 }
 
@@ -105,31 +106,30 @@ TEST(CheckedMoveWin32, RefusalsLeaveTheSourceAndNoCopy) {
   WinTempFolder onZ(kOtherVolume);
   const std::string path = onZ.Write("from\\x.exe", "the rated bytes");
   onC.Write("store\\taken.exe", "another file");
-  std::error_code error;
-  auto from = FolderHandle::OpenNoFollow(onZ.Path() + "from", error);
-  auto store = FolderHandle::OpenNoFollow(onC.Path() + "store", error);
+  auto from = Folder::OpenNoFollow(onZ.Path() + "from");
+  auto store = Folder::OpenNoFollow(onC.Path() + "store");
   ASSERT_TRUE(from && store);
   const FileIdentity rated = RatedIdentity(path);
   StoredFile kept;
   FileIdentity grown = rated;
   grown.size += 1;
-  EXPECT_EQ(StoreFile(*from, "x.exe", grown, *store, "x.exe", kept), MoveError::kNotTheRatedFile);
-  EXPECT_EQ(StoreFile(*from, "x.exe", rated, *store, "taken.exe", kept), std::errc::file_exists);
+  EXPECT_EQ(Code(StoreFile(*from, "x.exe", grown, *store, "x.exe", kept)), ErrorKind::kNotTheRatedFile);
+  EXPECT_EQ(Code(StoreFile(*from, "x.exe", rated, *store, "taken.exe", kept)), std::errc::file_exists);
   {
     // Another program writing to it: it is not moved while it may change.
     win32::UniqueHandle writer(::CreateFileW(win32::LongPath(path).c_str(), GENERIC_WRITE,
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                              OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(writer.Valid());
-    EXPECT_EQ(StoreFile(*from, "x.exe", rated, *store, "x.exe", kept), std::errc::device_or_resource_busy);
+    EXPECT_EQ(Code(StoreFile(*from, "x.exe", rated, *store, "x.exe", kept)), std::errc::device_or_resource_busy);
   }
-  EXPECT_EQ(from->ReadFile("x.exe", error).value_or(""), "the rated bytes");
+  EXPECT_EQ(from->ReadFile("x.exe").value(), "the rated bytes");
   EXPECT_EQ(NamesIn(*store), std::vector<std::string>{"taken.exe"});
 
   // A stored file whose bytes changed is not given back.
-  ASSERT_FALSE(StoreFile(*from, "x.exe", rated, *store, "x.exe", kept));
+  ASSERT_FALSE(Code(StoreFile(*from, "x.exe", rated, *store, "x.exe", kept)));
   kept.digest[0] ^= 1;
-  EXPECT_EQ(ReturnFile(*store, "x.exe", kept, *from, "x.exe"), MoveError::kStoredFileChanged);
+  EXPECT_EQ(Code(ReturnFile(*store, "x.exe", kept, *from, "x.exe")), ErrorKind::kStoredFileChanged);
   EXPECT_TRUE(NamesIn(*from).empty());
   EXPECT_EQ(NamesIn(*store), (std::vector<std::string>{"taken.exe", "x.exe"}));
 }
@@ -179,15 +179,14 @@ TEST_P(StoredAccessWin32Test, NobodyMayRunAStoredFileAndRestoreGivesItsListBack)
   WinTempFolder onC;
   WinTempFolder onZ(kOtherVolume);
   const std::string path = onC.Write("from\\x.exe", "MZ a program");
-  std::error_code error;
-  auto from = FolderHandle::OpenNoFollow(onC.Path() + "from", error);
-  auto store = FolderHandle::OpenNoFollow((GetParam() ? onZ : onC).Path(), error)->MakeChild("store", 0700, error);
+  auto from = Folder::OpenNoFollow(onC.Path() + "from");
+  auto store = Folder::OpenNoFollow((GetParam() ? onZ : onC).Path())->MakeChild("store", 0700);
   ASSERT_TRUE(from && store);
   const std::string original = AccessListAt(path);
   if (original.empty()) GTEST_SKIP() << "no access lists on this file system";
 
   StoredFile kept;
-  ASSERT_FALSE(StoreFile(*from, "x.exe", RatedIdentity(path), *store, "x.exe", kept));
+  ASSERT_FALSE(Code(StoreFile(*from, "x.exe", RatedIdentity(path), *store, "x.exe", kept)));
   EXPECT_EQ(kept.accessList, original);
   const AccessShape stored = ShapeOf((GetParam() ? onZ : onC).Path() + "store\\x.exe");
   // Wine keeps no protected lists without extended attributes: it makes
@@ -197,7 +196,7 @@ TEST_P(StoredAccessWin32Test, NobodyMayRunAStoredFileAndRestoreGivesItsListBack)
     EXPECT_FALSE(stored.anyExecute);
   }
 
-  ASSERT_FALSE(ReturnFile(*store, "x.exe", kept, *from, "x.exe"));
+  ASSERT_FALSE(Code(ReturnFile(*store, "x.exe", kept, *from, "x.exe")));
   EXPECT_EQ(AccessListAt(path), original);
   if (!stored.isProtected) GTEST_SKIP() << "the stored file's list could not be read back as written";
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/attributes.h"
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "platform/gbk_text.h"
 #include "platform/move_file.h"
 #include "platform/read_only_file.h"
@@ -113,8 +113,8 @@ TEST(LongPath, RelativePathsReachTheFilesThemselves) {
   for (const char* name : names) {
     EXPECT_TRUE(RateFile(name, *buffer).Listed()) << name;
     const std::string parent(name, std::string_view(name).find('\\') + 1);
-    std::error_code error;
-    EXPECT_TRUE(OpenedFolder::Open(parent, error)) << parent << ": " << error.message();
+    const auto opened = Folder::Open(parent);
+    EXPECT_TRUE(opened) << parent << ": " << (opened ? "" : opened.error().system.message());
   }
   ::SetCurrentDirectoryW(previous);
 }
@@ -148,13 +148,11 @@ TEST_F(PlatformWin32Test, LongPathsAndUnicodeNames) {
     EXPECT_TRUE(EntryExists(moved));
   }
 
-  std::error_code error;
-  auto listing = OpenedFolder::Open(folder.Path(), error);
-  ASSERT_TRUE(listing) << error.message();
-  bool seen = false;
-  for (const FolderEntry& entry : listing->List(error)) seen |= entry.name == "表情😀 한국어.exe.moved";
-  EXPECT_FALSE(error);
-  EXPECT_TRUE(seen);
+  auto listing = Folder::Open(folder.Path());
+  ASSERT_TRUE(listing) << listing.error().system.message();
+  const auto listed = listing->Names();
+  ASSERT_TRUE(listed);
+  EXPECT_NE(std::find(listed->begin(), listed->end(), "表情😀 한국어.exe.moved"), listed->end());
 }
 
 // A file another program holds without sharing is not readable: rated as

@@ -7,8 +7,7 @@
 #include <stdexcept>
 
 #include "platform/create_folder.h"
-#include "platform/folder_listing.h"
-#include "platform/temp_file.h"
+#include "platform/folder.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/write_file.h"
@@ -19,9 +18,11 @@ namespace {
 
 // A link or junction is removed itself, never followed.
 void RemoveTree(const std::string& folder) {
-  std::error_code error;
-  if (auto listing = OpenedFolder::Open(folder, error)) {
-    for (const FolderEntry& entry : listing->List(error)) {
+  const auto opened = Folder::Open(folder);
+  auto listing = opened ? Folder::Listing::Open(*opened) : Result<Folder::Listing>(opened.error());
+  if (listing) {
+    FolderEntry entry;
+    for (auto more = listing->Next(entry); more && *more; more = listing->Next(entry)) {
       const std::string path = folder + entry.name;
       const std::wstring wide = win32::LongPath(path);
       const DWORD attributes = ::GetFileAttributesW(wide.c_str());
@@ -72,7 +73,7 @@ WinTempFolder::~WinTempFolder() { RemoveTree(path_); }
 
 std::string WinTempFolder::Write(const std::string& relative, std::string_view bytes) const {
   const std::string path = path_ + relative;
-  const std::string folder = FolderOf(path);
+  const std::string folder(SplitLastName(path).first);
   for (std::size_t at = path_.size(); at <= folder.size();) {
     const std::size_t next = folder.find('\\', at);
     CreateFolder(folder.substr(0, next), 0700);

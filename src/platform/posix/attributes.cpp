@@ -5,8 +5,9 @@
 
 #include <string_view>
 
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "platform/path_separator.h"
+#include "platform/posix/folder_native.h"
 
 namespace drevlin {
 
@@ -32,9 +33,9 @@ std::uint32_t QueryAttributes(const std::string& path) {
   return AttributesOf(found, st, std::string_view(path).substr(nameStart));
 }
 
-std::uint32_t QueryAttributesIn(const OpenedFolder& folder, const std::string& name) {
+std::uint32_t QueryAttributesIn(const Folder& folder, const std::string& name) {
   struct stat st {};
-  const bool found = ::fstatat(folder.fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  const bool found = ::fstatat(posix::FdOf(folder), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   return AttributesOf(found, st, name);
 }
 

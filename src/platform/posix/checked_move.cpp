@@ -1,4 +1,5 @@
 #include "platform/checked_move.h"
+#include "platform/checked_move_steps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,16 +10,19 @@
 #include <optional>
 #include <string>
 
-#include "platform/folder_handle.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/folder_temp_file.h"
-#include "platform/move_error.h"
 #include "platform/posix/fd_io.h"
+#include "platform/posix/folder_native.h"
 
 namespace drevlin {
 
 namespace {
 
+using posix::FdOf;
 using posix::LastError;
+using posix::RenameAtNoReplace;
 
 // Closes a descriptor when it goes out of scope.
 struct Descriptor {
@@ -28,6 +32,12 @@ struct Descriptor {
   }
 };
 
+// What `look` found, or its error as a code.
+EntryInfo Looked(const Result<EntryInfo>& look, std::error_code& error) {
+  error = look ? std::error_code() : CodeOf(look.error());
+  return look ? *look : EntryInfo{};
+}
+
 bool SameFile(const struct stat& st, const FileIdentity& file) {
   return static_cast<std::uint64_t>(st.st_dev) == file.device && static_cast<std::uint64_t>(st.st_ino) == file.inode &&
          static_cast<std::uint64_t>(st.st_size) == file.size;
@@ -35,13 +45,13 @@ bool SameFile(const struct stat& st, const FileIdentity& file) {
 
 std::error_code CheckRated(const EntryInfo& entry, const FileIdentity& rated) {
   switch (entry.kind) {
-    case EntryType::kMissing: return std::make_error_code(std::errc::no_such_file_or_directory);
-    case EntryType::kSymbolicLink: return MoveError::kSymbolicLink;
-    case EntryType::kFolder:
-    case EntryType::kOther: return MoveError::kNotRegularFile;
-    case EntryType::kRegularFile: break;
+    case EntryKind::kMissing: return std::make_error_code(std::errc::no_such_file_or_directory);
+    case EntryKind::kLink: return ErrorKind::kSymbolicLink;
+    case EntryKind::kFolder:
+    case EntryKind::kOther: return ErrorKind::kNotRegularFile;
+    case EntryKind::kFile: break;
   }
-  if (entry.identity != rated) return MoveError::kNotTheRatedFile;
+  if (entry.identity != rated) return ErrorKind::kNotTheRatedFile;
   return {};
 }
 
@@ -50,11 +60,11 @@ std::error_code CheckRated(const EntryInfo& entry, const FileIdentity& rated) {
 int OpenRegular(int dir, std::string_view name, struct stat& st, std::error_code& error) {
   const int fd = ::openat(dir, std::string(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    error = errno == ELOOP ? make_error_code(MoveError::kSymbolicLink) : LastError();
+    error = errno == ELOOP ? make_error_code(ErrorKind::kSymbolicLink) : LastError();
     return -1;
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = S_ISREG(st.st_mode) ? LastError() : make_error_code(MoveError::kNotRegularFile);
+    error = S_ISREG(st.st_mode) ? LastError() : make_error_code(ErrorKind::kNotRegularFile);
     ::close(fd);
     return -1;
   }
@@ -80,7 +90,7 @@ std::error_code Digest(int fd, FolderTempFile* copy, Sha256Digest& digest, std::
     hash.Update(piece);
     bytes += piece.size();
     if (copy != nullptr) {
-      if (auto error = copy->WriteAll(piece)) return error;
+      if (auto written = copy->WriteAll(piece); !written) return CodeOf(written.error());
     }
   }
   digest = hash.Finish();
@@ -90,33 +100,37 @@ std::error_code Digest(int fd, FolderTempFile* copy, Sha256Digest& digest, std::
 // Copies the open file `in` (`st`) into a flushed, verified temporary file
 // in `to` with `mode` and, for root, `owner`. The temporary file is removed
 // again on failure or when the caller drops it.
-std::optional<FolderTempFile> VerifiedCopy(int in, const struct stat& st, const FolderHandle& to,
+std::optional<FolderTempFile> VerifiedCopy(int in, const struct stat& st, const Folder& to,
                                            std::string_view stem, const StoredFile& kept, bool giveOwner,
                                            Sha256Digest& digest, std::error_code& error) {
-  auto temp = FolderTempFile::Create(to, stem, 0600, error);
-  if (!temp) return std::nullopt;
+  auto made = FolderTempFile::Create(to, stem, 0600);
+  if (!made) {
+    error = CodeOf(made.error());
+    return std::nullopt;
+  }
+  std::optional<FolderTempFile> temp(std::move(made).value());
   std::uint64_t bytes = 0;
   if ((error = Digest(in, &*temp, digest, bytes))) return std::nullopt;
   struct stat after {};
   if (::fstat(in, &after) != 0 || bytes != static_cast<std::uint64_t>(st.st_size) || after.st_size != st.st_size ||
       after.st_mtim.tv_sec != st.st_mtim.tv_sec || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec) {
-    error = MoveError::kChangedWhileCopying;
+    error = ErrorKind::kChangedWhileCopying;
     return std::nullopt;
   }
-  if (::fsync(temp->Descriptor()) != 0) {
+  if (::fsync(FdOf(temp->Handle())) != 0) {
     error = LastError();
     return std::nullopt;
   }
   Sha256Digest readBack{};
   std::uint64_t readBytes = 0;
-  if ((error = Digest(temp->Descriptor(), nullptr, readBack, readBytes))) return std::nullopt;
+  if ((error = Digest(FdOf(temp->Handle()), nullptr, readBack, readBytes))) return std::nullopt;
   if (readBytes != bytes || readBack != digest) {
-    error = MoveError::kCopyMismatch;
+    error = ErrorKind::kCopyMismatch;
     return std::nullopt;
   }
   // Owner first: a change of owner clears setuid and setgid.
-  if ((giveOwner && ::fchown(temp->Descriptor(), kept.owner, kept.group) != 0) ||
-      ::fchmod(temp->Descriptor(), static_cast<mode_t>(kept.mode)) != 0) {
+  if ((giveOwner && ::fchown(FdOf(temp->Handle()), kept.owner, kept.group) != 0) ||
+      ::fchmod(FdOf(temp->Handle()), static_cast<mode_t>(kept.mode)) != 0) {
     error = LastError();
     return std::nullopt;
   }
@@ -127,16 +141,16 @@ std::optional<FolderTempFile> VerifiedCopy(int in, const struct stat& st, const 
 // After a rename into the store: the file there must be the one rated (the
 // name could have been swapped after it was looked at); it becomes the
 // caller's plain data. Anything wrong renames it back.
-std::error_code SettleRenamed(const FolderHandle& from, std::string_view name, const FileIdentity& rated,
-                              const FolderHandle& store, std::string_view storedName, const EntryInfo& before,
+std::error_code SettleRenamed(const Folder& from, std::string_view name, const FileIdentity& rated,
+                              const Folder& store, std::string_view storedName, const EntryInfo& before,
                               StoredFile& kept) {
-  auto undo = [&] { RenameAtNoReplace(store.Descriptor(), storedName, from.Descriptor(), name); };
+  auto undo = [&] { RenameAtNoReplace(FdOf(store), storedName, FdOf(from), name); };
   struct stat st {};
   std::error_code error;
-  Descriptor file{OpenRegular(store.Descriptor(), storedName, st, error)};
+  Descriptor file{OpenRegular(FdOf(store), storedName, st, error)};
   if (file.fd < 0 || !SameFile(st, rated)) {
     undo();
-    return file.fd < 0 ? error : make_error_code(MoveError::kNotTheRatedFile);
+    return file.fd < 0 ? error : make_error_code(ErrorKind::kNotTheRatedFile);
   }
   const uid_t me = ::geteuid();
   const gid_t myGroup = ::getegid();
@@ -162,52 +176,54 @@ std::error_code SettleRenamed(const FolderHandle& from, std::string_view name, c
 
 // The move for everything a rename cannot do: the source is only read until
 // the copy sits safely under its stored name.
-std::error_code CopyIntoStore(const FolderHandle& from, std::string_view name, const FileIdentity& rated,
-                              const FolderHandle& store, std::string_view storedName, const EntryInfo& before,
+std::error_code CopyIntoStore(const Folder& from, std::string_view name, const FileIdentity& rated,
+                              const Folder& store, std::string_view storedName, const EntryInfo& before,
                               StoredFile& kept) {
   struct stat st {};
   std::error_code error;
-  Descriptor in{OpenRegular(from.Descriptor(), name, st, error)};
+  Descriptor in{OpenRegular(FdOf(from), name, st, error)};
   if (in.fd < 0) return error;
-  if (!SameFile(st, rated)) return MoveError::kNotTheRatedFile;
+  if (!SameFile(st, rated)) return ErrorKind::kNotTheRatedFile;
 
   const StoredFile plain{.mode = 0600};
   Sha256Digest digest{};
   auto copy = VerifiedCopy(in.fd, st, store, kCopyTempStem, plain, /*giveOwner=*/false, digest, error);
   if (!copy) return error;
-  if ((error = copy->Commit(storedName, /*replace=*/false))) return error;
+  if (auto done = copy->Commit(storedName, /*replace=*/false); !done) return CodeOf(done.error());
 
   // The source goes only while its name still holds the rated file. If it
   // cannot go, the copy goes again, but only while the source is confirmed
   // there and whole (its name on the rated file, which still hashes as the
   // copy): the one sure copy is never the one removed.
   kept = StoredFile{before.mode, before.owner, before.group, static_cast<std::uint64_t>(st.st_size), digest};
-  const EntryInfo now = from.Look(name, error);
+  const EntryInfo now = Looked(from.Look(name), error);
   if (!error) error = CheckRated(now, rated);
-  if (!error && ::unlinkat(from.Descriptor(), std::string(name).c_str(), 0) != 0) error = LastError();
+  if (!error && ::unlinkat(FdOf(from), std::string(name).c_str(), 0) != 0) error = LastError();
   if (!error) {
     from.Sync();
     return {};
   }
   Sha256Digest again{};
   std::uint64_t bytes = 0;
-  const bool named = now.kind == EntryType::kRegularFile && now.identity.device == rated.device &&
+  const bool named = now.kind == EntryKind::kFile && now.identity.device == rated.device &&
                      now.identity.inode == rated.inode;
   if (!named || Digest(in.fd, nullptr, again, bytes) || bytes != kept.size || again != digest) {
     store.Sync();
-    return MoveError::kCopyKept;
+    return ErrorKind::kCopyKept;
   }
-  ::unlinkat(store.Descriptor(), std::string(storedName).c_str(), 0);
+  ::unlinkat(FdOf(store), std::string(storedName).c_str(), 0);
   store.Sync();
   return error;
 }
 
 }  // namespace
 
-std::error_code StoreFile(const FolderHandle& from, std::string_view name, const FileIdentity& rated,
-                          const FolderHandle& store, std::string_view storedName, StoredFile& kept) {
+namespace checked_move {
+
+std::error_code Store(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
+                      std::string_view storedName, StoredFile& kept) {
   std::error_code error;
-  const EntryInfo before = from.Look(name, error);
+  const EntryInfo before = Looked(from.Look(name), error);
   if (error) return error;
   if ((error = CheckRated(before, rated))) return error;
 
@@ -215,19 +231,19 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
   // link (its mode change would reach them too) that the caller can own.
   const uid_t me = ::geteuid();
   if (before.links == 1 && (me == 0 || before.owner == me)) {
-    error = RenameAtNoReplace(from.Descriptor(), name, store.Descriptor(), storedName);
+    error = RenameAtNoReplace(FdOf(from), name, FdOf(store), storedName);
     if (!error) return SettleRenamed(from, name, rated, store, storedName, before, kept);
     if (error != std::errc::cross_device_link) return error;
-  } else if (store.Look(storedName, error).kind != EntryType::kMissing) {
+  } else if (Looked(store.Look(storedName), error).kind != EntryKind::kMissing) {
     return std::make_error_code(std::errc::file_exists);
   }
   return CopyIntoStore(from, name, rated, store, storedName, before, kept);
 }
 
-std::error_code SettleStoredFile(const FolderHandle& store, std::string_view storedName, StoredFile& kept) {
+std::error_code Settle(const Folder& store, std::string_view storedName, StoredFile& kept) {
   struct stat st {};
   std::error_code error;
-  Descriptor file{OpenRegular(store.Descriptor(), storedName, st, error)};
+  Descriptor file{OpenRegular(FdOf(store), storedName, st, error)};
   if (file.fd < 0) return error;
   const uid_t me = ::geteuid();
   if ((st.st_uid != me && ::fchown(file.fd, me, ::getegid()) != 0) || ::fchmod(file.fd, 0600) != 0) {
@@ -236,28 +252,28 @@ std::error_code SettleStoredFile(const FolderHandle& store, std::string_view sto
   return Digest(file.fd, nullptr, kept.digest, kept.size);
 }
 
-std::error_code ReturnFile(const FolderHandle& store, std::string_view storedName, const StoredFile& kept,
-                           const FolderHandle& to, std::string_view name) {
+std::error_code Return(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
+                       std::string_view name) {
   struct stat st {};
   std::error_code error;
-  Descriptor in{OpenRegular(store.Descriptor(), storedName, st, error)};
+  Descriptor in{OpenRegular(FdOf(store), storedName, st, error)};
   if (in.fd < 0) return error;
   Sha256Digest digest{};
   std::uint64_t bytes = 0;
   if ((error = Digest(in.fd, nullptr, digest, bytes))) return error;
-  if (bytes != kept.size || digest != kept.digest) return MoveError::kStoredFileChanged;
-  if (to.Look(name, error).kind != EntryType::kMissing) return std::make_error_code(std::errc::file_exists);
+  if (bytes != kept.size || digest != kept.digest) return ErrorKind::kStoredFileChanged;
+  if (Looked(to.Look(name), error).kind != EntryKind::kMissing) return std::make_error_code(std::errc::file_exists);
   if (error) return error;
 
   const bool giveOwner = ::geteuid() == 0;
-  error = RenameAtNoReplace(store.Descriptor(), storedName, to.Descriptor(), name);
+  error = RenameAtNoReplace(FdOf(store), storedName, FdOf(to), name);
   if (!error) {
     if ((giveOwner && ::fchown(in.fd, kept.owner, kept.group) != 0) ||
         ::fchmod(in.fd, static_cast<mode_t>(kept.mode)) != 0) {
       error = LastError();
       ::fchown(in.fd, st.st_uid, st.st_gid);
       ::fchmod(in.fd, 0600);
-      RenameAtNoReplace(to.Descriptor(), name, store.Descriptor(), storedName);
+      RenameAtNoReplace(FdOf(to), name, FdOf(store), storedName);
       return error;
     }
     to.Sync();
@@ -269,16 +285,18 @@ std::error_code ReturnFile(const FolderHandle& store, std::string_view storedNam
   Sha256Digest copied{};
   auto copy = VerifiedCopy(in.fd, st, to, kRestoreTempStem, kept, giveOwner, copied, error);
   if (!copy) return error;
-  if (copied != kept.digest) return MoveError::kStoredFileChanged;
-  if ((error = copy->Commit(name, /*replace=*/false))) return error;
-  if (::unlinkat(store.Descriptor(), std::string(storedName).c_str(), 0) != 0) {
+  if (copied != kept.digest) return ErrorKind::kStoredFileChanged;
+  if (auto done = copy->Commit(name, /*replace=*/false); !done) return CodeOf(done.error());
+  if (::unlinkat(FdOf(store), std::string(storedName).c_str(), 0) != 0) {
     error = LastError();
-    ::unlinkat(to.Descriptor(), std::string(name).c_str(), 0);
+    ::unlinkat(FdOf(to), std::string(name).c_str(), 0);
     to.Sync();
     return error;
   }
   store.Sync();
   return {};
 }
+
+}  // namespace checked_move
 
 }  // namespace drevlin

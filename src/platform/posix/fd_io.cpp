@@ -1,4 +1,5 @@
 #include "platform/posix/fd_io.h"
+#include "platform/system_handle.h"
 
 #include <unistd.h>
 
@@ -22,3 +23,12 @@ std::error_code WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace drevlin::posix
+
+namespace drevlin {
+
+bool SystemHandle::Close() {
+  if (!Valid()) return true;
+  return ::close(static_cast<int>(Release())) == 0;
+}
+
+}  // namespace drevlin

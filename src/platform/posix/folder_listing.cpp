@@ -1,5 +1,7 @@
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
+
 #include "platform/posix/fd_io.h"
+#include "platform/posix/folder_native.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,22 +21,7 @@ namespace drevlin {
 
 namespace {
 
-// Every folder is opened this way: it must be a folder (so no device or
-// FIFO is ever opened on the way), and no descriptor leaks into a child.
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
-
 using posix::LastError;
-
-FolderId IdOf(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-EntryKind KindOfMode(mode_t mode) {
-  if (S_ISREG(mode)) return EntryKind::kFile;
-  if (S_ISDIR(mode)) return EntryKind::kFolder;
-  if (S_ISLNK(mode)) return EntryKind::kLink;
-  return EntryKind::kOther;
-}
 
 // Magic numbers (statfs f_type) of the kernel's virtual file systems.
 constexpr unsigned long kKernelMagics[] = {
@@ -85,87 +72,7 @@ bool IsDevtmpfs(std::uint64_t device) {
 
 }  // namespace
 
-std::optional<OpenedFolder> OpenedFolder::Adopt(int fd, std::error_code& error) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    error = LastError();
-    ::close(fd);
-    return std::nullopt;
-  }
-  return OpenedFolder(fd, IdOf(st));
-}
-
-std::optional<OpenedFolder> OpenedFolder::Open(const std::string& path, std::error_code& error) {
-  error.clear();
-  const int fd = ::open(path.c_str(), kFolderFlags);
-  if (fd >= 0) return Adopt(fd, error);
-  if (errno != ENAMETOOLONG) {
-    error = LastError();
-    return std::nullopt;
-  }
-  // Longer than the system takes in one call: one name at a time.
-  std::optional<OpenedFolder> at;
-  std::size_t start = 0;
-  if (!path.empty() && path[0] == '/') {
-    at = Open("/", error);
-    if (!at) return std::nullopt;
-  } else {
-    at = Open(".", error);
-    if (!at) return std::nullopt;
-  }
-  while (start < path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start) {
-      at = at->OpenFolder(path.substr(start, end - start), error);
-      if (!at) return std::nullopt;
-    }
-    start = end + 1;
-  }
-  return at;
-}
-
-OpenedFolder::OpenedFolder(OpenedFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), id_(other.id_) {}
-
-OpenedFolder& OpenedFolder::operator=(OpenedFolder&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-    id_ = other.id_;
-  }
-  return *this;
-}
-
-OpenedFolder::~OpenedFolder() { Close(); }
-
-void OpenedFolder::Close() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-}
-
-std::optional<OpenedFolder> OpenedFolder::OpenFolder(const std::string& name, std::error_code& error,
-                                                     bool followLink) const {
-  error.clear();
-  const int fd = ::openat(fd_, name.c_str(), kFolderFlags | (followLink ? 0 : O_NOFOLLOW));
-  if (fd < 0) {
-    error = LastError();
-    return std::nullopt;
-  }
-  return Adopt(fd, error);
-}
-
-std::optional<OpenedFolder> OpenedFolder::Duplicate(std::error_code& error) const {
-  // A duplicate, not "." opened again: that would need the right to search
-  // the folder, which listing it does not.
-  error.clear();
-  const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) {
-    error = LastError();
-    return std::nullopt;
-  }
-  return OpenedFolder(fd, id_);
-}
-
-struct FolderListing::Stream {
+struct Folder::Listing::Stream {
   DIR* dir = nullptr;
   std::uint64_t mark = 0;
   ~Stream() {
@@ -173,28 +80,23 @@ struct FolderListing::Stream {
   }
 };
 
-FolderListing::FolderListing(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
-FolderListing::FolderListing(FolderListing&& other) noexcept = default;
-FolderListing& FolderListing::operator=(FolderListing&& other) noexcept = default;
-FolderListing::~FolderListing() = default;
+Folder::Listing::Listing(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
+Folder::Listing::Listing(Listing&& other) noexcept = default;
+Folder::Listing& Folder::Listing::operator=(Listing&& other) noexcept = default;
+Folder::Listing::~Listing() = default;
 
-std::optional<FolderListing> FolderListing::Open(const OpenedFolder& folder, std::error_code& error,
-                                                 std::uint64_t mark) {
-  error.clear();
+Result<Folder::Listing> Folder::Listing::Open(const Folder& folder, std::uint64_t mark) {
   // A descriptor of its own for the stream (closed with it), so the
   // folder's handle stays open for opening the entries. It shares the
   // handle's position, which is set here: one listing of a handle at a time.
-  const int fd = ::fcntl(folder.fd_, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) {
-    error = LastError();
-    return std::nullopt;
-  }
+  const int fd = ::fcntl(posix::FdOf(folder), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return Error::System(LastError(), Operation::kList);
   auto stream = std::make_unique<Stream>();
   stream->dir = ::fdopendir(fd);
   if (stream->dir == nullptr) {
-    error = LastError();
+    const Error error = Error::System(LastError(), Operation::kList);
     ::close(fd);
-    return std::nullopt;
+    return error;
   }
   if (mark == 0) {
     ::rewinddir(stream->dir);
@@ -202,16 +104,15 @@ std::optional<FolderListing> FolderListing::Open(const OpenedFolder& folder, std
     ::seekdir(stream->dir, static_cast<long>(mark));
   }
   stream->mark = mark;
-  return FolderListing(std::move(stream));
+  return Listing(std::move(stream));
 }
 
-bool FolderListing::Next(FolderEntry& entry, std::error_code& error) {
-  error.clear();
+Result<bool> Folder::Listing::Next(FolderEntry& entry) {
   for (;;) {
     errno = 0;
     const dirent* d = ::readdir(stream_->dir);
     if (d == nullptr) {
-      if (errno != 0) error = LastError();
+      if (errno != 0) return Error::System(LastError(), Operation::kList);
       return false;
     }
     stream_->mark = static_cast<std::uint64_t>(::telldir(stream_->dir));
@@ -225,7 +126,7 @@ bool FolderListing::Next(FolderEntry& entry, std::error_code& error) {
       case DT_UNKNOWN: {
         // Some file systems do not tell the type in the listing.
         struct stat st {};
-        entry.kind = ::fstatat(::dirfd(stream_->dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? KindOfMode(st.st_mode)
+        entry.kind = ::fstatat(::dirfd(stream_->dir), name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? posix::KindOfMode(st.st_mode)
                                                                                           : EntryKind::kFile;
         break;
       }
@@ -235,32 +136,16 @@ bool FolderListing::Next(FolderEntry& entry, std::error_code& error) {
   }
 }
 
-std::uint64_t FolderListing::Mark() const { return stream_->mark; }
+std::uint64_t Folder::Listing::Mark() const { return stream_->mark; }
 
-EntryKind OpenedFolder::TypeOf(const std::string& name, std::error_code& error) const {
-  error.clear();
-  struct stat st {};
-  if (::fstatat(fd_, name.c_str(), &st, 0) != 0) {
-    error = LastError();
-    return EntryKind::kOther;
-  }
-  return KindOfMode(st.st_mode);
-}
-
-bool OpenedFolder::OnKernelFileSystem() const {
+bool Folder::OnKernelFileSystem() const {
   struct statfs fs {};
-  if (::fstatfs(fd_, &fs) != 0) return false;
+  if (::fstatfs(native_->Fd(), &fs) != 0) return false;
   const auto magic = static_cast<unsigned long>(fs.f_type);
   for (const unsigned long kernel : kKernelMagics) {
     if (magic == kernel) return true;
   }
   return (magic == kTmpfsMagic || magic == kRamfsMagic) && IsDevtmpfs(id_.device);
-}
-
-std::optional<FolderId> IdentifyFolder(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-  return IdOf(st);
 }
 
 }  // namespace drevlin

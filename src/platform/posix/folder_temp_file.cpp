@@ -8,17 +8,14 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/folder_handle.h"
-#include "platform/temp_name.h"
+#include "platform/folder.h"
 #include "platform/posix/fd_io.h"
+#include "platform/posix/folder_native.h"
+#include "platform/temp_name.h"
 
 namespace drevlin {
 
-namespace {
-
-using posix::LastError;
-
-}  // namespace
+namespace posix {
 
 std::error_code RenameAtNoReplace(int from, std::string_view name, int to, std::string_view toName) {
   const std::string source(name);
@@ -37,68 +34,72 @@ std::error_code RenameAtNoReplace(int from, std::string_view name, int to, std::
   return {};
 }
 
-std::optional<FolderTempFile> FolderTempFile::Create(const FolderHandle& folder, std::string_view stem,
-                                                     std::uint32_t mode, std::error_code& error) {
+}  // namespace posix
+
+Result<FolderTempFile> FolderTempFile::Create(const Folder& folder, std::string_view stem,
+                                              std::optional<std::uint32_t> mode) {
+  const int at = posix::FdOf(folder);
   TempNames names;
   for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
     std::string name = names.Next(stem);
-    const int fd = ::openat(folder.Descriptor(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            static_cast<mode_t>(mode));
-    if (fd >= 0) {
+    SystemHandle file(::openat(at, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               static_cast<mode_t>(mode.value_or(0666))));
+    if (file.Valid()) {
+      FolderTempFile temp(folder, std::move(file), std::move(name));
       // Exactly `mode`, whatever the umask took away.
-      if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-        error = LastError();
-        ::close(fd);
-        ::unlinkat(folder.Descriptor(), name.c_str(), 0);
-        return std::nullopt;
+      if (mode && ::fchmod(posix::FdOf(temp.file_), static_cast<mode_t>(*mode)) != 0) {
+        return Error::System(posix::LastError(), Operation::kCreate, temp.name_);
       }
-      error.clear();
-      return FolderTempFile(folder.Descriptor(), fd, std::move(name));
+      return temp;
     }
-    if (errno != EEXIST) {
-      error = LastError();
-      return std::nullopt;
-    }
+    if (errno != EEXIST) return Error::System(posix::LastError(), Operation::kCreate, name);
   }
-  error = std::make_error_code(std::errc::file_exists);
-  return std::nullopt;
+  return Error::System(std::make_error_code(std::errc::file_exists), Operation::kCreate);
 }
 
 FolderTempFile::FolderTempFile(FolderTempFile&& other) noexcept
-    : folder_(other.folder_), fd_(std::exchange(other.fd_, -1)), name_(std::exchange(other.name_, std::string())) {}
+    : folder_(other.folder_),
+      file_(std::move(other.file_)),
+      name_(std::exchange(other.name_, std::string())),
+      pin_(std::move(other.pin_)) {}
 
 FolderTempFile::~FolderTempFile() { Discard(); }
 
 void FolderTempFile::Discard() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!name_.empty()) ::unlinkat(folder_, name_.c_str(), 0);
+  file_.Close();
+  if (!name_.empty()) ::unlinkat(posix::FdOf(*folder_), name_.c_str(), 0);
   name_.clear();
 }
 
-std::error_code FolderTempFile::WriteAll(std::span<const std::uint8_t> bytes) { return posix::WriteAll(fd_, bytes); }
+Status FolderTempFile::WriteAll(std::span<const std::uint8_t> bytes) {
+  if (const auto error = posix::WriteAll(posix::FdOf(file_), bytes)) {
+    return Error::System(error, Operation::kWrite, name_);
+  }
+  return {};
+}
 
-std::error_code FolderTempFile::Commit(std::string_view finalName, bool replace) {
-  if (name_.empty()) return std::make_error_code(std::errc::bad_file_descriptor);
+Status FolderTempFile::Commit(std::string_view finalName, bool replace) {
+  if (name_.empty()) return Error::System(std::make_error_code(std::errc::bad_file_descriptor), Operation::kWrite);
+  const int folder = posix::FdOf(*folder_);
   std::error_code error;
-  if (::fsync(fd_) != 0) error = LastError();
-  const int closed = ::close(fd_);
-  fd_ = -1;
-  if (!error && closed != 0) error = LastError();
+  if (::fsync(posix::FdOf(file_)) != 0) error = posix::LastError();
+  if (!file_.Close() && !error) error = posix::LastError();
+  Operation operation = Operation::kWrite;
   if (!error) {
+    operation = Operation::kMove;
     if (replace) {
       const std::string target(finalName);
-      if (::renameat(folder_, name_.c_str(), folder_, target.c_str()) != 0) error = LastError();
+      if (::renameat(folder, name_.c_str(), folder, target.c_str()) != 0) error = posix::LastError();
     } else {
-      error = RenameAtNoReplace(folder_, name_, folder_, finalName);
+      error = posix::RenameAtNoReplace(folder, name_, folder, finalName);
     }
   }
   if (error) {
     Discard();
-    return error;
+    return Error::System(error, operation, std::string(finalName));
   }
   name_.clear();
-  ::fsync(folder_);
+  ::fsync(folder);
   return {};
 }
 

@@ -8,7 +8,8 @@
 #include <charconv>
 #include <utility>
 
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
+#include "platform/posix/folder_native.h"
 
 namespace drevlin {
 
@@ -18,13 +19,13 @@ namespace {
 // only a regular file is ever opened for reading.
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-std::optional<ReadOnlyFile> Refuse(OpenRefusal* why, bool notAFile, int error) {
+SystemHandle Refuse(OpenRefusal* why, bool notAFile, int error) {
   if (why) {
     *why = {};
     why->notAFile = notAFile;
     if (error != 0) why->error = std::error_code(error, std::generic_category());
   }
-  return std::nullopt;
+  return {};
 }
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -34,19 +35,9 @@ FileIdentity IdentityOf(const struct stat& st) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-}  // namespace
-
-std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, OpenRefusal* why, SizeWindow window) {
-  return OpenAt(AT_FDCWD, path.c_str(), why, window);
-}
-
-std::optional<ReadOnlyFile> ReadOnlyFile::OpenIn(const OpenedFolder& folder, const std::string& name,
-                                                 OpenRefusal* why, SizeWindow window) {
-  return OpenAt(folder.fd_, name.c_str(), why, window);
-}
-
-std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, OpenRefusal* why,
-                                                 SizeWindow window) {
+// Opens `name` in `folder` (a descriptor) for reading, filling `identity`;
+// nothing, with `why` filled, when it is not opened.
+SystemHandle OpenAt(int folder, const char* name, OpenRefusal* why, SizeWindow window, FileIdentity& identity) {
   // A path handle reaches the entry (links followed) without opening it: no
   // driver, FIFO or terminal sees it. Its type decides whether it is opened.
   const int pathFd = ::openat(folder, name, O_PATH | O_CLOEXEC);
@@ -69,7 +60,7 @@ std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, O
       why->outsideWindow = true;
       why->size = size;
     }
-    return std::nullopt;
+    return {};
   }
   // Reopened for reading through the path handle itself: the link in /proc
   // leads to the very file just typed, whatever took its name since, so
@@ -91,30 +82,32 @@ std::optional<ReadOnlyFile> ReadOnlyFile::OpenAt(int folder, const char* name, O
     return Refuse(why, true, 0);
   }
   // The size as typed: the reads never go past it, whatever the file does.
-  return ReadOnlyFile(fd, IdentityOf(typed));
+  identity = IdentityOf(typed);
+  return SystemHandle(fd);
 }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), identity_(other.identity_) {}
+}  // namespace
 
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    identity_ = other.identity_;
-  }
-  return *this;
+std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, OpenRefusal* why, SizeWindow window) {
+  FileIdentity identity;
+  SystemHandle file = OpenAt(AT_FDCWD, path.c_str(), why, window, identity);
+  if (!file.Valid()) return std::nullopt;
+  return ReadOnlyFile(std::move(file), identity);
 }
 
-ReadOnlyFile::~ReadOnlyFile() {
-  if (fd_ >= 0) ::close(fd_);
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenIn(const Folder& folder, const std::string& name, OpenRefusal* why,
+                                                 SizeWindow window) {
+  FileIdentity identity;
+  SystemHandle file = OpenAt(posix::FdOf(folder), name.c_str(), why, window, identity);
+  if (!file.Valid()) return std::nullopt;
+  return ReadOnlyFile(std::move(file), identity);
 }
 
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error) {
   error.clear();
   std::size_t done = 0;
   while (done < out.size()) {
-    const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    const ssize_t n = ::pread(posix::FdOf(file_), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) error = std::error_code(errno, std::generic_category());
     if (n <= 0) break;

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/folder_handle.h"
+#include "platform/folder.h"
 
 namespace drevlin::win32 {
 

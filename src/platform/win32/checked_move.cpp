@@ -1,4 +1,5 @@
 #include "platform/checked_move.h"
+#include "platform/checked_move_steps.h"
 
 #include <windows.h>
 
@@ -8,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_handle.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/folder_temp_file.h"
-#include "platform/move_error.h"
 #include "platform/win32/access_list.h"
-#include "platform/win32/crt_handle.h"
+#include "platform/win32/file_info.h"
+#include "platform/win32/folder_native.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
 
@@ -47,13 +49,13 @@ constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileI
 
 std::error_code CheckRated(const EntryInfo& entry, const FileIdentity& rated) {
   switch (entry.kind) {
-    case EntryType::kMissing: return std::make_error_code(std::errc::no_such_file_or_directory);
-    case EntryType::kSymbolicLink: return MoveError::kSymbolicLink;
-    case EntryType::kFolder:
-    case EntryType::kOther: return MoveError::kNotRegularFile;
-    case EntryType::kRegularFile: break;
+    case EntryKind::kMissing: return std::make_error_code(std::errc::no_such_file_or_directory);
+    case EntryKind::kLink: return ErrorKind::kSymbolicLink;
+    case EntryKind::kFolder:
+    case EntryKind::kOther: return ErrorKind::kNotRegularFile;
+    case EntryKind::kFile: break;
   }
-  if (entry.identity != rated) return MoveError::kNotTheRatedFile;
+  if (entry.identity != rated) return ErrorKind::kNotTheRatedFile;
   return {};
 }
 
@@ -71,8 +73,14 @@ struct Volume {
   DWORD serial = 0;
 };
 
-std::optional<Volume> VolumeOf(const FolderHandle& folder) {
-  const HANDLE handle = win32::HandleOf(folder.Descriptor());
+// What `look` found, or its error as a code.
+EntryInfo Looked(const Result<EntryInfo>& look, std::error_code& error) {
+  error = look ? std::error_code() : CodeOf(look.error());
+  return look ? *look : EntryInfo{};
+}
+
+std::optional<Volume> VolumeOf(const Folder& folder) {
+  const HANDLE handle = win32::Raw(folder);
   const auto info = win32::InfoOf(handle);
   if (!info) return std::nullopt;
   return Volume{win32::FileIdentityOf(handle, *info).device, info->dwVolumeSerialNumber};
@@ -100,11 +108,11 @@ std::optional<Held> OpenToMove(const std::wstring& path, std::error_code& error)
     return std::nullopt;
   }
   if (win32::IsNameSurrogate(probe.Get(), *probed)) {
-    error = MoveError::kSymbolicLink;
+    error = ErrorKind::kSymbolicLink;
     return std::nullopt;
   }
   if ((probed->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = MoveError::kNotRegularFile;
+    error = ErrorKind::kNotRegularFile;
     return std::nullopt;
   }
   const DWORD flags = FILE_FLAG_SEQUENTIAL_SCAN |
@@ -132,11 +140,11 @@ std::optional<Held> OpenToMove(const std::wstring& path, std::error_code& error)
   }
   // The name may have been swapped since the probe: what was opened is typed again.
   if (win32::IsNameSurrogate(held.file.Get(), *info)) {
-    error = MoveError::kSymbolicLink;
+    error = ErrorKind::kSymbolicLink;
     return std::nullopt;
   }
   if ((info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ::GetFileType(held.file.Get()) != FILE_TYPE_DISK) {
-    error = MoveError::kNotRegularFile;
+    error = ErrorKind::kNotRegularFile;
     return std::nullopt;
   }
   held.identity = win32::FileIdentityOf(held.file.Get(), *info);
@@ -181,8 +189,8 @@ bool Intact(const Held& held, const Sha256Digest& digest, std::uint64_t size) {
 // there. The target is the folder's full NT path (`\??\` for `\\?\`),
 // which reaches the folder held (a folder with an open handle in it cannot be
 // renamed) and which both Windows and Wine take as it is.
-std::error_code RenameByHandle(HANDLE file, const FolderHandle& to, std::string_view name) {
-  std::wstring target = to.LongPath() + win32::ToWide(name);
+std::error_code RenameByHandle(HANDLE file, const Folder& to, std::string_view name) {
+  std::wstring target = win32::PathOf(to) + win32::ToWide(name);
   if (target.rfind(L"\\\\?\\", 0) == 0) target[1] = L'?';
   std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -231,8 +239,8 @@ std::error_code DeleteByHandle(HANDLE file) {
 
 // Removes the entry `name` of `folder`, but only while it is the file
 // `identity` (a copy this move made).
-void RemoveCopy(const FolderHandle& folder, std::string_view name, const FileIdentity& identity) {
-  win32::UniqueHandle copy(::CreateFileW((folder.LongPath() + win32::ToWide(name)).c_str(),
+void RemoveCopy(const Folder& folder, std::string_view name, const FileIdentity& identity) {
+  win32::UniqueHandle copy(::CreateFileW((win32::PathOf(folder) + win32::ToWide(name)).c_str(),
                                          DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
                                          nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!copy.Valid()) return;
@@ -242,15 +250,15 @@ void RemoveCopy(const FolderHandle& folder, std::string_view name, const FileIde
 
 // Gives the file `name` of `to`, while it is the file `identity`, the bits
 // and access list it had before it was stored.
-std::error_code GiveBack(const FolderHandle& to, std::string_view name, const FileIdentity& identity,
+std::error_code GiveBack(const Folder& to, std::string_view name, const FileIdentity& identity,
                          const StoredFile& kept) {
-  win32::UniqueHandle file(::CreateFileW((to.LongPath() + win32::ToWide(name)).c_str(),
+  win32::UniqueHandle file(::CreateFileW((win32::PathOf(to) + win32::ToWide(name)).c_str(),
                                          READ_CONTROL | WRITE_DAC | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
                                          FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.Valid()) return win32::LastErrorCode();
   const auto info = win32::InfoOf(file.Get());
   if (!info) return win32::LastErrorCode();
-  if (win32::FileIdentityOf(file.Get(), *info) != identity) return MoveError::kNotTheRatedFile;
+  if (win32::FileIdentityOf(file.Get(), *info) != identity) return ErrorKind::kNotTheRatedFile;
   if (auto error = win32::SetAccessList(file.Get(), kept.accessList)) return error;
   return SetPlainBits(file.Get(), kept.mode);
 }
@@ -262,24 +270,24 @@ std::error_code GiveBack(const FolderHandle& to, std::string_view name, const Fi
 // source deleted through its handle. If the source cannot go, the copy goes
 // again, but only while the source is confirmed whole: the one sure copy is
 // never the one removed.
-std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint64_t size, const FolderHandle& to,
+std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint64_t size, const Folder& to,
                                std::string_view stem, std::string_view name, const StoredFile* restoreAs) {
   std::error_code error;
-  auto temp = FolderTempFile::Create(to, stem, kStoredMode, error);
-  if (!temp) return error;
-  const HANDLE out = win32::HandleOf(temp->Descriptor());
+  auto temp = FolderTempFile::Create(to, stem, kStoredMode);
+  if (!temp) return CodeOf(temp.error());
+  const HANDLE out = win32::Raw(temp->Handle());
   Sha256Digest copied{};
   std::uint64_t bytes = 0;
   if ((error = Digest(held.file.Get(), out, copied, bytes))) return error;
-  if (bytes != size || copied != digest) return MoveError::kChangedWhileCopying;
+  if (bytes != size || copied != digest) return ErrorKind::kChangedWhileCopying;
   if (!::FlushFileBuffers(out)) return win32::LastErrorCode();
   Sha256Digest readBack{};
   if ((error = Digest(out, nullptr, readBack, bytes))) return error;
-  if (bytes != size || readBack != digest) return MoveError::kCopyMismatch;
+  if (bytes != size || readBack != digest) return ErrorKind::kCopyMismatch;
   const auto info = win32::InfoOf(out);
   if (!info) return win32::LastErrorCode();
   const FileIdentity copy = win32::FileIdentityOf(out, *info);
-  if ((error = temp->Commit(name, /*replace=*/false))) return error;
+  if (auto done = temp->Commit(name, /*replace=*/false); !done) return CodeOf(done.error());
   // Its own access list only once in place: the list may deny the rename.
   if (restoreAs != nullptr && (error = GiveBack(to, name, copy, *restoreAs))) {
     if (Intact(held, digest, size)) RemoveCopy(to, name, copy);
@@ -287,7 +295,7 @@ std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint
   }
 
   if ((error = DeleteByHandle(held.file.Get()))) {
-    if (!Intact(held, digest, size)) return MoveError::kCopyKept;
+    if (!Intact(held, digest, size)) return ErrorKind::kCopyKept;
     RemoveCopy(to, name, copy);
     return error;
   }
@@ -297,20 +305,24 @@ std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint
 
 }  // namespace
 
-std::error_code StoreFile(const FolderHandle& from, std::string_view name, const FileIdentity& rated,
-                          const FolderHandle& store, std::string_view storedName, StoredFile& kept) {
+namespace checked_move {
+
+std::error_code Store(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
+                      std::string_view storedName, StoredFile& kept) {
   std::error_code error;
-  const EntryInfo before = from.Look(name, error);
+  const EntryInfo before = Looked(from.Look(name), error);
   if (error) return error;
   if ((error = CheckRated(before, rated))) return error;
 
-  auto held = OpenToMove(from.LongPath() + win32::ToWide(name), error);
+  auto held = OpenToMove(win32::PathOf(from) + win32::ToWide(name), error);
   if (!held) return error;
-  if (held->identity != rated) return MoveError::kNotTheRatedFile;
+  if (held->identity != rated) return ErrorKind::kNotTheRatedFile;
   StoredFile keep{.mode = before.mode, .accessList = win32::AccessListOf(held->file.Get())};
   if ((error = Digest(held->file.Get(), nullptr, keep.digest, keep.size))) return error;
-  if (keep.size != rated.size) return MoveError::kChangedWhileCopying;
-  if (store.Look(storedName, error).kind != EntryType::kMissing) return std::make_error_code(std::errc::file_exists);
+  if (keep.size != rated.size) return ErrorKind::kChangedWhileCopying;
+  if (Looked(store.Look(storedName), error).kind != EntryKind::kMissing) {
+    return std::make_error_code(std::errc::file_exists);
+  }
   if (error) return error;
 
   // A rename keeps the file and its access list, so only a file with no
@@ -331,20 +343,20 @@ std::error_code StoreFile(const FolderHandle& from, std::string_view name, const
     if (error != std::errc::cross_device_link) return error;
   }
   error = CopyThenDelete(*held, keep.digest, keep.size, store, kCopyTempStem, storedName, nullptr);
-  if (!error || error == MoveError::kCopyKept) kept = std::move(keep);
+  if (!error || error == ErrorKind::kCopyKept) kept = std::move(keep);
   return error;
 }
 
-std::error_code ReturnFile(const FolderHandle& store, std::string_view storedName, const StoredFile& kept,
-                           const FolderHandle& to, std::string_view name) {
+std::error_code Return(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
+                       std::string_view name) {
   std::error_code error;
-  auto held = OpenToMove(store.LongPath() + win32::ToWide(storedName), error);
+  auto held = OpenToMove(win32::PathOf(store) + win32::ToWide(storedName), error);
   if (!held) return error;
   Sha256Digest digest{};
   std::uint64_t bytes = 0;
   if ((error = Digest(held->file.Get(), nullptr, digest, bytes))) return error;
-  if (bytes != kept.size || digest != kept.digest) return MoveError::kStoredFileChanged;
-  if (to.Look(name, error).kind != EntryType::kMissing) return std::make_error_code(std::errc::file_exists);
+  if (bytes != kept.size || digest != kept.digest) return ErrorKind::kStoredFileChanged;
+  if (Looked(to.Look(name), error).kind != EntryKind::kMissing) return std::make_error_code(std::errc::file_exists);
   if (error) return error;
 
   if (held->ownAccess && OnVolume(*held, VolumeOf(to))) {
@@ -362,13 +374,15 @@ std::error_code ReturnFile(const FolderHandle& store, std::string_view storedNam
   return CopyThenDelete(*held, digest, bytes, to, kRestoreTempStem, name, &kept);
 }
 
-std::error_code SettleStoredFile(const FolderHandle& store, std::string_view storedName, StoredFile& kept) {
+std::error_code Settle(const Folder& store, std::string_view storedName, StoredFile& kept) {
   std::error_code error;
-  auto held = OpenToMove(store.LongPath() + win32::ToWide(storedName), error);
+  auto held = OpenToMove(win32::PathOf(store) + win32::ToWide(storedName), error);
   if (!held) return error;
   const HANDLE file = held->file.Get();
   if ((error = win32::SetPrivate(file, kStoredMode, /*folder=*/false)) || (error = SetPlainBits(file, 0))) return error;
   return Digest(file, nullptr, kept.digest, kept.size);
 }
+
+}  // namespace checked_move
 
 }  // namespace drevlin

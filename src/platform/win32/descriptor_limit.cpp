@@ -2,8 +2,8 @@
 
 namespace drevlin {
 
-// Windows sets no per-process limit on handles that a walk could reach;
-// the C runtime's table of descriptors holds thousands.
+// Windows sets no per-process limit on handles that a walk could reach
+// (they are held as handles, not C runtime descriptors): a generous budget.
 std::size_t FreeDescriptors() { return 1 << 12; }
 
 }  // namespace drevlin

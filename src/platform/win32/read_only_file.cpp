@@ -1,15 +1,14 @@
 #include "platform/read_only_file.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/folder_listing.h"
-#include "platform/move_error.h"
-#include "platform/win32/crt_handle.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
+#include "platform/win32/file_info.h"
+#include "platform/win32/folder_native.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_error.h"
 #include "platform/win32/wide_text.h"
@@ -19,26 +18,24 @@ namespace drevlin {
 
 namespace {
 
-// Fills `why`; -1, the descriptor of nothing opened.
-int Refuse(OpenRefusal* why, bool notAFile, std::error_code error) {
+// Fills `why`; no handle.
+SystemHandle Refuse(OpenRefusal* why, bool notAFile, std::error_code error) {
   if (why) {
     *why = {};
     why->notAFile = notAFile;
     why->error = error;
   }
-  return -1;
+  return {};
 }
 
-// The handle is kept as a C runtime descriptor (_open_osfhandle), which
-// closes it with the descriptor; reads go to the handle itself. Returns the
-// descriptor, or -1 with `why` filled.
-int OpenForReading(const std::wstring& path, OpenRefusal* why, SizeWindow window, FileIdentity& identity) {
+// The file opened for reading, or nothing with `why` filled.
+SystemHandle OpenForReading(const std::wstring& path, OpenRefusal* why, SizeWindow window, FileIdentity& identity) {
   // A cloud placeholder whose data is elsewhere is never opened: reading
   // it, even opening some, would download it. Told by name first, without
   // any open.
   const DWORD listed = ::GetFileAttributesW(path.c_str());
   if (listed != INVALID_FILE_ATTRIBUTES && (listed & win32::kDataNotLocal) != 0) {
-    return Refuse(why, false, MoveError::kDataNotOnDisk);
+    return Refuse(why, false, ErrorKind::kDataNotOnDisk);
   }
   // Typed first through a handle with no read access (links followed), so a
   // folder or a device is looked at, never opened for reading.
@@ -48,7 +45,7 @@ int OpenForReading(const std::wstring& path, OpenRefusal* why, SizeWindow window
   if (!typed.Valid()) return Refuse(why, false, win32::LastErrorCode());
   const auto kind = win32::InfoOf(typed.Get());
   if (!kind) return Refuse(why, false, win32::LastErrorCode());
-  if ((kind->dwFileAttributes & win32::kDataNotLocal) != 0) return Refuse(why, false, MoveError::kDataNotOnDisk);
+  if ((kind->dwFileAttributes & win32::kDataNotLocal) != 0) return Refuse(why, false, ErrorKind::kDataNotOnDisk);
   if ((kind->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || ::GetFileType(typed.Get()) != FILE_TYPE_DISK) {
     return Refuse(why, true, {});
   }
@@ -59,7 +56,7 @@ int OpenForReading(const std::wstring& path, OpenRefusal* why, SizeWindow window
       why->outsideWindow = true;
       why->size = typedSize;
     }
-    return -1;
+    return {};
   }
   // Every sharing mode, so a file another program has open for writing or
   // deleting is still read; a file opened with exclusive sharing fails here
@@ -80,48 +77,30 @@ int OpenForReading(const std::wstring& path, OpenRefusal* why, SizeWindow window
     return Refuse(why, false, std::make_error_code(std::errc::resource_unavailable_try_again));
   }
   identity.size = static_cast<std::uint64_t>(size.QuadPart);
-  const int fd = win32::AdoptAsDescriptor(std::move(file));
-  if (fd < 0) Refuse(why, false, std::make_error_code(std::errc::too_many_files_open));
-  return fd;
+  return win32::Own(std::move(file));
 }
 
 }  // namespace
 
 std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, OpenRefusal* why, SizeWindow window) {
   FileIdentity identity;
-  const int fd = OpenForReading(win32::LongPath(path), why, window, identity);
-  if (fd < 0) return std::nullopt;
-  return ReadOnlyFile(fd, identity);
+  SystemHandle file = OpenForReading(win32::LongPath(path), why, window, identity);
+  if (!file.Valid()) return std::nullopt;
+  return ReadOnlyFile(std::move(file), identity);
 }
 
-std::optional<ReadOnlyFile> ReadOnlyFile::OpenIn(const OpenedFolder& folder, const std::string& name,
-                                                 OpenRefusal* why, SizeWindow window) {
+std::optional<ReadOnlyFile> ReadOnlyFile::OpenIn(const Folder& folder, const std::string& name, OpenRefusal* why,
+                                                 SizeWindow window) {
   FileIdentity identity;
-  const int fd = OpenForReading(folder.path_ + win32::ToWide(name), why, window, identity);
-  if (fd < 0) return std::nullopt;
-  return ReadOnlyFile(fd, identity);
-}
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), identity_(other.identity_) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::_close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    identity_ = other.identity_;
-  }
-  return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() {
-  if (fd_ >= 0) ::_close(fd_);
+  SystemHandle file = OpenForReading(win32::PathOf(folder) + win32::ToWide(name), why, window, identity);
+  if (!file.Valid()) return std::nullopt;
+  return ReadOnlyFile(std::move(file), identity);
 }
 
 std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error) {
   error.clear();
-  const HANDLE file = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
-  if (file == INVALID_HANDLE_VALUE) {
+  const HANDLE file = win32::Raw(file_);
+  if (!file_.Valid()) {
     error = std::make_error_code(std::errc::bad_file_descriptor);
     return 0;
   }

@@ -1,4 +1,4 @@
-// Folder handles, listings, entry types, and opening only regular files.
+// Folders, listings, entry kinds, and opening only regular files.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/attributes.h"
-#include "platform/folder_listing.h"
+#include "platform/folder.h"
 #include "platform/read_only_file.h"
 #include "support/as_ordinary_user.h"
 #include "support/deep_tree.h"
@@ -28,12 +28,25 @@ using testing::ExpectAsOrdinaryUser;
 using testing::OpenWatch;
 using testing::TempFolder;
 
-OpenedFolder OpenOrFail(const std::string& path) {
-  std::error_code error;
-  auto handle = OpenedFolder::Open(path, error);
-  EXPECT_TRUE(handle) << path << ": " << error.message();
-  EXPECT_FALSE(error);
-  return handle ? std::move(*handle) : OpenedFolder();
+Folder OpenOrFail(const std::string& path) {
+  auto handle = Folder::Open(path);
+  EXPECT_TRUE(handle) << path << ": " << handle.error().system.message();
+  return handle ? std::move(handle).value() : Folder();
+}
+
+// The entries of `folder` with their kinds, as its listing gives them.
+std::map<std::string, EntryKind> Listed(const Folder& folder) {
+  std::map<std::string, EntryKind> seen;
+  auto listing = Folder::Listing::Open(folder);
+  EXPECT_TRUE(listing);
+  FolderEntry entry;
+  while (listing) {
+    const auto more = listing->Next(entry);
+    EXPECT_TRUE(more);
+    if (!more || !*more) break;
+    seen[entry.name] = entry.kind;
+  }
+  return seen;
 }
 
 TEST(OpenFolderTest, ListsEveryEntryWithItsKindAndTypesWhereLinksLead) {
@@ -45,40 +58,38 @@ TEST(OpenFolderTest, ListsEveryEntryWithItsKindAndTypesWhereLinksLead) {
   fs::create_symlink(tmp.Path() / "nowhere", tmp.Path() / "dangling");
   ASSERT_EQ(::mkfifo((tmp.Path() / "pipe").c_str(), 0644), 0);
 
-  const OpenedFolder folder = OpenOrFail(tmp.Slash());
-  std::error_code error;
-  std::map<std::string, EntryKind> seen;
-  for (const FolderEntry& e : folder.List(error)) seen[e.name] = e.kind;
-  EXPECT_FALSE(error);
+  const Folder folder = OpenOrFail(tmp.Slash());
+  const std::map<std::string, EntryKind> seen = Listed(folder);
   const std::map<std::string, EntryKind> expected = {
       {"file", EntryKind::kFile},     {"sub", EntryKind::kFolder},  {"link", EntryKind::kLink},
       {"filelink", EntryKind::kLink}, {"dangling", EntryKind::kLink}, {"pipe", EntryKind::kOther}};
   EXPECT_EQ(seen, expected);
   // Listing twice gives the same entries: each listing starts at the start.
-  EXPECT_EQ(folder.List(error).size(), expected.size());
+  EXPECT_EQ(folder.Names()->size(), expected.size());
 
-  EXPECT_EQ(folder.TypeOf("link", error), EntryKind::kFolder);
-  EXPECT_EQ(folder.TypeOf("filelink", error), EntryKind::kFile);
-  EXPECT_EQ(folder.TypeOf("pipe", error), EntryKind::kOther);
-  folder.TypeOf("dangling", error);
-  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(*folder.TypeOf("link"), EntryKind::kFolder);
+  EXPECT_EQ(*folder.TypeOf("filelink"), EntryKind::kFile);
+  EXPECT_EQ(*folder.TypeOf("pipe"), EntryKind::kOther);
+  EXPECT_TRUE(folder.TypeOf("dangling").error().Is(std::errc::no_such_file_or_directory));
+  // Looked at, an entry is itself: a link is a link, a missing one no error.
+  EXPECT_EQ(folder.Look("link")->kind, EntryKind::kLink);
+  EXPECT_EQ(folder.Look("dangling")->kind, EntryKind::kLink);
+  EXPECT_EQ(folder.Look("file")->identity.size, 1u);
+  EXPECT_EQ(folder.Look("missing")->kind, EntryKind::kMissing);
 
-  auto sub = folder.OpenFolder("sub", error);
-  auto link = folder.OpenFolder("link", error);
+  auto sub = folder.OpenFolder("sub");
+  auto link = folder.OpenFolder("link");
   ASSERT_TRUE(sub && link);
   EXPECT_EQ(sub->Id(), link->Id());
-  EXPECT_EQ(sub->Id(), IdentifyFolder((tmp.Path() / "sub").string()));
-  auto up = sub->OpenFolder("..", error);
+  EXPECT_EQ(sub->Id(), *IdentifyFolder((tmp.Path() / "sub").string()));
+  auto up = sub->OpenFolder("..");
   ASSERT_TRUE(up);
   EXPECT_EQ(up->Id(), folder.Id());
 
   // Nothing but a folder opens as one.
-  EXPECT_FALSE(folder.OpenFolder("file", error));
-  EXPECT_EQ(error, std::errc::not_a_directory);
-  EXPECT_FALSE(folder.OpenFolder("pipe", error));
-  EXPECT_EQ(error, std::errc::not_a_directory);
-  EXPECT_FALSE(OpenedFolder::Open((tmp.Path() / "missing").string(), error));
-  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(folder.OpenFolder("file").error().Is(std::errc::not_a_directory));
+  EXPECT_TRUE(folder.OpenFolder("pipe").error().Is(std::errc::not_a_directory));
+  EXPECT_TRUE(Folder::Open((tmp.Path() / "missing").string()).error().Is(std::errc::no_such_file_or_directory));
   EXPECT_FALSE(IdentifyFolder((tmp.Path() / "file").string()));
 }
 
@@ -86,22 +97,23 @@ TEST(OpenFolderTest, ALinkIsEnteredOnlyWhenAskedAndADuplicateIsTheSameFolder) {
   TempFolder tmp;
   fs::create_directory(tmp.Path() / "sub");
   fs::create_directory_symlink(tmp.Path() / "sub", tmp.Path() / "link");
-  const OpenedFolder folder = OpenOrFail(tmp.Slash());
-  std::error_code error;
-  EXPECT_TRUE(folder.OpenFolder("sub", error, /*followLink=*/false));
-  EXPECT_FALSE(folder.OpenFolder("link", error, /*followLink=*/false));
-  EXPECT_EQ(error, std::errc::not_a_directory);
+  const Folder folder = OpenOrFail(tmp.Slash());
+  EXPECT_TRUE(folder.OpenFolder("sub", Links::kNoFollow));
+  EXPECT_TRUE(folder.OpenFolder("link", Links::kNoFollow).error().Is(std::errc::not_a_directory));
+  // Made or opened as a child, a link is named for what it is.
+  EXPECT_TRUE(folder.MakeChild("link", 0700).error().Is(ErrorKind::kFolderOnPathIsLink));
+  EXPECT_TRUE(Folder::OpenNoFollow(tmp.Slash("link")).error().Is(ErrorKind::kFolderOnPathIsLink));
+  EXPECT_EQ(Folder::OpenNoFollow(tmp.Slash("sub"))->Id(), folder.OpenFolder("sub")->Id());
 
-  auto again = folder.Duplicate(error);
-  ASSERT_TRUE(again) << error.message();
+  auto again = folder.Duplicate();
+  ASSERT_TRUE(again);
   EXPECT_EQ(again->Id(), folder.Id());
   // Its own handle: it outlives the first.
   auto sub = OpenOrFail(tmp.Slash("sub/"));
-  auto copy = sub.Duplicate(error);
+  auto copy = sub.Duplicate();
   sub.Close();
   ASSERT_TRUE(copy);
-  EXPECT_EQ(copy->List(error).size(), 0u);
-  EXPECT_FALSE(error);
+  EXPECT_EQ(copy->Names()->size(), 0u);
 }
 
 TEST(OpenFolderTest, OpensAPathLongerThanTheSystemTakesNameByName) {
@@ -111,13 +123,12 @@ TEST(OpenFolderTest, OpensAPathLongerThanTheSystemTakesNameByName) {
     if (level == depth) testing::WriteAt(fd, "deep", "x");
   });
   ASSERT_GT(path.size(), static_cast<std::size_t>(PATH_MAX));
-  std::error_code error;
   EXPECT_FALSE(IdentifyFolder(path)) << "too long for one call";
-  const auto deep = OpenedFolder::Open(path, error);
-  ASSERT_TRUE(deep) << error.message();
-  const auto entries = deep->List(error);
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].name, "deep");
+  const auto deep = Folder::Open(path);
+  ASSERT_TRUE(deep) << deep.error().system.message();
+  const auto entries = deep->Names();
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ(entries->front(), "deep");
   EXPECT_TRUE(ReadOnlyFile::OpenIn(*deep, "deep"));
 }
 
@@ -149,7 +160,7 @@ TEST(OpenFolderTest, TellsTheKernelsFileSystemsFromStoredOnes) {
 class ReadOnlyFileTest : public ::testing::Test {
  protected:
   std::optional<ReadOnlyFile> OpenIn(const std::string& name, OpenRefusal* why) {
-    const OpenedFolder folder = OpenOrFail(tmp.Slash());
+    const Folder folder = OpenOrFail(tmp.Slash());
     return ReadOnlyFile::OpenIn(folder, name, why);
   }
   TempFolder tmp;
@@ -211,7 +222,7 @@ TEST_F(ReadOnlyFileTest, AFileOutsideTheSizeWindowIsSizedButNeverOpened) {
   } outside[] = {{"small", 9}, {"large", 21}, {"largelink", 21}};
   for (const auto& c : outside) {
     OpenRefusal why;
-    const OpenedFolder folder = OpenOrFail(tmp.Slash());
+    const Folder folder = OpenOrFail(tmp.Slash());
     EXPECT_FALSE(ReadOnlyFile::OpenIn(folder, c.name, &why, window)) << c.name;
     EXPECT_TRUE(why.outsideWindow) << c.name;
     EXPECT_EQ(why.size, c.size) << c.name;
@@ -219,7 +230,7 @@ TEST_F(ReadOnlyFileTest, AFileOutsideTheSizeWindowIsSizedButNeverOpened) {
     EXPECT_FALSE(ReadOnlyFile::Open((tmp.Path() / c.name).string(), nullptr, window)) << c.name;
   }
   EXPECT_EQ(watch.Opens(), 0) << "a file outside the window was opened";
-  const OpenedFolder folder = OpenOrFail(tmp.Slash());
+  const Folder folder = OpenOrFail(tmp.Slash());
   auto fits = ReadOnlyFile::OpenIn(folder, "fits", nullptr, window);
   ASSERT_TRUE(fits);
   EXPECT_EQ(fits->Size(), 10u);
@@ -262,8 +273,7 @@ TEST(AttributesTest, AnEntrysOwnAttributesRelativeToItsFolder) {
   tmp.Write("locked", "x");
   fs::permissions(tmp.Path() / "locked", fs::perms(0444));
   fs::create_symlink(tmp.Path() / "locked", tmp.Path() / "link");
-  std::error_code error;
-  const auto folder = OpenedFolder::Open(tmp.Slash(), error);
+  const auto folder = Folder::Open(tmp.Slash());
   ASSERT_TRUE(folder);
   for (const char* name : {".hidden", "plain", "locked", "link", "missing"}) {
     EXPECT_EQ(QueryAttributesIn(*folder, name), QueryAttributes((tmp.Path() / name).string())) << name;

@@ -1,4 +1,4 @@
-#include "platform/move_error.h"
+#include "platform/error_code.h"
 
 #include <string>
 
@@ -6,39 +6,41 @@ namespace drevlin {
 
 namespace {
 
-class MoveErrorCategoryImpl : public std::error_category {
+class ErrorKindCategoryImpl : public std::error_category {
  public:
-  const char* name() const noexcept override { return "drevlin-move"; }
+  const char* name() const noexcept override { return "drevlin"; }
   std::string message(int value) const override {
-    switch (static_cast<MoveError>(value)) {
-      case MoveError::kSymbolicLink:
+    switch (static_cast<ErrorKind>(value)) {
+      case ErrorKind::kSystem:
+        return "no error";
+      case ErrorKind::kSymbolicLink:
         return "it is a symbolic link: the file that was rated is what it points to, and that is not moved through a link";
-      case MoveError::kFolderOnPathIsLink:
+      case ErrorKind::kFolderOnPathIsLink:
         return "a folder on its path is a symbolic link, which is not followed";
-      case MoveError::kNotRegularFile:
+      case ErrorKind::kNotRegularFile:
         return "it is no longer a regular file";
-      case MoveError::kNotTheRatedFile:
+      case ErrorKind::kNotTheRatedFile:
         return "it is no longer the file that was rated";
-      case MoveError::kChangedWhileCopying:
+      case ErrorKind::kChangedWhileCopying:
         return "it changed while it was being copied";
-      case MoveError::kCopyMismatch:
+      case ErrorKind::kCopyMismatch:
         return "the copy did not read back as the original";
-      case MoveError::kStoredFileChanged:
+      case ErrorKind::kStoredFileChanged:
         return "the stored file's size or SHA-256 differs from the record";
-      case MoveError::kDataNotOnDisk:
+      case ErrorKind::kDataNotOnDisk:
         return "its data is not on this disk (a cloud placeholder), and reading it would download it";
-      case MoveError::kCopyKept:
+      case ErrorKind::kCopyKept:
         return "it could not be removed after it was copied and is no longer the file that was rated, so the copy "
                "of the rated file is kept in the quarantine too";
     }
-    return "unknown move error";
+    return "unknown error";
   }
 };
 
 }  // namespace
 
-const std::error_category& MoveErrorCategory() {
-  static const MoveErrorCategoryImpl category;
+const std::error_category& ErrorKindCategory() {
+  static const ErrorKindCategoryImpl category;
   return category;
 }
 

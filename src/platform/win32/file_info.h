@@ -6,28 +6,25 @@
 #include <optional>
 
 #include "platform/file_identity.h"
+#include "platform/system_handle.h"
 #include "platform/win32/unique_handle.h"
 
 namespace drevlin::win32 {
 
-// The shared headers keep a handle as a C runtime descriptor (int). Takes
-// over `handle` as one; -1 (and the handle closed) on failure.
-int AdoptAsDescriptor(UniqueHandle handle);
-// The handle behind a descriptor made by AdoptAsDescriptor.
-HANDLE HandleOf(int fd);
-// Closes a descriptor made by AdoptAsDescriptor (and its handle).
-void CloseDescriptor(int fd);
+// The HANDLE a SystemHandle holds.
+inline HANDLE Raw(const SystemHandle& handle) { return reinterpret_cast<HANDLE>(handle.Get()); }
+// `handle`, now held as a SystemHandle.
+inline SystemHandle Own(UniqueHandle handle) { return SystemHandle(reinterpret_cast<std::intptr_t>(handle.Release())); }
 
 // What GetFileInformationByHandle tells; nullopt when it fails.
 std::optional<BY_HANDLE_FILE_INFORMATION> InfoOf(HANDLE handle);
-// Volume serial number, 64-bit file index and size: the folder identity the
-// walk cuts loops by (IdentifyFolder answers in the same form).
+// Volume serial number, 64-bit file index and size.
 FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info);
-// The identity of the open file `handle` (`info` is its information): the
-// volume serial and 128-bit file ID of FILE_ID_INFO where the volume gives
-// them (a ReFS or Dev Drive ID does not fit in 64 bits), else the pair above.
-// Every file identity a move compares is made here, so the two forms never
-// meet.
+// The identity of the open file or folder `handle` (`info` is its
+// information): the volume serial and 128-bit file ID of FILE_ID_INFO where
+// the volume gives them (a ReFS or Dev Drive ID does not fit in 64 bits),
+// else the pair above. Every identity compared (a move's file, the walk's
+// folders) is made here, so the two forms never meet.
 FileIdentity FileIdentityOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info);
 
 // Whether the open entry (`info` is its information) is a name surrogate: a

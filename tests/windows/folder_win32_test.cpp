@@ -1,5 +1,5 @@
-// The Windows folder handles: links and junctions are never followed where
-// the quarantine works, the walk's listing reports them as links, and a file
+// The Windows folder: links and junctions are never followed where the
+// quarantine works, the walk's listing reports them as links, and a file
 // goes into a store and back whole, with its attribute bits.
 #include <windows.h>
 
@@ -9,18 +9,17 @@
 #include <string>
 
 #include "platform/checked_move.h"
-#include "platform/folder_handle.h"
-#include "platform/folder_listing.h"
-#include "platform/move_error.h"
+#include "platform/error_code.h"
+#include "platform/folder.h"
 #include "platform/read_only_file.h"
-#include "platform/win32/crt_handle.h"
+#include "platform/win32/file_info.h"
 #include "platform/win32/long_path.h"
 #include "win32_fixture.h"
 
 namespace drevlin::testing {
 namespace {
 
-class FolderHandleWin32Test : public ::testing::Test {
+class FolderWin32Test : public ::testing::Test {
  protected:
   // A symbolic link to the folder `target`, named `link`; false where the
   // system makes none (no right to, or no support: Wine 8 reports success
@@ -36,51 +35,57 @@ class FolderHandleWin32Test : public ::testing::Test {
   WinTempFolder folder;
 };
 
-TEST_F(FolderHandleWin32Test, LinksAreNotFollowed) {
+TEST_F(FolderWin32Test, LinksAreNotFollowed) {
   folder.Write("real\\inner\\x.exe", "x");
   if (!LinkFolder(folder.Path() + "link", folder.Path() + "real")) GTEST_SKIP() << "no symbolic links here";
-  std::error_code error;
-  EXPECT_TRUE(FolderHandle::OpenNoFollow(folder.Path() + "real\\inner", error)) << error.message();
+  const auto inner = Folder::OpenNoFollow(folder.Path() + "real\\inner");
+  EXPECT_TRUE(inner) << MessageOf(inner.error());
   for (const std::string through : {"link", "link\\inner"}) {
-    EXPECT_FALSE(FolderHandle::OpenNoFollow(folder.Path() + through, error)) << through;
-    EXPECT_EQ(error, MoveError::kFolderOnPathIsLink) << through;
+    const auto opened = Folder::OpenNoFollow(folder.Path() + through);
+    ASSERT_FALSE(opened) << through;
+    EXPECT_TRUE(opened.error().Is(ErrorKind::kFolderOnPathIsLink)) << through;
   }
-  auto top = FolderHandle::OpenNoFollow(folder.Path(), error);
+  auto top = Folder::OpenNoFollow(folder.Path());
   ASSERT_TRUE(top);
-  EXPECT_EQ(top->Look("link", error).kind, EntryType::kSymbolicLink);
-  EXPECT_FALSE(top->MakeChild("link", 0700, error));
-  EXPECT_EQ(error, MoveError::kFolderOnPathIsLink);
+  EXPECT_EQ(top->Look("link")->kind, EntryKind::kLink);
+  const auto child = top->MakeChild("link", 0700);
+  ASSERT_FALSE(child);
+  EXPECT_TRUE(child.error().Is(ErrorKind::kFolderOnPathIsLink));
 
   // The walk sees a link and where it leads, and the same folder both ways.
-  auto listed = OpenedFolder::Open(folder.Path(), error);
+  auto listed = Folder::Open(folder.Path());
   ASSERT_TRUE(listed);
-  for (const FolderEntry& entry : listed->List(error)) {
+  auto listing = Folder::Listing::Open(*listed);
+  ASSERT_TRUE(listing);
+  FolderEntry entry;
+  for (auto more = listing->Next(entry); more && *more; more = listing->Next(entry)) {
     EXPECT_EQ(entry.kind, entry.name == "link" ? EntryKind::kLink : EntryKind::kFolder) << entry.name;
   }
-  EXPECT_EQ(listed->TypeOf("link", error), EntryKind::kFolder);
-  auto viaLink = listed->OpenFolder("link", error);
-  auto real = listed->OpenFolder("real", error);
+  EXPECT_EQ(*listed->TypeOf("link"), EntryKind::kFolder);
+  EXPECT_TRUE(listed->OpenFolder("link", Links::kNoFollow).error().Is(std::errc::not_a_directory));
+  auto viaLink = listed->OpenFolder("link");
+  auto real = listed->OpenFolder("real");
   ASSERT_TRUE(viaLink && real);
   EXPECT_EQ(viaLink->Id(), real->Id());
-  auto up = viaLink->OpenFolder("..", error);
+  EXPECT_EQ(real->Id(), *IdentifyFolder(folder.Path() + "real"));
+  auto up = viaLink->OpenFolder("..");
   ASSERT_TRUE(up);
   EXPECT_EQ(up->Id(), listed->Id());
 }
 
-TEST_F(FolderHandleWin32Test, StoreAndReturnKeepTheFileAndItsBits) {
+TEST_F(FolderWin32Test, StoreAndReturnKeepTheFileAndItsBits) {
   const std::string path = folder.Write("from\\x.exe", "the rated bytes");
   ASSERT_TRUE(::SetFileAttributesW(win32::LongPath(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
   folder.Write("from\\busy.exe", "taken");
-  std::error_code error;
-  auto from = FolderHandle::OpenNoFollow(folder.Path() + "from", error);
-  auto top = FolderHandle::Open(folder.Path(), error);
+  auto from = Folder::OpenNoFollow(folder.Path() + "from");
+  auto top = Folder::Open(folder.Path(), Hold::kPinned);
   ASSERT_TRUE(from && top);
   // The folder stays where it is while held.
   EXPECT_FALSE(::MoveFileExW(win32::LongPath(folder.Path() + "from").c_str(),
                              win32::LongPath(folder.Path() + "moved").c_str(), 0));
-  auto store = top->MakeChild("store", 0700, error);
-  ASSERT_TRUE(store) << error.message();
-  ASSERT_FALSE(store->Lock());
+  auto store = top->MakeChild("store", 0700);
+  ASSERT_TRUE(store) << MessageOf(store.error());
+  ASSERT_TRUE(store->Lock());
 
   auto rated = ReadOnlyFile::Open(path);
   ASSERT_TRUE(rated);
@@ -89,9 +94,9 @@ TEST_F(FolderHandleWin32Test, StoreAndReturnKeepTheFileAndItsBits) {
   StoredFile kept;
   FileIdentity other = identity;
   other.size += 1;
-  EXPECT_EQ(StoreFile(*from, "x.exe", other, *store, "x.exe", kept), MoveError::kNotTheRatedFile);
-  const std::error_code stored = StoreFile(*from, "x.exe", identity, *store, "x.exe", kept);
-  ASSERT_FALSE(stored) << stored.message();
+  EXPECT_TRUE(StoreFile(*from, "x.exe", other, *store, "x.exe", kept).error().Is(ErrorKind::kNotTheRatedFile));
+  const Status stored = StoreFile(*from, "x.exe", identity, *store, "x.exe", kept);
+  ASSERT_TRUE(stored) << MessageOf(stored.error());
   EXPECT_FALSE(EntryExists(path));
   EXPECT_EQ(kept.size, 15u);
   // Plain data in the store.
@@ -100,27 +105,26 @@ TEST_F(FolderHandleWin32Test, StoreAndReturnKeepTheFileAndItsBits) {
             0u);
 
   // Never over another file; given back whole, with its bits.
-  EXPECT_EQ(ReturnFile(*store, "x.exe", kept, *from, "busy.exe"), std::errc::file_exists);
-  ASSERT_FALSE(ReturnFile(*store, "x.exe", kept, *from, "x.exe"));
+  EXPECT_TRUE(ReturnFile(*store, "x.exe", kept, *from, "busy.exe").error().Is(std::errc::file_exists));
+  ASSERT_TRUE(ReturnFile(*store, "x.exe", kept, *from, "x.exe"));
   EXPECT_FALSE(EntryExists(storedPath));
   EXPECT_EQ(::GetFileAttributesW(win32::LongPath(path).c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
             static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  auto back = from->ReadFile("x.exe", error);
+  auto back = from->ReadFile("x.exe");
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, "the rated bytes");
 }
 
-TEST_F(FolderHandleWin32Test, APrivateFolderIsTheCallersAndOneOthersMayWriteIsSeen) {
-  std::error_code error;
-  auto top = FolderHandle::Open(folder.Path(), error);
+TEST_F(FolderWin32Test, APrivateFolderIsTheCallersAndOneOthersMayWriteIsSeen) {
+  auto top = Folder::Open(folder.Path(), Hold::kPinned);
   ASSERT_TRUE(top);
-  auto made = top->MakeChild("private", 0700, error);
-  ASSERT_TRUE(made) << error.message();
-  const Ownership own = made->OwnershipOf("", error);
-  ASSERT_FALSE(error) << error.message();
-  EXPECT_TRUE(own.ownedByCaller) << own.owner;
-  EXPECT_FALSE(own.othersMayWrite);
-  EXPECT_FALSE(own.owner.empty());
+  auto made = top->MakeChild("private", 0700);
+  ASSERT_TRUE(made) << MessageOf(made.error());
+  const auto own = made->OwnershipOf("");
+  ASSERT_TRUE(own) << MessageOf(own.error());
+  EXPECT_TRUE(own->ownedByCaller) << own->owner;
+  EXPECT_FALSE(own->othersMayWrite);
+  EXPECT_FALSE(own->owner.empty());
 
   // Everyone may write to this one.
   PSECURITY_DESCRIPTOR open = nullptr;
@@ -130,17 +134,16 @@ TEST_F(FolderHandleWin32Test, APrivateFolderIsTheCallersAndOneOthersMayWriteIsSe
   const bool made2 = ::CreateDirectoryW(win32::LongPath(folder.Path() + "shared").c_str(), &attributes);
   ::LocalFree(open);
   ASSERT_TRUE(made2);
-  const Ownership shared = top->OwnershipOf("shared", error);
-  ASSERT_FALSE(error) << error.message();
-  if (!shared.othersMayWrite) GTEST_SKIP() << "the system keeps no access lists on folders here";
-  EXPECT_TRUE(shared.ownedByCaller);
-  EXPECT_EQ(top->OwnershipOf("missing", error).ownedByCaller, false);
-  EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+  const auto shared = top->OwnershipOf("shared");
+  ASSERT_TRUE(shared) << MessageOf(shared.error());
+  if (!shared->othersMayWrite) GTEST_SKIP() << "the system keeps no access lists on folders here";
+  EXPECT_TRUE(shared->ownedByCaller);
+  EXPECT_TRUE(top->OwnershipOf("missing").error().Is(std::errc::no_such_file_or_directory));
 }
 
 // A cloud placeholder whose data is elsewhere is never opened for reading:
 // the reason says why.
-TEST_F(FolderHandleWin32Test, APlaceholderIsNotRead) {
+TEST_F(FolderWin32Test, APlaceholderIsNotRead) {
   const std::string path = folder.Write("cloud.exe", "MZ");
   ::SetFileAttributesW(win32::LongPath(path).c_str(), FILE_ATTRIBUTE_OFFLINE);
   if ((::GetFileAttributesW(win32::LongPath(path).c_str()) & win32::kDataNotLocal) == 0) {
@@ -148,7 +151,7 @@ TEST_F(FolderHandleWin32Test, APlaceholderIsNotRead) {
   }
   OpenRefusal why;
   EXPECT_FALSE(ReadOnlyFile::Open(path, &why));
-  EXPECT_EQ(why.error, MoveError::kDataNotOnDisk);
+  EXPECT_EQ(why.error, ErrorKind::kDataNotOnDisk);
   EXPECT_FALSE(why.notAFile);
 }
 

@@ -1,24 +1,8 @@
-#include "platform/win32/crt_handle.h"
-
-#include <fcntl.h>
-#include <io.h>
+#include "platform/win32/file_info.h"
 
 #include <cstring>
 
 namespace drevlin::win32 {
-
-int AdoptAsDescriptor(UniqueHandle handle) {
-  if (!handle.Valid()) return -1;
-  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.Get()), _O_RDONLY | _O_BINARY);
-  if (fd >= 0) handle.Release();
-  return fd;
-}
-
-HANDLE HandleOf(int fd) { return fd < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
-
-void CloseDescriptor(int fd) {
-  if (fd >= 0) ::_close(fd);
-}
 
 std::optional<BY_HANDLE_FILE_INFORMATION> InfoOf(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
@@ -56,3 +40,12 @@ bool IsNameSurrogate(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace drevlin::win32
+
+namespace drevlin {
+
+bool SystemHandle::Close() {
+  if (!Valid()) return true;
+  return ::CloseHandle(reinterpret_cast<HANDLE>(Release())) != 0;
+}
+
+}  // namespace drevlin

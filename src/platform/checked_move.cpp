@@ -1,0 +1,25 @@
+#include "platform/checked_move.h"
+
+#include <string>
+
+#include "platform/checked_move_steps.h"
+#include "platform/error_code.h"
+
+namespace drevlin {
+
+Status StoreFile(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
+                 std::string_view storedName, StoredFile& kept) {
+  return StatusOf(checked_move::Store(from, name, rated, store, storedName, kept), Operation::kMove,
+                  std::string(name));
+}
+
+Status ReturnFile(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
+                  std::string_view name) {
+  return StatusOf(checked_move::Return(store, storedName, kept, to, name), Operation::kRestore, std::string(name));
+}
+
+Status SettleStoredFile(const Folder& store, std::string_view storedName, StoredFile& kept) {
+  return StatusOf(checked_move::Settle(store, storedName, kept), Operation::kMove, std::string(storedName));
+}
+
+}  // namespace drevlin

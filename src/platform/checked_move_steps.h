@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+#include <system_error>
+
+#include "platform/checked_move.h"
+
+// What each system's checked_move.cpp does for the moves of checked_move.h,
+// its failures as codes (ErrorKind's among them); checked_move.cpp gives
+// them back as Status. Only the platform's own files include this.
+namespace drevlin::checked_move {
+
+std::error_code Store(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
+                      std::string_view storedName, StoredFile& kept);
+std::error_code Return(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
+                       std::string_view name);
+std::error_code Settle(const Folder& store, std::string_view storedName, StoredFile& kept);
+
+}  // namespace drevlin::checked_move
