@@ -47,6 +47,7 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kNotHeld, "the quarantine holds no file stored as this name"},
     {ErrorKind::kStoredFileMissing, "the stored file is not in the quarantine folder"},
     {ErrorKind::kRestoredNotRecorded, "{path} is back, but the quarantine manifest could not record it and still lists it"},
+    {ErrorKind::kReplacedDuringScan, "moved or replaced during the scan"},
 }};
 
 struct NoteWording {

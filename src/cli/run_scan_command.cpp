@@ -22,6 +22,7 @@
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
 #include "platform/attributes.h"
+#include "platform/error_code.h"
 #include "platform/folder.h"
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
@@ -203,7 +204,7 @@ void WarnOfUnreadable(const ScanSummary& summary) {
   if (summary.unreadable.empty()) return;
   for (const UnreadableEntry& entry : summary.unreadable) {
     Error(std::string("cannot read ") + (entry.folder ? "folder" : "file") + " '" + EscapeForTerminal(entry.path) +
-          "': " + entry.error.message());
+          "': " + ErrorText(ErrorOf(entry.error)));
   }
   Error("warning: the scan is incomplete: " + std::to_string(summary.UnreadableFiles()) + " file(s) and " +
         std::to_string(summary.UnreadableFolders()) + " folder(s) could not be read");

@@ -4,6 +4,7 @@
 
 #include "cli/error_texts.h"
 #include "cli/terminal_text.h"
+#include "platform/error_code.h"
 #include "platform/utf8.h"
 #include "rating/rule_table.h"
 #include "scan/json_writer.h"
@@ -150,7 +151,7 @@ void PutTotals(JsonWriter& w, const ScanReport& report, bool withQuarantine) {
   for (const UnreadableEntry& e : report.unreadable) {
     w.BeginObject();
     w.Key("error");
-    w.String(e.error.message());
+    w.String(ErrorText(ErrorOf(e.error), PathsIn::kJson));
     w.Key("folder");
     w.Bool(e.folder);
     PutExactText(w, "path", e.path);

@@ -60,6 +60,7 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kNotHeld, "隔离区中没有以此名存储的文件"},
     {ErrorKind::kStoredFileMissing, "隔离文件夹中找不到这个存储的文件"},
     {ErrorKind::kRestoredNotRecorded, "{path} 已恢复，但无法写入隔离区的记录文件，记录中仍列着它"},
+    {ErrorKind::kReplacedDuringScan, "扫描期间已被移动或替换"},
 }};
 
 struct NoteWording {

@@ -33,10 +33,11 @@ enum class ErrorKind : std::uint8_t {
   kNotHeld,              // the quarantine holds no file stored under this name
   kStoredFileMissing,    // the stored file is not in the quarantine folder
   kRestoredNotRecorded,  // given back, but the manifest could not record it and still lists it
+  kReplacedDuringScan,   // a folder the walk had listed was moved, or replaced by a link or a file, before it was entered
 };
 
 // The last kind, for tables that word every one.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::kRestoredNotRecorded;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kReplacedDuringScan;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {

@@ -32,6 +32,10 @@ class ErrorKindCategoryImpl : public std::error_category {
       case ErrorKind::kCopyKept:
         return "it could not be removed after it was copied and is no longer the file that was rated, so the copy "
                "of the rated file is kept in the quarantine too";
+      case ErrorKind::kReplacedDuringScan:
+        return "moved or replaced during the scan";
+      default:
+        break;
     }
     return "unknown error";
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/descriptor_limit.h"
+#include "platform/error_code.h"
 #include "platform/folder.h"
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
@@ -30,12 +31,6 @@
 namespace drevlin {
 
 namespace {
-
-class WalkErrorCategory : public std::error_category {
- public:
-  const char* name() const noexcept override { return "walk"; }
-  std::string message(int) const override { return "moved or replaced during the scan"; }
-};
 
 bool OutOfDescriptors(const std::error_code& error) {
   return error == std::errc::too_many_files_open || error == std::errc::too_many_files_open_in_system;
@@ -652,10 +647,7 @@ class Walker {
 
 }  // namespace
 
-std::error_code FolderChangedError() {
-  static const WalkErrorCategory category;
-  return {1, category};
-}
+std::error_code FolderChangedError() { return make_error_code(ErrorKind::kReplacedDuringScan); }
 
 int WalkFolder(const Folder& folder, const std::string& folderPath, WorkBuffer& buffer, ScanSession& session,
                ScanObserver& observer) {

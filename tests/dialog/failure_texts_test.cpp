@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scan/scan_session.h"
+#include "scan/walk_folder.h"
 
 namespace drevlin {
 namespace {
@@ -54,6 +55,16 @@ TEST(IncompleteScanTextTest, ListsTwentyThenCountsTheRest) {
 bool HasEnglishWords(std::string_view text) {
   static const std::regex kWords("[A-Za-z]{2,} [A-Za-z]{2,}");
   return std::regex_search(text.begin(), text.end(), kWords);
+}
+
+// The walk's own reason (a folder moved or replaced while it was walked)
+// reaches the window in its words too.
+TEST(IncompleteScanTextTest, TheWalksOwnReasonIsWordedInChinese) {
+  ScanSummary summary;
+  summary.unreadable.push_back({"/t/d/", true, FolderChangedError()});
+  const std::string text = IncompleteScanText(summary);
+  EXPECT_NE(text.find("/t/d/\n    扫描期间已被移动或替换"), std::string::npos) << text;
+  EXPECT_FALSE(HasEnglishWords(text)) << text;
 }
 
 // Every kind of failure and every note has its Chinese wording, with no
