@@ -92,14 +92,14 @@ QuarantineDlg::~QuarantineDlg() {
 }
 
 void QuarantineDlg::Refresh() {
-  if (work_->Busy()) return;  // the run under way reads it when it ends
+  if (!work_ || work_->Busy()) return;  // the run under way reads it when it ends
   summary_->setText(FromBytes(kTextHeldReading));
   if (!work_->List()) summary_->setText(FromBytes(kTextHeldNoThread));
   UpdateButtons();
 }
 
 void QuarantineDlg::OnRestore(bool chooseFolder) {
-  if (work_->Busy()) return;
+  if (!work_ || work_->Busy()) return;
   std::vector<std::string> names;
   for (int row = 0; row < list_->topLevelItemCount(); ++row) {
     if (list_->topLevelItem(row)->isSelected()) names.push_back(shown_[static_cast<std::size_t>(row)].stored);
@@ -116,6 +116,7 @@ void QuarantineDlg::OnRestore(bool chooseFolder) {
 }
 
 void QuarantineDlg::OnWake() {
+  if (!work_) return;  // closing
   for (HeldWork::Outcome& outcome : work_->Take()) {
     if (outcome.waiting) summary_->setText(FromBytes(kTextHeldWaiting));
     if (outcome.restore) restored_ = std::move(outcome.restore);
@@ -155,8 +156,9 @@ void QuarantineDlg::ShowHeld() {
 }
 
 // Restoring needs a selection and no run under way; opening needs a folder.
+// (The controls may still signal while the dialog goes, after work_.)
 void QuarantineDlg::UpdateButtons() {
-  const bool ready = !list_->selectedItems().isEmpty() && !work_->Busy();
+  const bool ready = !list_->selectedItems().isEmpty() && work_ && !work_->Busy();
   restore_->setEnabled(ready);
   restoreTo_->setEnabled(ready);
   open_->setEnabled(!folder_.empty());
