@@ -18,7 +18,7 @@ namespace drevlin {
 // could be started to do it, and while another Drevlin holds it.
 inline constexpr std::string_view kTextHeldReading = "正在读取隔离区……";
 inline constexpr std::string_view kTextHeldNoThread = "无法读取隔离区：无法启动工作线程，请稍后再试。";
-inline constexpr std::string_view kTextHeldWaiting = "另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消，不会恢复任何文件）";
+inline constexpr std::string_view kTextHeldWaiting = "另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）";
 
 // The 隔离区 dialog's reads and restores, run on a thread of their own so
 // that a quarantine another Drevlin holds never freezes the window. The
@@ -30,8 +30,8 @@ class HeldWork {
  public:
   // One thing the worker handed over, in the order it happened.
   struct Outcome {
-    bool waiting = false;                    // another Drevlin holds the quarantine
-    std::optional<RestoreRun> restore;       // a restore ended (the listing follows)
+    bool waiting = false;                      // another Drevlin holds the quarantine
+    std::optional<RestoreRun> restore;         // a restore ended (the listing follows)
     std::optional<QuarantineListing> listing;  // the quarantine was read
   };
 
@@ -59,7 +59,7 @@ class HeldWork {
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::deque<Outcome> outcomes_;
-  int running_ = 0;  // runs asked for whose listing is not yet taken
+  int running_ = 0;      // runs asked for whose listing is not yet taken
   WindowWorker worker_;  // last: joined before the rest goes
 };
 
