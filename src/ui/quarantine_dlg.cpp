@@ -13,6 +13,7 @@
 #include "dialog/quarantine_view.h"
 #include "scan/quarantine_vault.h"
 #include "ui/folder_picker.h"
+#include "ui/window_wake.h"
 
 namespace drevlin {
 
@@ -60,61 +61,45 @@ QuarantineDlg::QuarantineDlg(QWidget* parent, CFolderPicker& picker, std::functi
   layout->addWidget(list_, 1);
 
   auto* buttons = new QHBoxLayout;
-  QPushButton* restore = AddButton(buttons, kTextRestore, this);
-  QPushButton* restoreTo = AddButton(buttons, kTextRestoreTo, this);
-  QPushButton* open = AddButton(buttons, kTextOpenQuarantine, this);
+  restore_ = AddButton(buttons, kTextRestore, this);
+  restoreTo_ = AddButton(buttons, kTextRestoreTo, this);
+  open_ = AddButton(buttons, kTextOpenQuarantine, this);
   buttons->addStretch(1);
   QPushButton* close = AddButton(buttons, kTextClose, this);
   layout->addLayout(buttons);
 
-  // Restoring needs a selection; opening needs a folder.
-  const auto update = [this, restore, restoreTo, open] {
-    const bool selected = !list_->selectedItems().isEmpty();
-    restore->setEnabled(selected);
-    restoreTo->setEnabled(selected);
-    open->setEnabled(!folder_.empty());
-  };
-  connect(list_, &QTreeWidget::itemSelectionChanged, this, update);
-  connect(order_, &QComboBox::currentIndexChanged, this, [this, update] {
-    Refresh();
-    update();
-  });
-  connect(restore, &QPushButton::clicked, this, [this, update] {
-    OnRestore(false);
-    update();
-  });
-  connect(restoreTo, &QPushButton::clicked, this, [this, update] {
-    OnRestore(true);
-    update();
-  });
-  connect(open, &QPushButton::clicked, this, [this] {
+  connect(list_, &QTreeWidget::itemSelectionChanged, this, &QuarantineDlg::UpdateButtons);
+  // The order is the one last read, sorted anew: nothing to wait for.
+  connect(order_, &QComboBox::currentIndexChanged, this, &QuarantineDlg::ShowHeld);
+  connect(restore_, &QPushButton::clicked, this, [this] { OnRestore(false); });
+  connect(restoreTo_, &QPushButton::clicked, this, [this] { OnRestore(true); });
+  connect(open_, &QPushButton::clicked, this, [this] {
     if (!folder_.empty()) openFolder_(folder_);
   });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
+  wake_ = new WindowWake([this] { OnWake(); }, this);
+  work_ = std::make_unique<HeldWork>([wake = wake_] { wake->Wake(); });
+  folder_ = QuarantineFolder().value_or(std::string());
   resize(720, 360);
   Refresh();
-  update();
+}
+
+QuarantineDlg::~QuarantineDlg() {
+  // Ends a wait for another Drevlin, with nothing restored, before the
+  // controls the worker reports to go.
+  work_.reset();
 }
 
 void QuarantineDlg::Refresh() {
-  const QuarantineListing listing = ListQuarantined();
-  folder_ = listing.folder.empty() ? QuarantineFolder().value_or(std::string()) : listing.folder;
-  summary_->setText(FromBytes(HeldSummaryText(listing)));
-  shown_ = SortedHeld(listing.held, order_->currentIndex() == 0 ? HeldOrder::kPercent : HeldOrder::kNewest);
-  list_->clear();
-  for (const QuarantineRecord& record : shown_) {
-    QStringList texts;
-    for (int column = 0; column < kHeldColumnCount; ++column) texts << FromBytes(HeldColumnText(record, column));
-    auto* item = new QTreeWidgetItem(texts);
-    item->setTextAlignment(2, Qt::AlignCenter);
-    item->setToolTip(3, texts[3]);
-    list_->addTopLevelItem(item);
-  }
-  for (int column = 0; column + 1 < kHeldColumnCount; ++column) list_->resizeColumnToContents(column);
+  if (!work_ || work_->Busy()) return;  // the run under way reads it when it ends
+  summary_->setText(FromBytes(kTextHeldReading));
+  if (!work_->List()) summary_->setText(FromBytes(kTextHeldNoThread));
+  UpdateButtons();
 }
 
 void QuarantineDlg::OnRestore(bool chooseFolder) {
+  if (!work_ || work_->Busy()) return;
   std::vector<std::string> names;
   for (int row = 0; row < list_->topLevelItemCount(); ++row) {
     if (list_->topLevelItem(row)->isSelected()) names.push_back(shown_[static_cast<std::size_t>(row)].stored);
@@ -126,12 +111,57 @@ void QuarantineDlg::OnRestore(bool chooseFolder) {
     into = picker_.ChosenPath();
     if (into.empty()) return;
   }
-  const RestoreRun run = RestoreQuarantined(names, into);
-  Refresh();
-  QMessageBox box(run.Failed() > 0 || run.error ? QMessageBox::Warning : QMessageBox::NoIcon,
-                  QCoreApplication::applicationName(), FromBytes(RestoreResultText(run)), QMessageBox::Ok, this);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+  if (!work_->Restore(std::move(names), std::move(into))) summary_->setText(FromBytes(kTextHeldNoThread));
+  UpdateButtons();
+}
+
+void QuarantineDlg::OnWake() {
+  if (!work_) return;  // closing
+  for (HeldWork::Outcome& outcome : work_->Take()) {
+    if (outcome.waiting) summary_->setText(FromBytes(kTextHeldWaiting));
+    if (outcome.restore) restored_ = std::move(outcome.restore);
+    if (outcome.listing) {
+      const QuarantineListing& listing = *outcome.listing;
+      if (!listing.folder.empty()) folder_ = listing.folder;
+      summary_->setText(FromBytes(HeldSummaryText(listing)));
+      held_ = listing.held;
+      ShowHeld();
+    }
+  }
+  UpdateButtons();
+  // The box once the list shows what is left; nothing runs behind it.
+  if (restored_ && !work_->Busy()) {
+    const RestoreRun run = std::move(*restored_);
+    restored_.reset();
+    QMessageBox box(run.Failed() > 0 || run.error ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    QCoreApplication::applicationName(), FromBytes(RestoreResultText(run)), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  }
+}
+
+void QuarantineDlg::ShowHeld() {
+  shown_ = SortedHeld(held_, order_->currentIndex() == 0 ? HeldOrder::kPercent : HeldOrder::kNewest);
+  list_->clear();
+  for (const QuarantineRecord& record : shown_) {
+    QStringList texts;
+    for (int column = 0; column < kHeldColumnCount; ++column) texts << FromBytes(HeldColumnText(record, column));
+    auto* item = new QTreeWidgetItem(texts);
+    item->setTextAlignment(2, Qt::AlignCenter);
+    item->setToolTip(3, texts[3]);
+    list_->addTopLevelItem(item);
+  }
+  for (int column = 0; column + 1 < kHeldColumnCount; ++column) list_->resizeColumnToContents(column);
+  UpdateButtons();
+}
+
+// Restoring needs a selection and no run under way; opening needs a folder.
+// (The controls may still signal while the dialog goes, after work_.)
+void QuarantineDlg::UpdateButtons() {
+  const bool ready = !list_->selectedItems().isEmpty() && work_ && !work_->Busy();
+  restore_->setEnabled(ready);
+  restoreTo_->setEnabled(ready);
+  open_->setEnabled(!folder_.empty());
 }
 
 }  // namespace drevlin

@@ -16,6 +16,9 @@ namespace drevlin::winui {
 
 namespace {
 
+// Posted by the worker: it has handed something over.
+constexpr UINT kHeldWake = WM_APP + 1;
+
 // How each control follows a grown dialog: moves right, moves down, grows
 // wider, grows taller.
 struct Follow {
@@ -73,7 +76,8 @@ INT_PTR QuarantineDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           if (HIWORD(wParam) == BN_CLICKED && !folder_.empty()) openFolder_(folder_);
           return TRUE;
         case IDC_HELD_ORDER:
-          if (HIWORD(wParam) == CBN_SELCHANGE) Refresh();
+          // The order is the one last read, sorted anew: nothing to wait for.
+          if (HIWORD(wParam) == CBN_SELCHANGE) ShowHeld();
           return TRUE;
         case IDCANCEL:
         case IDOK:
@@ -82,6 +86,14 @@ INT_PTR QuarantineDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
           return FALSE;
       }
+    case kHeldWake:
+      OnWake();
+      return TRUE;
+    case WM_DESTROY:
+      // Ends a wait for another Drevlin, with nothing restored, while the
+      // window is still there.
+      work_.reset();
+      return FALSE;
     case WM_NOTIFY: {
       const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
       if (header.idFrom == IDC_HELD_LIST && header.code == LVN_ITEMCHANGED) UpdateButtons();
@@ -142,6 +154,9 @@ void QuarantineDlg::OnInitDialog() {
     ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
     openedPlaces_.emplace_back(follow.id, place);
   }
+  HWND window = window_;
+  work_ = std::make_unique<HeldWork>([window] { ::PostMessageW(window, kHeldWake, 0, 0); });
+  folder_ = QuarantineFolder().value_or(std::string());
   Refresh();
 }
 
@@ -165,11 +180,38 @@ void QuarantineDlg::OnSize() {
 }
 
 void QuarantineDlg::Refresh() {
-  const QuarantineListing listing = ListQuarantined();
-  folder_ = listing.folder.empty() ? QuarantineFolder().value_or(std::string()) : listing.folder;
-  SetText(window_, IDC_HELD_SUMMARY, HeldSummaryText(listing));
+  if (work_->Busy()) return;  // the run under way reads it when it ends
+  SetText(window_, IDC_HELD_SUMMARY, kTextHeldReading);
+  if (!work_->List()) SetText(window_, IDC_HELD_SUMMARY, kTextHeldNoThread);
+  UpdateButtons();
+}
+
+void QuarantineDlg::OnWake() {
+  if (!work_) return;
+  for (HeldWork::Outcome& outcome : work_->Take()) {
+    if (outcome.waiting) SetText(window_, IDC_HELD_SUMMARY, kTextHeldWaiting);
+    if (outcome.restore) restored_ = std::move(outcome.restore);
+    if (outcome.listing) {
+      const QuarantineListing& listing = *outcome.listing;
+      if (!listing.folder.empty()) folder_ = listing.folder;
+      SetText(window_, IDC_HELD_SUMMARY, HeldSummaryText(listing));
+      held_ = listing.held;
+      ShowHeld();
+    }
+  }
+  UpdateButtons();
+  // The box once the list shows what is left; nothing runs behind it.
+  if (restored_ && !work_->Busy()) {
+    const RestoreRun run = std::move(*restored_);
+    restored_.reset();
+    const UINT icon = run.Failed() > 0 || run.error ? MB_ICONWARNING : 0;
+    ::MessageBoxW(window_, win32::ToWide(RestoreResultText(run)).c_str(), ProgramName().c_str(), MB_OK | icon);
+  }
+}
+
+void QuarantineDlg::ShowHeld() {
   const bool newest = ::SendDlgItemMessageW(window_, IDC_HELD_ORDER, CB_GETCURSEL, 0, 0) == 1;
-  shown_ = SortedHeld(listing.held, newest ? HeldOrder::kNewest : HeldOrder::kPercent);
+  shown_ = SortedHeld(held_, newest ? HeldOrder::kNewest : HeldOrder::kPercent);
 
   HWND list = ::GetDlgItem(window_, IDC_HELD_LIST);
   ListView_DeleteAllItems(list);
@@ -190,13 +232,15 @@ void QuarantineDlg::Refresh() {
 }
 
 void QuarantineDlg::UpdateButtons() {
-  const bool selected = ListView_GetSelectedCount(::GetDlgItem(window_, IDC_HELD_LIST)) > 0;
-  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_RESTORE), selected);
-  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_RESTORE_TO), selected);
+  // Restoring needs a selection and no run under way.
+  const bool ready = ListView_GetSelectedCount(::GetDlgItem(window_, IDC_HELD_LIST)) > 0 && work_ && !work_->Busy();
+  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_RESTORE), ready);
+  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_RESTORE_TO), ready);
   ::EnableWindow(::GetDlgItem(window_, IDC_HELD_OPEN), !folder_.empty());
 }
 
 void QuarantineDlg::OnRestore(bool chooseFolder) {
+  if (!work_ || work_->Busy()) return;
   HWND list = ::GetDlgItem(window_, IDC_HELD_LIST);
   std::vector<std::string> names;
   for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
@@ -210,10 +254,8 @@ void QuarantineDlg::OnRestore(bool chooseFolder) {
     if (!chosen || chosen->empty()) return;
     into = std::move(*chosen);
   }
-  const RestoreRun run = RestoreQuarantined(names, into);
-  Refresh();
-  const UINT icon = run.Failed() > 0 || run.error ? MB_ICONWARNING : 0;
-  ::MessageBoxW(window_, win32::ToWide(RestoreResultText(run)).c_str(), ProgramName().c_str(), MB_OK | icon);
+  if (!work_->Restore(std::move(names), std::move(into))) SetText(window_, IDC_HELD_SUMMARY, kTextHeldNoThread);
+  UpdateButtons();
 }
 
 }  // namespace drevlin::winui

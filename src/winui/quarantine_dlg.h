@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "dialog/held_work.h"
 #include "scan/quarantine_manifest.h"
 
 namespace drevlin::winui {
@@ -15,7 +18,9 @@ namespace drevlin::winui {
 // gives the selected files back to where they came from or into a folder
 // the user chooses, and opens the quarantine folder. Restores go through the
 // same checks as drevlin-scan --restore; a box says what came back and why
-// the rest did not.
+// the rest did not. Reads and restores run off the dialog's thread: while
+// another Drevlin holds the quarantine the dialog says so and stays
+// responsive, and closing it ends the wait with nothing restored.
 class QuarantineDlg {
  public:
   // `openFolder` shows a folder in the file manager.
@@ -31,6 +36,8 @@ class QuarantineDlg {
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnInitDialog();
   void Refresh();
+  void OnWake();
+  void ShowHeld();
   void OnRestore(bool chooseFolder);
   void UpdateButtons();
   void OnSize();
@@ -39,6 +46,13 @@ class QuarantineDlg {
   std::function<void(const std::string&)> openFolder_;
   HWND window_ = nullptr;
   std::string folder_;
+  // The records last read, in the order they were taken.
+  std::vector<QuarantineRecord> held_;
+  // A restore whose box waits for the listing that follows it.
+  std::optional<RestoreRun> restored_;
+  // The reads and restores: made when the dialog opens, stopped and joined
+  // when its window goes, so that nothing is posted to a window that is gone.
+  std::unique_ptr<HeldWork> work_;
   // The records shown, row by row: the stored names' exact bytes.
   std::vector<QuarantineRecord> shown_;
   // The client size and the controls' places when it opened, for growing.

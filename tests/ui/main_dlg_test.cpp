@@ -34,6 +34,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/finding_texts.h"
+#include "dialog/held_work.h"
 #include "platform/folder.h"
 #include "platform/gbk_text.h"
 #include "qtest_main.h"
@@ -899,6 +900,7 @@ class MainDlgTest : public QObject {
       auto* view = dialog.findChild<QuarantineDlg*>();
       QVERIFY(view && view->isVisible());
       QCOMPARE(view->windowTitle(), Q(kTextQuarantineTitle));
+      QTRY_VERIFY(!view->Busy());
       QCOMPARE(rowTexts(view, 2), (QStringList{"28%", "5%"}));  // highest percent first
       QCOMPARE(rowTexts(view, 3), (QStringList{QString::fromStdString(high), QString::fromStdString(low)}));
       QCOMPARE(rowTexts(view, 0), (QStringList{QString::fromStdString(fs::path(high).filename().string()),
@@ -910,7 +912,9 @@ class MainDlgTest : public QObject {
         }
       };
       view->List()->topLevelItem(0)->setSelected(true);
+      const std::size_t said = catcher.Messages().size();
       press(kTextRestore);
+      QTRY_COMPARE(catcher.Messages().size(), said + 1);
       QVERIFY(fs::exists(high));
       QCOMPARE(rowTexts(view, 3), QStringList{QString::fromStdString(low)});
       QVERIFY(catcher.Messages().back().text.startsWith(QStringLiteral("已恢复 1 个文件")));
@@ -919,6 +923,7 @@ class MainDlgTest : public QObject {
       picker.answer = elsewhere.Path().string();
       view->List()->topLevelItem(0)->setSelected(true);
       press(kTextRestoreTo);
+      QTRY_COMPARE(catcher.Messages().size(), said + 2);
       QVERIFY(fs::exists(elsewhere.Path() / fs::path(low).filename()));
       QVERIFY(!fs::exists(low));
       QCOMPARE(view->List()->topLevelItemCount(), 0);
@@ -957,8 +962,10 @@ class MainDlgTest : public QObject {
     QTimer::singleShot(0, &dialog, [&] {
       auto* view = dialog.findChild<QuarantineDlg*>();
       if (!view) return;
+      QTRY_COMPARE(view->List()->topLevelItemCount(), 1);
       view->List()->topLevelItem(0)->setSelected(true);
       view->OnRestore(false);
+      QTRY_VERIFY(!catcher.Messages().empty());
       view->reject();
     });
     dialog.OnQuarantineView();
@@ -968,6 +975,86 @@ class MainDlgTest : public QObject {
                  text.contains(QString::fromStdString(path)),
              qPrintable(text));
     QCOMPARE(ReadBytes(path), Bytes("a new file in its place"));
+  }
+
+  // While another Drevlin holds the quarantine, the 隔离区 dialog reads and
+  // restores off its thread: it says that it waits, stays responsive with
+  // Restore disabled, and restores nothing; once the holder lets go it lists
+  // and restores, and closing it ends a wait at once with nothing restored.
+  void quarantineViewWaitsForAnotherDrevlin() {
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    CMainDlg dialog;
+    MessageCatcher catcher;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    QVERIFY(ShowAndScan(dialog, picker));
+    QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    const std::string path = PathAt(dialog, 0);
+    Click(dialog, IDC_BTN_QUARANTINE);
+    QVERIFY(WaitForWorker(dialog));
+    QVERIFY(!fs::exists(path));
+    const auto hold = [&]() -> std::optional<Folder> {
+      auto holder = Folder::Open((home_->Path() / "Virus-Quarantine").string(), Hold::kPinned);
+      if (!holder || !holder->Lock()) return std::nullopt;
+      return std::move(holder).value();
+    };
+    FakePicker fake(picker);
+    const auto openView = [&] {
+      auto view = std::make_unique<QuarantineDlg>(&dialog, fake, [](const std::string&) {});
+      view->show();
+      return view;
+    };
+    const auto restoreButton = [](QuarantineDlg& view) {
+      for (auto* button : view.findChildren<QPushButton*>()) {
+        if (button->text() == Q(kTextRestore)) return button;
+      }
+      return static_cast<QPushButton*>(nullptr);
+    };
+
+    // Opened while held: it says so and lists once the holder lets go.
+    auto holder = hold();
+    QVERIFY(holder);
+    auto view = openView();
+    QTRY_COMPARE(view->Summary()->text(), Q(kTextHeldWaiting));
+    bool fired = false;
+    QTimer::singleShot(20, view.get(), [&] { fired = true; });
+    QTRY_VERIFY(fired);
+    QVERIFY(view->Busy());
+    holder.reset();
+    QTRY_VERIFY(!view->Busy());
+    QCOMPARE(view->List()->topLevelItemCount(), 1);
+
+    // A restore while held waits, restores nothing, and closing ends it.
+    holder = hold();
+    QVERIFY(holder);
+    view->List()->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(restoreButton(*view), Qt::LeftButton);
+    QTRY_COMPARE(view->Summary()->text(), Q(kTextHeldWaiting));
+    QVERIFY(!restoreButton(*view)->isEnabled());
+    QElapsedTimer closing;
+    closing.start();
+    view.reset();
+    QVERIFY(closing.elapsed() < 10000);
+    QVERIFY(!fs::exists(path));
+    QVERIFY(catcher.Messages().empty());
+
+    // Pressed again while held, it restores once the holder lets go.
+    view = openView();
+    QTRY_COMPARE(view->Summary()->text(), Q(kTextHeldWaiting));
+    holder.reset();
+    QTRY_COMPARE(view->List()->topLevelItemCount(), 1);
+    holder = hold();
+    QVERIFY(holder);
+    view->List()->topLevelItem(0)->setSelected(true);
+    QTest::mouseClick(restoreButton(*view), Qt::LeftButton);
+    QTRY_COMPARE(view->Summary()->text(), Q(kTextHeldWaiting));
+    QVERIFY(!fs::exists(path));
+    holder.reset();
+    QTRY_COMPARE(catcher.Messages().size(), std::size_t{1});
+    QVERIFY(catcher.Messages().back().text.startsWith(QStringLiteral("已恢复 1 个文件")));
+    QVERIFY(fs::exists(path));
+    QCOMPARE(view->List()->topLevelItemCount(), 0);
   }
 
   // Quarantine pressed the moment the buttons come back, while the worker

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,9 +16,11 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/finding_texts.h"
+#include "dialog/held_work.h"
 #include "dialog/quarantine_view.h"
-#include "platform/move_file.h"
+#include "platform/folder.h"
 #include "platform/home_folder.h"
+#include "platform/move_file.h"
 #include "platform/win32/wide_text.h"
 #include "winui/elide_middle.h"
 #include "dialog_thread.h"
@@ -294,6 +297,32 @@ std::wstring BoxText(HWND box) {
   return text;
 }
 
+// True once `done` holds, polled for ten seconds.
+bool Within10s(const std::function<bool()>& done) {
+  for (int waited = 0; waited < 10000; waited += 10) {
+    if (done()) return true;
+    ::Sleep(10);
+  }
+  return done();
+}
+
+std::wstring DialogText(HWND window, int id) {
+  wchar_t text[1024] = {};
+  ::GetDlgItemTextW(window, id, text, 1024);
+  return text;
+}
+
+// The 隔离区 dialog's row whose original path is `path`, or -1.
+int HeldRow(HWND view, const std::wstring& path) {
+  HWND list = ::GetDlgItem(view, 1103);  // IDC_HELD_LIST
+  for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+    wchar_t original[1024] = {};
+    ListView_GetItemText(list, row, 3, original, 1024);
+    if (path == original) return row;
+  }
+  return -1;
+}
+
 // Every box the window shows is owned by it and closes with Esc, Enter and
 // its button; the worker's warnings never stack.
 TEST(WinDialog, MessageBoxesAreOwnedCloseAndNeverStack) {
@@ -556,17 +585,85 @@ TEST(WinDialog, QuarantineViewRestoresAFile) {
   EXPECT_EQ(std::wstring(title), Wide(kTextQuarantineTitle));
   HWND list = ::GetDlgItem(view, 1103);  // IDC_HELD_LIST
   int row = -1;
-  for (int r = 0; r < ListView_GetItemCount(list); ++r) {
-    wchar_t original[1024] = {};
-    ListView_GetItemText(list, r, 3, original, 1024);
-    if (path == original) row = r;
-  }
-  ASSERT_GE(row, 0);
+  ASSERT_TRUE(Within10s([&] { return (row = HeldRow(view, path)) >= 0; }));
   wchar_t percent[16] = {};
   ListView_GetItemText(list, row, 2, percent, 16);
   EXPECT_EQ(std::wstring(percent), L"5%");
   ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
   ::PostMessageW(::GetDlgItem(view, 1104), BM_CLICK, 0, 0);  // 恢复到原处
+  HWND said = WaitForBox(view);
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(BoxText(said).rfind(L"已恢复 1 个文件", 0), 0u) << win32::FromWide(BoxText(said));
+  ASSERT_TRUE(CloseBox(said));
+  EXPECT_TRUE(EntryExists(win32::FromWide(path)));
+  ::PostMessageW(view, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitUntilGone(view));
+}
+
+// While another Drevlin holds the quarantine, the 隔离区 dialog says that it
+// waits, answers messages, keeps Restore disabled and restores nothing;
+// closing it ends the wait at once. Once the holder lets go it lists, and a
+// restore works.
+TEST(WinDialog, QuarantineViewWaitsForAnotherDrevlin) {
+  WinTempFolder folder;
+  BuildTree(folder, 0);
+  DialogThread ui;
+  ASSERT_TRUE(Scan(ui, folder));
+  const std::wstring path = ui.Cell(2, kColumnPath);
+  ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 2, TRUE);
+  ui.Click(IDC_BTN_QUARANTINE);
+  ASSERT_TRUE(ui.WaitForWorker());
+  ASSERT_FALSE(EntryExists(win32::FromWide(path)));
+  const auto hold = []() -> std::optional<Folder> {
+    auto holder = Folder::Open(*HomeFolder() + "\\Virus-Quarantine", Hold::kPinned);
+    if (!holder || !holder->Lock()) return std::nullopt;
+    return std::move(holder).value();
+  };
+  const auto open = [&] {
+    ::PostMessageW(ui.Window(), WM_SYSCOMMAND, 0x0010, 0);
+    return WaitForBox(ui.Window());
+  };
+  const auto waits = [](HWND view) {
+    return Within10s([&] { return DialogText(view, 1101) == Wide(kTextHeldWaiting); });  // IDC_HELD_SUMMARY
+  };
+  const auto select = [&](HWND view) {
+    int row = -1;
+    if (!Within10s([&] { return (row = HeldRow(view, path)) >= 0; })) return false;
+    ListView_SetItemState(::GetDlgItem(view, 1103), row, LVIS_SELECTED, LVIS_SELECTED);
+    return Within10s([&] { return ::IsWindowEnabled(::GetDlgItem(view, 1104)) != 0; });  // 恢复到原处
+  };
+
+  auto holder = hold();
+  ASSERT_TRUE(holder);
+  HWND view = open();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waits(view));
+  DWORD_PTR answer = 0;
+  EXPECT_NE(::SendMessageTimeoutW(view, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer), 0) << "answers while waiting";
+  holder.reset();
+  ASSERT_TRUE(select(view));
+
+  // A restore while held waits and restores nothing; closing ends it.
+  holder = hold();
+  ASSERT_TRUE(holder);
+  ::PostMessageW(::GetDlgItem(view, 1104), BM_CLICK, 0, 0);
+  ASSERT_TRUE(waits(view));
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, 1104)));
+  ::PostMessageW(view, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitUntilGone(view));
+  EXPECT_FALSE(EntryExists(win32::FromWide(path)));
+
+  // Pressed while held, it restores once the holder lets go.
+  holder.reset();
+  view = open();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(select(view));
+  holder = hold();
+  ASSERT_TRUE(holder);
+  ::PostMessageW(::GetDlgItem(view, 1104), BM_CLICK, 0, 0);
+  ASSERT_TRUE(waits(view));
+  EXPECT_FALSE(EntryExists(win32::FromWide(path)));
+  holder.reset();
   HWND said = WaitForBox(view);
   ASSERT_NE(said, nullptr);
   EXPECT_EQ(BoxText(said).rfind(L"已恢复 1 个文件", 0), 0u) << win32::FromWide(BoxText(said));

@@ -1,0 +1,76 @@
+#include "dialog/held_work.h"
+
+namespace drevlin {
+
+HeldWork::~HeldWork() {
+  // Ends a wait for another holder (and a restore between files); the
+  // worker is joined when worker_ goes, before anything it uses.
+  stop_ = true;
+}
+
+bool HeldWork::List() {
+  return Run([this] {
+    Outcome done;
+    done.listing = ListQuarantined(Wait());
+    Hand(std::move(done));
+  });
+}
+
+bool HeldWork::Restore(std::vector<std::string> names, std::string intoFolder) {
+  return Run([this, names = std::move(names), into = std::move(intoFolder)] {
+    Outcome restored;
+    restored.restore = RestoreQuarantined(names, into, Wait());
+    Hand(std::move(restored));
+    Outcome listed;
+    listed.listing = ListQuarantined(Wait());
+    Hand(std::move(listed));
+  });
+}
+
+bool HeldWork::Run(std::function<void()> step) {
+  {
+    std::lock_guard lock(mutex_);
+    ++running_;
+  }
+  if (worker_.Post(std::move(step))) return true;
+  std::lock_guard lock(mutex_);
+  --running_;
+  return false;
+}
+
+bool HeldWork::Busy() const {
+  std::lock_guard lock(mutex_);
+  return running_ > 0;
+}
+
+std::vector<HeldWork::Outcome> HeldWork::Take() {
+  std::lock_guard lock(mutex_);
+  std::vector<Outcome> taken(std::make_move_iterator(outcomes_.begin()), std::make_move_iterator(outcomes_.end()));
+  outcomes_.clear();
+  for (const Outcome& outcome : taken) {
+    if (outcome.listing) --running_;
+  }
+  return taken;
+}
+
+void HeldWork::Hand(Outcome outcome) {
+  {
+    std::lock_guard lock(mutex_);
+    outcomes_.push_back(std::move(outcome));
+  }
+  // A window that is closing takes nothing more.
+  if (!stop_) wake_();
+}
+
+VaultWait HeldWork::Wait() {
+  VaultWait wait;
+  wait.stop = &stop_;
+  wait.waiting = [this] {
+    Outcome waiting;
+    waiting.waiting = true;
+    Hand(std::move(waiting));
+  };
+  return wait;
+}
+
+}  // namespace drevlin

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dialog/window_worker.h"
+#include "scan/quarantine_restore.h"
+
+namespace drevlin {
+
+// Said in the 隔离区 dialog while it reads the quarantine, when no thread
+// could be started to do it, and while another Drevlin holds it.
+inline constexpr std::string_view kTextHeldReading = "正在读取隔离区……";
+inline constexpr std::string_view kTextHeldNoThread = "无法读取隔离区：无法启动工作线程，请稍后再试。";
+inline constexpr std::string_view kTextHeldWaiting = "另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）";
+
+// The 隔离区 dialog's reads and restores, run on a thread of their own so
+// that a quarantine another Drevlin holds never freezes the window. The
+// worker hands what it did over through Take() and calls `wake` (from its
+// own thread) each time there is something to take; the window then takes it
+// on its own thread. Destroying this stops any wait, with nothing restored,
+// and returns once the worker is done: after that `wake` is never called.
+class HeldWork {
+ public:
+  // One thing the worker handed over, in the order it happened.
+  struct Outcome {
+    bool waiting = false;                      // another Drevlin holds the quarantine
+    std::optional<RestoreRun> restore;         // a restore ended (the listing follows)
+    std::optional<QuarantineListing> listing;  // the quarantine was read
+  };
+
+  explicit HeldWork(std::function<void()> wake) : wake_(std::move(wake)) {}
+  ~HeldWork();
+  HeldWork(const HeldWork&) = delete;
+  HeldWork& operator=(const HeldWork&) = delete;
+
+  // Reads the quarantine. False when no thread could be started.
+  bool List();
+  // Restores `names` (into `intoFolder` when not empty), then reads the
+  // quarantine anew. False when no thread could be started.
+  bool Restore(std::vector<std::string> names, std::string intoFolder);
+  // True from List() or Restore() until its last outcome has been taken.
+  bool Busy() const;
+  // What the worker handed over since the last call.
+  std::vector<Outcome> Take();
+
+ private:
+  bool Run(std::function<void()> step);
+  void Hand(Outcome outcome);
+  VaultWait Wait();
+
+  const std::function<void()> wake_;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::deque<Outcome> outcomes_;
+  int running_ = 0;      // runs asked for whose listing is not yet taken
+  WindowWorker worker_;  // last: joined before the rest goes
+};
+
+}  // namespace drevlin
