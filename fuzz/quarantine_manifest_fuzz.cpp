@@ -1,8 +1,8 @@
 // libFuzzer target: reading the quarantine's manifest, a file any user can
 // edit.
 //
-// Parsing must never crash and must name the first damaged line whenever it
-// skipped one. What it accepts must survive being written again: the held
+// Parsing must never crash and must name every line it skipped by its
+// number. What it accepts must survive being written again: the held
 // records, written as the journal writes them, read back as the same records
 // with no damage.
 #include <cstddef>
@@ -40,21 +40,21 @@ bool SameRecord(const QuarantineRecord& a, const QuarantineRecord& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using drevlin::QuarantineManifest;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  const auto manifest = QuarantineManifest::Parse(bytes, error);
-  if (!manifest) std::abort();
-  if (manifest->Damaged().empty() != error.empty()) std::abort();
+  const QuarantineManifest manifest = QuarantineManifest::Parse(bytes);
+  // Every line skipped is named by its number.
+  for (const drevlin::QuarantineNote& damaged : manifest.Damaged()) {
+    if (damaged.line < 1) std::abort();
+  }
 
   std::string again;
-  const auto held = manifest->Held();
+  const auto held = manifest.Held();
   for (const QuarantineRecord* record : held) {
-    if (manifest->FindHeld(record->stored) != record) std::abort();
+    if (manifest.FindHeld(record->stored) != record) std::abort();
     again += QuarantineManifest::QuarantinedLine(*record);
   }
-  std::string rereadError;
-  const auto reread = QuarantineManifest::Parse(again, rereadError);
-  if (!reread || !rereadError.empty()) std::abort();
-  const auto heldAgain = reread->Held();
+  const QuarantineManifest reread = QuarantineManifest::Parse(again);
+  if (!reread.Damaged().empty()) std::abort();
+  const auto heldAgain = reread.Held();
   if (heldAgain.size() != held.size()) std::abort();
   for (std::size_t i = 0; i < held.size(); ++i) {
     if (!SameRecord(*held[i], *heldAgain[i])) std::abort();
