@@ -7,6 +7,18 @@
 
 namespace drevlin {
 
+std::error_code checked_move::CheckRated(const EntryInfo& entry, const FileIdentity& rated) {
+  switch (entry.kind) {
+    case EntryKind::kMissing: return std::make_error_code(std::errc::no_such_file_or_directory);
+    case EntryKind::kLink: return ErrorKind::kSymbolicLink;
+    case EntryKind::kFolder:
+    case EntryKind::kOther: return ErrorKind::kNotRegularFile;
+    case EntryKind::kFile: break;
+  }
+  if (entry.identity != rated) return ErrorKind::kNotTheRatedFile;
+  return {};
+}
+
 Status StoreFile(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
                  std::string_view storedName, StoredFile& kept) {
   return StatusOf(checked_move::Store(from, name, rated, store, storedName, kept), Operation::kMove,

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/checked_move.h"
+#include "platform/folder.h"
 
 // What each system's checked_move.cpp does for the moves of checked_move.h,
 // its failures as codes (ErrorKind's among them); checked_move.cpp gives
@@ -15,5 +16,9 @@ std::error_code Store(const Folder& from, std::string_view name, const FileIdent
 std::error_code Return(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
                        std::string_view name);
 std::error_code Settle(const Folder& store, std::string_view storedName, StoredFile& kept);
+
+// Whether `entry` is still the regular file that was rated: ENOENT when it
+// is gone, else the kind of what it became.
+std::error_code CheckRated(const EntryInfo& entry, const FileIdentity& rated);
 
 }  // namespace drevlin::checked_move

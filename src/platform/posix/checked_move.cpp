@@ -43,18 +43,6 @@ bool SameFile(const struct stat& st, const FileIdentity& file) {
          static_cast<std::uint64_t>(st.st_size) == file.size;
 }
 
-std::error_code CheckRated(const EntryInfo& entry, const FileIdentity& rated) {
-  switch (entry.kind) {
-    case EntryKind::kMissing: return std::make_error_code(std::errc::no_such_file_or_directory);
-    case EntryKind::kLink: return ErrorKind::kSymbolicLink;
-    case EntryKind::kFolder:
-    case EntryKind::kOther: return ErrorKind::kNotRegularFile;
-    case EntryKind::kFile: break;
-  }
-  if (entry.identity != rated) return ErrorKind::kNotTheRatedFile;
-  return {};
-}
-
 // Opens the regular file `name` of folder `dir` for reading, never through a
 // link, and without blocking on anything that is not a regular file.
 int OpenRegular(int dir, std::string_view name, struct stat& st, std::error_code& error) {
@@ -197,7 +185,7 @@ std::error_code CopyIntoStore(const Folder& from, std::string_view name, const F
   // copy): the one sure copy is never the one removed.
   kept = StoredFile{before.mode, before.owner, before.group, static_cast<std::uint64_t>(st.st_size), digest};
   const EntryInfo now = Looked(from.Look(name), error);
-  if (!error) error = CheckRated(now, rated);
+  if (!error) error = checked_move::CheckRated(now, rated);
   if (!error && ::unlinkat(FdOf(from), std::string(name).c_str(), 0) != 0) error = LastError();
   if (!error) {
     from.Sync();
@@ -225,7 +213,7 @@ std::error_code Store(const Folder& from, std::string_view name, const FileIdent
   std::error_code error;
   const EntryInfo before = Looked(from.Look(name), error);
   if (error) return error;
-  if ((error = CheckRated(before, rated))) return error;
+  if ((error = checked_move::CheckRated(before, rated))) return error;
 
   // A rename keeps the file's inode: only right for a file with no other
   // link (its mode change would reach them too) that the caller can own.

@@ -47,18 +47,6 @@ constexpr std::uint32_t kStoredMode = 0600;
 // version they never reach.
 constexpr auto kDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(FileIdExtdDirectoryRestartInfo + 1);
 
-std::error_code CheckRated(const EntryInfo& entry, const FileIdentity& rated) {
-  switch (entry.kind) {
-    case EntryKind::kMissing: return std::make_error_code(std::errc::no_such_file_or_directory);
-    case EntryKind::kLink: return ErrorKind::kSymbolicLink;
-    case EntryKind::kFolder:
-    case EntryKind::kOther: return ErrorKind::kNotRegularFile;
-    case EntryKind::kFile: break;
-  }
-  if (entry.identity != rated) return ErrorKind::kNotTheRatedFile;
-  return {};
-}
-
 // A regular file held for a move.
 struct Held {
   win32::UniqueHandle file;
@@ -312,7 +300,7 @@ std::error_code Store(const Folder& from, std::string_view name, const FileIdent
   std::error_code error;
   const EntryInfo before = Looked(from.Look(name), error);
   if (error) return error;
-  if ((error = CheckRated(before, rated))) return error;
+  if ((error = checked_move::CheckRated(before, rated))) return error;
 
   auto held = OpenToMove(win32::PathOf(from) + win32::ToWide(name), error);
   if (!held) return error;
