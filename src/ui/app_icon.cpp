@@ -33,9 +33,10 @@ QPixmap AppIconPixmap(int size) {
 }
 
 QIcon AppIcon() {
+  // The sizes title bars, task bars and switchers ask for, so that none is
+  // scaled up from a smaller drawing.
   QIcon icon;
-  icon.addPixmap(AppIconPixmap(32));
-  icon.addPixmap(AppIconPixmap(16));
+  for (const int size : {16, 24, 32, 48, 64}) icon.addPixmap(AppIconPixmap(size));
   return icon;
 }
 
