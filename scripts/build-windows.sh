@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (drevlin.exe, drevlin-scan.exe) and their
 # tests with mingw-w64, and packs dist/drevlin-windows-x86_64.zip and the
-# installer dist/drevlin-setup-x86_64.exe (NSIS).
+# installer dist/drevlin-setup-x86_64.exe (NSIS), each with the Windows
+# README (README.txt, CRLF line ends for Notepad).
 # Installs what it needs with apt-get (only what is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,6 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   googletest libcli11-dev nlohmann-json3-dev
   wine64 xvfb xauth nsis
+  zlib1g-dev
 )
 bash scripts/install-packages.sh build-windows "${packages[@]}"
 
@@ -23,14 +25,16 @@ stage="$build/dist/drevlin-windows-x86_64"
 rm -rf "$stage" && mkdir -p "$stage" dist
 cp "$build/src/winui/drevlin.exe" "$build/src/cli/drevlin-scan.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
-cp README.md "$stage/"
+# With a byte order mark, so that every Notepad reads it as UTF-8.
+{ printf '\xEF\xBB\xBF'; sed 's/$/\r/' packaging/windows/README.txt; } >"$stage/README.txt"
 rm -f dist/drevlin-windows-x86_64.zip
 (cd "$build/dist" && zip -qr "$OLDPWD/dist/drevlin-windows-x86_64.zip" drevlin-windows-x86_64)
 echo "build-windows: dist/drevlin-windows-x86_64.zip"
 
-# The installer: the same files, and the icon for its own pages.
-cp "$build/src/winui/drevlin.ico" "$build/dist/"
+# The installer: the same files, and the icon and its pictures for its own pages.
 version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DICON="$PWD/$build/dist/drevlin.ico" \
+pictures="$PWD/$build/src/winui"
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DICON="$pictures/drevlin.ico" \
+  -DSIDE_BITMAP="$pictures/installer-side.bmp" -DHEADER_BITMAP="$pictures/installer-header.bmp" \
   -DOUTFILE="$PWD/dist/drevlin-setup-x86_64.exe" packaging/windows/drevlin.nsi
 echo "build-windows: dist/drevlin-setup-x86_64.exe"

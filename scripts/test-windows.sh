@@ -113,20 +113,73 @@ echo "test-windows: the installer, silent, per user"
 xvfb-run -a -s "-screen 0 1280x800x24" "$wine" dist/drevlin-setup-x86_64.exe /S || fail "the installer failed"
 profile=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
 installed="$profile/AppData/Local/Programs/Drevlin"
-for file in drevlin.exe drevlin-scan.exe README.md uninstall.exe; do
+for file in drevlin.exe drevlin-scan.exe README.txt uninstall.exe; do
   [ -f "$installed/$file" ] || fail "not installed: $file"
 done
+[ ! -e "$installed/README.md" ] || fail "the Linux README is installed"
+# Notepad's form: a byte order mark and CRLF line ends.
+[ "$(head -c 3 "$installed/README.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.txt has no byte order mark"
+[ "$(grep -c $'\r$' "$installed/README.txt")" = "$(wc -l <"$installed/README.txt")" ] || fail "README.txt has lines without CRLF"
 [ -f "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Drevlin.lnk" ] || fail "no Start-menu entry"
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Drevlin'
 "$wine" reg query "$uninstall_key" /v UninstallString 2>/dev/null | grep -q 'uninstall.exe' || fail "not in Apps & Features"
 "$wine" reg query "$uninstall_key" /v QuietUninstallString 2>/dev/null | grep -q 'uninstall.exe" /S' ||
   fail "no quiet uninstall"
+"$wine" reg query "$uninstall_key" /v EstimatedSize 2>/dev/null | grep -q 'REG_DWORD' || fail "no EstimatedSize"
+
+echo "test-windows: version information in the programs and the installer, the icon's sizes"
+version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for exe in "$installed/drevlin.exe" "$installed/drevlin-scan.exe" "$PWD/dist/drevlin-setup-x86_64.exe"; do
+  info=$("$wine" "$build/tests/windows/version_info_dump.exe" "Z:${exe//\//\\}" | tr -d '\r') ||
+    fail "no version information in $exe"
+  for line in Language=0804 CompanyName=Drevlin ProductName=Drevlin "FileVersion=$version.0"; do
+    grep -qx "$line" <<<"$info" || fail "$exe: no $line in: $info"
+  done
+  grep -q '^FileDescription=Drevlin .*[^ -~]' <<<"$info" || fail "$exe: no Chinese description in: $info"
+done
+# Seven images (16 to 256 px), every one in 32-bit colour.
+icon="$build/src/winui/drevlin.ico"
+[ "$(od -An -tu2 -j4 -N2 "$icon" | tr -d ' ')" = 7 ] || fail "drevlin.ico does not hold seven images"
+for i in $(seq 0 6); do
+  [ "$(od -An -tu2 -j$((6 + 16 * i + 6)) -N2 "$icon" | tr -d ' ')" = 32 ] || fail "drevlin.ico image $i is not 32-bit"
+done
+
 # The folder verb: its command opens the window on the folder, which scans it
 # at once and writes the folder's log.
 verb_tree="$work/verb tree"
 "$linux_build/tests/windows/make_scan_tree" "$verb_tree"
 xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/run_folder_verb.exe" "Z:${verb_tree//\//\\}" ||
   fail "the folder verb did not scan the folder"
+
+echo "test-windows: neither the installer nor the uninstaller touches a running drevlin.exe"
+# drevlin.exe from the install folder, on a folder it scans at once: its
+# log says the window is up. The display and its process id are kept for
+# the runs beside it and for closing it.
+running_tree="$work/running tree"
+"$linux_build/tests/windows/make_scan_tree" "$running_tree"
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c 'echo "$DISPLAY $XAUTHORITY" >"$1/display"; echo $$ >"$1/pid"; shift; exec "$@"' \
+  _ "$work" "$wine" "$installed/drevlin.exe" "Z:${running_tree//\//\\}" >/dev/null 2>&1 &
+runner=$!
+for _ in $(seq 1 200); do [ -e "$running_tree/tolbrin.log" ] && break; sleep 0.3; done
+[ -e "$running_tree/tolbrin.log" ] || fail "drevlin.exe did not start from the install folder"
+# The change time moves on any write, even one that restores the file's time.
+state() { find "$installed" -printf '%P %s %C@\n' | sort; "$wine" reg query "$uninstall_key" 2>/dev/null | tr -d '\r'; }
+before=$(state)
+uninstaller_here="$("$wine" winepath -w "$installed" 2>/dev/null | tr -d '\r')"
+read -r display xauthority <"$work/display"
+set +e
+DISPLAY=$display XAUTHORITY=$xauthority "$wine" dist/drevlin-setup-x86_64.exe /S; install_status=$?
+# _?= runs the uninstaller in place and waits for it, so its exit code is seen.
+DISPLAY=$display XAUTHORITY=$xauthority "$wine" "$installed/uninstall.exe" /S "_?=$uninstaller_here"; uninstall_status=$?
+set -e
+[ "$install_status" = 2 ] || fail "the installer exited $install_status while drevlin.exe ran"
+[ "$uninstall_status" = 2 ] || fail "the uninstaller exited $uninstall_status while drevlin.exe ran"
+[ "$(state)" = "$before" ] || fail "a refused run changed the install: $(diff <(echo "$before") <(state))"
+kill "$(cat "$work/pid")"
+wait "$runner" || true
+# Closed, the upgrade goes through.
+xvfb-run -a -s "-screen 0 1280x800x24" "$wine" dist/drevlin-setup-x86_64.exe /S || fail "the installer failed after drevlin.exe closed"
+
 # The uninstaller removes the program and its entries, never the quarantine.
 mkdir -p "$profile/Virus-Quarantine"
 echo held >"$profile/Virus-Quarantine/held.exe"
