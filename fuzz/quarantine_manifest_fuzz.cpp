@@ -46,6 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (damaged.line < 1) std::abort();
   }
 
+  // Read a piece at a time, as from the disk, it reads the same wherever
+  // the pieces break.
+  const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 61;
+  drevlin::QuarantineManifestReader reader;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) reader.Feed(bytes.substr(at, piece));
+  const QuarantineManifest pieces = std::move(reader).Finish();
+  if (pieces.Lines() != manifest.Lines() || pieces.Damaged().size() != manifest.Damaged().size() ||
+      pieces.Held().size() != manifest.Held().size() || pieces.EndsInsideALine() != manifest.EndsInsideALine()) {
+    std::abort();
+  }
+
   std::string again;
   const auto held = manifest.Held();
   for (const QuarantineRecord* record : held) {

@@ -48,6 +48,18 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kStoredFileMissing, "the stored file is not in the quarantine folder"},
     {ErrorKind::kRestoredNotRecorded, "{path} is back, but the quarantine manifest could not record it and still lists it"},
     {ErrorKind::kReplacedDuringScan, "moved or replaced during the scan"},
+    {ErrorKind::kManifestIsLink,
+     "the quarantine manifest {path} is a symbolic link: it is not used, since a link would send the journal into "
+     "whatever file it points to; remove the link and put the manifest itself there (or move the folder aside)"},
+    {ErrorKind::kManifestHasLinks,
+     "the quarantine manifest {path} has other hard links: it is not used, since every line written to it would "
+     "land in those other files too; move it aside, or copy it to a file of its own in its place"},
+    {ErrorKind::kQuarantinedNotRecorded,
+     "it is held in the quarantine as {path}, but the quarantine manifest could not record it; the next run "
+     "records it"},
+    {ErrorKind::kMovedMeanwhile, "moved meanwhile by another run"},
+    {ErrorKind::kRecordTooLong,
+     "its path is too long for the quarantine manifest (a line is at most 64 KiB), so it is not moved"},
 }};
 
 struct NoteWording {
@@ -75,6 +87,9 @@ constexpr std::array<NoteWording, static_cast<std::size_t>(kLastNoteKind) + 1> k
      "is skipped and left as it is"},
     {NoteKind::kLineUnknownEvent,
      "the quarantine manifest {path}: line {line} has an unknown event; it is skipped and left as it is"},
+    {NoteKind::kLineTooLong,
+     "the quarantine manifest {path}: line {line} is longer than 64 KiB, more than any record; it is skipped unread "
+     "and left as it is"},
     {NoteKind::kCutShortUnsettled, "line {line} of the quarantine manifest: a move cut short cannot be settled"},
     {NoteKind::kCutShortNotAFile,
      "line {line} of the quarantine manifest: a move cut short is settled as not done, since {stored} in the "

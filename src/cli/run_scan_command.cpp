@@ -159,6 +159,12 @@ std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status) {
     Error(std::to_string(failed) + " file(s) could not be quarantined");
     if (status != kExitInterrupted) status = kExitError;
   }
+  // A file moved without its record is said at once, with where it is now.
+  for (const QuarantineMove& move : run.moves) {
+    if (!move.notRecorded) continue;
+    Error("NOT recorded: " + EscapeForTerminal(move.source) + ": " + ErrorText(*move.notRecorded));
+    if (status != kExitInterrupted) status = kExitError;
+  }
   return std::move(run.moves);
 }
 

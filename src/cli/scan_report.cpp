@@ -69,6 +69,14 @@ std::string_view LevelWord(Level level) {
 
 namespace {
 
+// What a quarantined file's other hard links leave behind: they still reach
+// it where they are.
+std::string OtherLinksText(std::uint64_t links) {
+  if (links == 0) return {};
+  if (links == 1) return " (1 other link to this file remains)";
+  return " (" + std::to_string(links) + " other links to this file remain)";
+}
+
 // Keys go in sorted order: the text is what a sorted JSON object dumps.
 void PutExactText(JsonWriter& w, std::string_view key, std::string_view text) {
   w.Key(key);
@@ -129,7 +137,16 @@ void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
     }
     w.Key("moved");
     w.Bool(m.moved);
+    // Only a file with other links has the field.
+    if (m.otherLinks > 0) {
+      w.Key("other_links");
+      w.Number(static_cast<std::int64_t>(m.otherLinks));
+    }
     PutExactText(w, "path", m.source);
+    if (m.notRecorded) {
+      w.Key("record_error");
+      w.String(ErrorText(*m.notRecorded, PathsIn::kJson));
+    }
     w.EndObject();
   }
   w.EndArray();
@@ -242,7 +259,8 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
   if (report.interrupted) out += "Interrupted: the scan was stopped before it covered the whole folder.\n";
   if (report.quarantine) {
     for (const QuarantineMove& m : *report.quarantine) {
-      out += m.moved ? "quarantined: " + EscapeForTerminal(m.source) + " -> " + EscapeForTerminal(m.destination) + "\n"
+      out += m.moved ? "quarantined: " + EscapeForTerminal(m.source) + " -> " + EscapeForTerminal(m.destination) +
+                           OtherLinksText(m.otherLinks) + "\n"
                      : "NOT quarantined: " + EscapeForTerminal(m.source) + " (" + ErrorText(m.error) + ")\n";
     }
   }

@@ -61,6 +61,13 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kStoredFileMissing, "隔离文件夹中找不到这个存储的文件"},
     {ErrorKind::kRestoredNotRecorded, "{path} 已恢复，但无法写入隔离区的记录文件，记录中仍列着它"},
     {ErrorKind::kReplacedDuringScan, "扫描期间已被移动或替换"},
+    {ErrorKind::kManifestIsLink,
+     "隔离区的记录文件 {path} 是一个符号链接，因此不使用：链接会把记录写进它指向的文件。请删除该链接，把记录文件本身放回原处（或将隔离文件夹移开）"},
+    {ErrorKind::kManifestHasLinks,
+     "隔离区的记录文件 {path} 另有硬链接，因此不使用：写入它的每一行也会写进那些文件。请将它移开，或在原处换成它的一份独立副本"},
+    {ErrorKind::kQuarantinedNotRecorded, "已移入隔离区，存为 {path}，但无法写入隔离区的记录文件；下次运行时会补上记录"},
+    {ErrorKind::kMovedMeanwhile, "已被另一次运行移走"},
+    {ErrorKind::kRecordTooLong, "路径过长，超出隔离区记录文件每行 64 KiB 的上限，因此未移动"},
 }};
 
 struct NoteWording {
@@ -77,6 +84,7 @@ constexpr std::array<NoteWording, static_cast<std::size_t>(kLastNoteKind) + 1> k
     {NoteKind::kLineTakenTwice, "隔离区记录 {path} 第 {line} 行再次隔离了已有的文件 {stored}，已跳过并保持原样"},
     {NoteKind::kLineRestoreNotHeld, "隔离区记录 {path} 第 {line} 行恢复了记录中没有的文件 {stored}，已跳过并保持原样"},
     {NoteKind::kLineUnknownEvent, "隔离区记录 {path} 第 {line} 行含有未知的事件，已跳过并保持原样"},
+    {NoteKind::kLineTooLong, "隔离区记录 {path} 第 {line} 行超过 64 KiB，比任何记录都长，未读取，已跳过并保持原样"},
     {NoteKind::kCutShortUnsettled, "隔离区记录第 {line} 行：一次中断的移动无法处理"},
     {NoteKind::kCutShortNotAFile, "隔离区记录第 {line} 行：一次中断的移动按未完成处理，因为隔离文件夹中的 {stored} 不是普通文件"},
     {NoteKind::kCutShortSecondCopy, "隔离区记录第 {line} 行：一次中断的移动留下了 {path} 的第二个副本 {stored}，无法删除"},

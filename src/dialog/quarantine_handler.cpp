@@ -73,6 +73,9 @@ void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
 
   dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run));
   std::string message = FailedMovesMessage(run);
+  for (const std::string& more : {NotRecordedMessage(run), OtherLinksMessage(run)}) {
+    if (!more.empty()) message += (message.empty() ? "" : "\n\n") + more;
+  }
   // What opening the quarantine settled or found damaged is said too.
   for (const QuarantineNote& note : run.notes) message += (message.empty() ? "" : "\n\n") + NoteText(note);
   if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwned);

@@ -1,6 +1,7 @@
 #include "dialog/quarantine_texts.h"
 
 #include "dialog/dialog_texts.h"
+#include "dialog/failure_texts.h"
 
 namespace drevlin {
 
@@ -10,8 +11,45 @@ std::string QuarantineStatusText(const QuarantineRun& run) {
   const int failed = run.Failed();
   const int moved = static_cast<int>(run.moves.size()) - failed;
   status += " 已隔离 " + std::to_string(moved) + " 个文件";
+  status += OtherLinksText(run);
   if (failed > 0) status += "，" + std::to_string(failed) + " 个文件未能隔离";
+  if (const int unrecorded = run.NotRecorded(); unrecorded > 0) {
+    status += "，" + std::to_string(unrecorded) + " 个文件未能写入记录";
+  }
   return status;
+}
+
+std::string OtherLinksText(const QuarantineRun& run) {
+  std::uint64_t links = 0;
+  int files = 0;
+  for (const QuarantineMove& move : run.moves) {
+    if (!move.moved || move.otherLinks == 0) continue;
+    links += move.otherLinks;
+    ++files;
+  }
+  if (files == 0) return {};
+  if (files == 1) return "（另有 " + std::to_string(links) + " 个硬链接仍指向此文件）";
+  return "（其中 " + std::to_string(files) + " 个文件另有共 " + std::to_string(links) + " 个硬链接仍指向它们）";
+}
+
+std::string NotRecordedMessage(const QuarantineRun& run) {
+  std::string text;
+  for (const QuarantineMove& move : run.moves) {
+    if (!move.notRecorded) continue;
+    if (text.empty()) text = "以下文件已移入隔离区，但未能写入记录：\n";
+    text += "\n" + move.source + "\n    " + ErrorText(*move.notRecorded);
+  }
+  return text;
+}
+
+std::string OtherLinksMessage(const QuarantineRun& run) {
+  std::string text;
+  for (const QuarantineMove& move : run.moves) {
+    if (!move.moved || move.otherLinks == 0) continue;
+    if (text.empty()) text = "以下文件另有硬链接，经由那些链接仍可运行：\n";
+    text += "\n" + move.source + "（另有 " + std::to_string(move.otherLinks) + " 个硬链接）";
+  }
+  return text;
 }
 
 }  // namespace drevlin

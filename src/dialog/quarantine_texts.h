@@ -9,6 +9,20 @@ namespace drevlin {
 // The status line after Quarantine: "隔离完成!" and what happened, how many
 // files were moved and how many stayed, or, when no row was ticked, a hint
 // to tick rows first.
+// Files with other hard links are said, and files moved whose record could
+// not be written are counted as failures too.
 std::string QuarantineStatusText(const QuarantineRun& run);
+
+// "（另有 2 个硬链接仍指向此文件）" when files moved keep other hard links;
+// empty when none do.
+std::string OtherLinksText(const QuarantineRun& run);
+
+// The message naming each file moved whose record could not be written,
+// with where it is now and why; empty when every record was written.
+std::string NotRecordedMessage(const QuarantineRun& run);
+
+// The message naming each file moved that other hard links still reach;
+// empty when none.
+std::string OtherLinksMessage(const QuarantineRun& run);
 
 }  // namespace drevlin

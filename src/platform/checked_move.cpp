@@ -21,7 +21,12 @@ std::error_code checked_move::CheckRated(const EntryInfo& entry, const FileIdent
 
 Status StoreFile(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
                  std::string_view storedName, StoredFile& kept) {
-  return StatusOf(checked_move::Store(from, name, rated, store, storedName, kept), Operation::kMove,
+  return StoreFile(from, name, rated, store, storedName, {}, kept);
+}
+
+Status StoreFile(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
+                 std::string_view storedName, std::string_view copyName, StoredFile& kept) {
+  return StatusOf(checked_move::Store(from, name, rated, store, storedName, copyName, kept), Operation::kMove,
                   std::string(name));
 }
 

@@ -37,6 +37,11 @@ struct StoredFile {
 // Fills `kept` on success and with kCopyKept.
 Status StoreFile(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
                  std::string_view storedName, StoredFile& kept);
+// The same, a copy made under exactly `copyName` (a name of TempNames with
+// kCopyTempStem the caller announced beforehand) while it is filled; EEXIST
+// when that name is taken.
+Status StoreFile(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
+                 std::string_view storedName, std::string_view copyName, StoredFile& kept);
 
 // Gives the file stored as `storedName` in `store` back as `name` in `to`:
 // first checks that it still has `kept`'s size and SHA-256

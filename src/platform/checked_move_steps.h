@@ -11,8 +11,9 @@
 // them back as Status. Only the platform's own files include this.
 namespace drevlin::checked_move {
 
+// A copy is made under `copyName`, or a free name of its own when empty.
 std::error_code Store(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
-                      std::string_view storedName, StoredFile& kept);
+                      std::string_view storedName, std::string_view copyName, StoredFile& kept);
 std::error_code Return(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
                        std::string_view name);
 std::error_code Settle(const Folder& store, std::string_view storedName, StoredFile& kept);

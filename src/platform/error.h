@@ -34,10 +34,15 @@ enum class ErrorKind : std::uint8_t {
   kStoredFileMissing,    // the stored file is not in the quarantine folder
   kRestoredNotRecorded,  // given back, but the manifest could not record it and still lists it
   kReplacedDuringScan,   // a folder the walk had listed was moved, or replaced by a link or a file, before it was entered
+  kManifestIsLink,       // the quarantine manifest is a symbolic link, which is never followed: not used
+  kManifestHasLinks,     // the quarantine manifest has other hard links: its lines would land in another file too; not used
+  kQuarantinedNotRecorded,  // moved into the quarantine (the path), but its record could not be written
+  kMovedMeanwhile,       // gone from its place: another run moved it meanwhile (the quarantine holds it, or one waited for)
+  kRecordTooLong,        // its record would pass the manifest's line limit: not moved
 };
 
 // The last kind, for tables that word every one.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::kReplacedDuringScan;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kRecordTooLong;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {

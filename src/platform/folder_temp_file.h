@@ -34,6 +34,11 @@ class FolderTempFile {
   // one with 0666 less the umask, as any new file.
   static Result<FolderTempFile> Create(const Folder& folder, std::string_view stem,
                                        std::optional<std::uint32_t> mode = std::nullopt);
+  // Creates exactly `name` (one of TempNames' names, chosen and announced
+  // by the caller beforehand, so whoever cleans up after a crash knows it
+  // for its own), exclusively: EEXIST when any entry has that name.
+  static Result<FolderTempFile> CreateNamed(const Folder& folder, std::string name,
+                                            std::optional<std::uint32_t> mode = std::nullopt);
 
   FolderTempFile(FolderTempFile&& other) noexcept;
   FolderTempFile& operator=(FolderTempFile&&) = delete;

@@ -1,11 +1,15 @@
 #include "scan/quarantine.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/checked_move.h"
 #include "platform/error_code.h"
 #include "platform/folder.h"
+#include "platform/folder_temp_file.h"
 #include "platform/path_separator.h"
+#include "platform/temp_name.h"
 #include "platform/trusted_folder.h"
 #include "scan/scan_session.h"
 
@@ -13,11 +17,43 @@ namespace drevlin {
 
 namespace {
 
+// Room kept in a record's line for what only the move learns (an access
+// list), so the record written after it still fits the manifest's limit.
+constexpr std::size_t kRecordHeadroom = 16 * 1024;
+
+// What a run needs besides the vault to tell a file another run moved
+// meanwhile: the places the quarantine holds files from, read once.
+class MovedElsewhere {
+ public:
+  explicit MovedElsewhere(const QuarantineVault& vault) : vault_(vault) {}
+
+  // Whether the rated file `finding` of `original`, gone from its place,
+  // was moved by another run: the quarantine holds a file of its size from
+  // there, or it went while this run waited for another.
+  bool Explains(const std::string& original, const Finding& finding) {
+    if (vault_.Waited()) return true;
+    if (!read_) {
+      for (const QuarantineRecord* record : vault_.Manifest().Held()) held_.emplace(record->original, record->kept.size);
+      read_ = true;
+    }
+    const auto [first, last] = held_.equal_range(original);
+    for (auto it = first; it != last; ++it) {
+      if (it->second == finding.file.size) return true;
+    }
+    return false;
+  }
+
+ private:
+  const QuarantineVault& vault_;
+  bool read_ = false;
+  std::unordered_multimap<std::string, std::uint64_t> held_;
+};
+
 // Moves one finding's file into the vault, announced in the manifest
 // before and recorded after. Sets `journalFailed` when the announcement
-// could not be written (and nothing moved).
+// or the record could not be written (no further file moves then).
 QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, const ScanSummary& scan,
-                            bool& journalFailed) {
+                            MovedElsewhere& movedElsewhere, bool& journalFailed) {
   QuarantineMove move;
   move.source = finding.path.Whole();
   const auto [folder, name] = SplitLastName(move.source);
@@ -42,25 +78,44 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
                           .rules = finding.verdict.hits,
                           .kept = {before.mode, before.owner, before.group, finding.file.size, {}},
                           .rated = finding.file};
+  if (look && before.kind == EntryKind::kMissing && movedElsewhere.Explains(record.original, finding)) {
+    move.error = Error::Of(ErrorKind::kMovedMeanwhile);
+    return move;
+  }
   StoredFile kept;
   Status stored;
+  TempNames copyNames;
+  const auto recorded = [&](Status written) {
+    if (written) return;
+    journalFailed = true;
+    move.notRecorded = Error::Of(ErrorKind::kQuarantinedNotRecorded, Operation::kNone,
+                                 vault.Path() + kPathSeparator + record.stored, written.error().system);
+  };
   // The vault is locked, but a program that does not lock may still take a
   // name meanwhile; the next free one is tried then.
   for (int attempt = 0; attempt < 100; ++attempt) {
     record.stored = vault.FreeName(name);
+    // A copy is made under a name the intent announces, so the clean-up
+    // after a crash removes that one and nothing else.
+    record.copyTemp = copyNames.Next(kCopyTempStem);
+    if (std::max(QuarantineManifest::IntentLine(record).size(), QuarantineManifest::QuarantinedLine(record).size()) >
+        QuarantineManifest::kMaxLine - kRecordHeadroom) {
+      move.error = Error::Of(ErrorKind::kRecordTooLong);
+      return move;
+    }
     if (auto journal = vault.Intend(record); !journal) {
       journalFailed = true;
       move.error = std::move(journal).error();
       return move;
     }
-    stored = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, kept);
+    stored = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, record.copyTemp, kept);
     if (stored) break;
     if (stored.error().Is(ErrorKind::kCopyKept)) {
       // The rated file's copy may be the only one left: it is recorded, and
       // the row stays, since something may still be at the file's place.
       move.error = Error::Of(ErrorKind::kCopyKept, Operation::kNone, vault.Path() + kPathSeparator + record.stored);
       record.kept = kept;
-      vault.Record(std::move(record));
+      recorded(vault.Record(record));
       return move;
     }
     // Not moved: said so at once (a crash before it is settled as the same).
@@ -74,10 +129,11 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
   }
   move.moved = true;
   move.destination = vault.Path() + kPathSeparator + record.stored;
+  if (before.links > 1) move.otherLinks = before.links - 1;
   record.kept = kept;
   // Should this line not be written, the intent already on the disk is
-  // settled by the next run.
-  vault.Record(std::move(record));
+  // settled by the next run; the user hears of it now.
+  recorded(vault.Record(record));
   return move;
 }
 
@@ -86,6 +142,12 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
 int QuarantineRun::Failed() const {
   int failed = 0;
   for (const auto& move : moves) failed += move.moved ? 0 : 1;
+  return failed;
+}
+
+int QuarantineRun::NotRecorded() const {
+  int failed = 0;
+  for (const auto& move : moves) failed += move.notRecorded ? 1 : 0;
   return failed;
 }
 
@@ -120,6 +182,7 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
 
   const ScanSummary scan = session.Summary();
   bool journalFailed = false;
+  MovedElsewhere movedElsewhere(*vault);
   for (const Finding& finding : ticked) {
     if (journalFailed || (stop && stop->load())) {
       run.interrupted = run.interrupted || !journalFailed;
@@ -127,9 +190,20 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
                            Error::Of(journalFailed ? ErrorKind::kManifestFailedEarlier : ErrorKind::kStopped)});
       continue;
     }
-    run.moves.push_back(StoreFinding(*vault, finding, scan, journalFailed));
+    run.moves.push_back(StoreFinding(*vault, finding, scan, movedElsewhere, journalFailed));
   }
-  vault->Flush();
+  // The last records reach the disk; should they not, the last file moved
+  // is said as not recorded (its intent is on the disk for the next run).
+  if (const Status flushed = vault->Flush(); !flushed) {
+    for (auto move = run.moves.rbegin(); move != run.moves.rend(); ++move) {
+      if (!move->moved) continue;
+      if (!move->notRecorded) {
+        move->notRecorded = Error::Of(ErrorKind::kQuarantinedNotRecorded, Operation::kNone, move->destination,
+                                      flushed.error().system);
+      }
+      break;
+    }
+  }
 
   // Rows go only once their files' records are written.
   std::unordered_set<std::int32_t> moved;

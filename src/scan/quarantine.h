@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,11 @@ struct QuarantineMove {
   std::string destination;  // empty when the move failed
   bool moved = false;
   Error error;  // why the move failed (when not moved)
+  // Moved, but its record could not be written (kQuarantinedNotRecorded,
+  // the stored file's path and the reason): the next run records it.
+  std::optional<Error> notRecorded;
+  // The file's other hard links, which still reach it where they are.
+  std::uint64_t otherLinks = 0;
 };
 
 // One press of Quarantine (or drevlin-scan --quarantine).
@@ -37,6 +43,7 @@ struct QuarantineRun {
   std::vector<QuarantineNote> notes;
   std::vector<QuarantineMove> moves;  // one per ticked row, in row order
   int Failed() const;
+  int NotRecorded() const;
 };
 
 // Moves the file of every ticked finding of `session` into the quarantine
@@ -45,7 +52,10 @@ struct QuarantineRun {
 // its folder is reached without following links, and the entry must still be
 // the same regular file (device, file number, size). Each move is announced
 // in the manifest (flushed) before it happens and recorded after it with the
-// finding's percent and rules. When `stop` becomes true
+// finding's percent and rules; a record that cannot be written is said for
+// its file, and no further file moves. A file gone from its place that the
+// quarantine now holds from there, or gone while another program held the
+// quarantine, is said to be moved meanwhile. When `stop` becomes true
 // the file in hand is finished and the rest stay, each with that reason.
 // While another program uses the quarantine folder, `waiting` is called
 // once and the run waits for it, until `stop`; nothing moves then.

@@ -100,6 +100,8 @@ bool ParseRecord(const json& line, bool intent, QuarantineRecord& record) {
   if (line.contains("access") && !GetText(line, "access", record.kept.accessList)) return false;
   if (intent) {
     record.rated.size = record.kept.size;
+    // "temp" came later: an older intent has none.
+    if ((line.contains("temp") || line.contains("temp_bytes")) && !GetText(line, "temp", record.copyTemp)) return false;
     return GetNumber(line, "device", record.rated.device) && GetNumber(line, "inode", record.rated.inode);
   }
   std::string digest;
@@ -147,58 +149,85 @@ bool IsPlainStoredName(std::string_view name) {
 }
 
 QuarantineManifest QuarantineManifest::Parse(std::string_view bytes) {
-  QuarantineManifest manifest;
-  std::size_t at = 0;
-  while (at < bytes.size()) {
-    const std::size_t end = bytes.find('\n', at);
-    const int number = ++manifest.lines_;
-    auto damaged = [&](NoteKind kind, std::string stored = {}) {
-      manifest.damaged_.push_back({.kind = kind, .line = number, .stored = std::move(stored)});
-    };
-    if (end == std::string_view::npos) {
-      // A write cut short by a crash; it never held a whole record.
-      damaged(NoteKind::kLineCutShort);
-      manifest.endsInsideALine_ = true;
-      break;
+  Reader reader;
+  reader.Feed(bytes);
+  return std::move(reader).Finish();
+}
+
+void QuarantineManifestReader::Feed(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t end = bytes.find('\n');
+    const std::string_view piece = bytes.substr(0, end);
+    if (!overlong_ && line_.size() + piece.size() > QuarantineManifest::kMaxLine) {
+      // No record is this long: the rest of the line is passed over unread.
+      overlong_ = true;
+      line_.clear();
     }
-    const std::string_view text = bytes.substr(at, end - at);
-    at = end + 1;
-    // An empty line ends one a failed write left open.
-    if (text.empty()) continue;
-    const json line = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!line.is_object() || !line.contains("event") || !line["event"].is_string()) {
-      damaged(NoteKind::kLineNotAnEntry);
-      continue;
-    }
-    const std::string& event = line["event"].get_ref<const std::string&>();
-    QuarantineRecord record;
-    record.line = number;
-    std::string stored;
-    if (event == kQuarantined || event == kIntent) {
-      if (!ParseRecord(line, event == kIntent, record)) {
-        damaged(NoteKind::kLineBadField);
-      } else if (!IsPlainStoredName(record.stored)) {
-        damaged(NoteKind::kLineStoredOutside, record.stored);
-      } else if (event == kIntent) {
-        manifest.Intend(std::move(record));
-      } else if (manifest.FindHeld(record.stored) != nullptr) {
-        // Stored names are unique while held: two records for one stored
-        // file cannot both be right, and the earlier could never be given back.
-        damaged(NoteKind::kLineTakenTwice, record.stored);
-      } else {
-        manifest.Take(std::move(record));
-      }
-    } else if (event == kRestored) {
-      if (!GetText(line, "stored", stored) || !manifest.ReleaseHeld(stored)) {
-        damaged(NoteKind::kLineRestoreNotHeld, stored);
-      }
-    } else if (event == kAbandoned) {
-      if (GetText(line, "stored", stored)) manifest.pending_.erase(stored);
-    } else {
-      damaged(NoteKind::kLineUnknownEvent);
-    }
+    if (!overlong_) line_.append(piece);
+    if (end == std::string_view::npos) return;
+    EndLine();
+    bytes.remove_prefix(end + 1);
   }
-  return manifest;
+}
+
+void QuarantineManifestReader::EndLine() {
+  const int number = ++manifest_.lines_;
+  if (overlong_) {
+    manifest_.damaged_.push_back({.kind = NoteKind::kLineTooLong, .line = number});
+  } else if (!line_.empty()) {
+    // An empty line ends one a failed write left open.
+    manifest_.ParseLine(line_, number);
+  }
+  line_.clear();
+  overlong_ = false;
+}
+
+QuarantineManifest QuarantineManifestReader::Finish() && {
+  if (overlong_ || !line_.empty()) {
+    // A write cut short by a crash; it never held a whole record.
+    manifest_.damaged_.push_back(
+        {.kind = overlong_ ? NoteKind::kLineTooLong : NoteKind::kLineCutShort, .line = ++manifest_.lines_});
+    manifest_.endsInsideALine_ = true;
+  }
+  return std::move(manifest_);
+}
+
+void QuarantineManifest::ParseLine(std::string_view text, int number) {
+  auto damaged = [&](NoteKind kind, std::string stored = {}) {
+    damaged_.push_back({.kind = kind, .line = number, .stored = std::move(stored)});
+  };
+  const json line = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!line.is_object() || !line.contains("event") || !line["event"].is_string()) {
+    damaged(NoteKind::kLineNotAnEntry);
+    return;
+  }
+  const std::string& event = line["event"].get_ref<const std::string&>();
+  QuarantineRecord record;
+  record.line = number;
+  std::string stored;
+  if (event == kQuarantined || event == kIntent) {
+    if (!ParseRecord(line, event == kIntent, record)) {
+      damaged(NoteKind::kLineBadField);
+    } else if (!IsPlainStoredName(record.stored)) {
+      damaged(NoteKind::kLineStoredOutside, record.stored);
+    } else if (event == kIntent) {
+      Intend(std::move(record));
+    } else if (FindHeld(record.stored) != nullptr) {
+      // Stored names are unique while held: two records for one stored
+      // file cannot both be right, and the earlier could never be given back.
+      damaged(NoteKind::kLineTakenTwice, record.stored);
+    } else {
+      Take(std::move(record));
+    }
+  } else if (event == kRestored) {
+    if (!GetText(line, "stored", stored) || !ReleaseHeld(stored)) {
+      damaged(NoteKind::kLineRestoreNotHeld, stored);
+    }
+  } else if (event == kAbandoned) {
+    if (GetText(line, "stored", stored)) pending_.erase(stored);
+  } else {
+    damaged(NoteKind::kLineUnknownEvent);
+  }
 }
 
 void QuarantineManifest::Intend(QuarantineRecord record) {
@@ -261,6 +290,7 @@ std::string QuarantineManifest::IntentLine(const QuarantineRecord& record) {
   line.erase("sha256");
   line["device"] = record.rated.device;
   line["inode"] = record.rated.inode;
+  if (!record.copyTemp.empty()) PutExactText(line, "temp", record.copyTemp);
   line["unix_time"] = record.time;
   return Line(line);
 }

@@ -30,6 +30,9 @@ struct QuarantineRecord {
   std::vector<RuleHit> rules;  // the rules that fired, in firing order
   StoredFile kept;             // its mode, owner, size and SHA-256
   FileIdentity rated;          // the file that was rated (an intent's)
+  // The temporary name a copy into the folder is made under (an intent's;
+  // empty in intents older than the field): what a crash may leave there.
+  std::string copyTemp;
   int line = 0;                // the manifest line that recorded it
 };
 
@@ -39,19 +42,29 @@ bool IsPlainStoredName(std::string_view name);
 
 // The quarantine's record: a journal of one JSON object a line, appended to
 // and never rewritten. Before a file is moved an {"event": "intent", ...}
-// line announces it (the record's fields but the SHA-256, and the rated
-// file's "device" and "inode"); after the move {"event": "quarantined", ...}
+// line announces it (the record's fields but the SHA-256, the rated file's
+// "device" and "inode", and the "temp" name a copy is made under); after the move {"event": "quarantined", ...}
 // records it whole, or {"event": "abandoned", "stored"} says it did not
 // happen. A file given back gets {"event": "restored", "stored", "to",
 // "time"}. An intent left without either (a crash) is settled by the next
 // run. A text that is not valid UTF-8 ("stored", "path", "root", "to") is
 // written with U+FFFD in place of each bad byte and also as "<key>_bytes",
 // its exact bytes as numbers, which a reader takes instead.
+class QuarantineManifestReader;
+
 class QuarantineManifest {
  public:
+  // The longest line read, without its line end; a longer one is damaged
+  // (kLineTooLong) and skipped unread. No line is ever written longer.
+  static constexpr std::size_t kMaxLine = 64 * 1024;
+
+  // Reads a manifest piece by piece (below).
+  using Reader = QuarantineManifestReader;
+
   // Reads a manifest. A damaged line (cut short, not JSON, a field missing
   // or of the wrong kind, a stored name that is not a plain name, a restore
-  // of a file not held) is skipped and listed in Damaged(); the rest counts.
+  // of a file not held, longer than kMaxLine) is skipped and listed in
+  // Damaged(); the rest counts.
   static QuarantineManifest Parse(std::string_view bytes);
 
   // What is wrong with each damaged line (its kind and line), in order.
@@ -85,7 +98,9 @@ class QuarantineManifest {
   void MarkLineOpen(bool open) { endsInsideALine_ = open; }
 
  private:
+  friend class QuarantineManifestReader;
   bool ReleaseHeld(std::string_view stored);
+  void ParseLine(std::string_view text, int number);
 
   std::vector<QuarantineRecord> records_;  // every file taken, in order
   std::vector<bool> held_;                 // per record
@@ -94,6 +109,20 @@ class QuarantineManifest {
   std::vector<QuarantineNote> damaged_;
   int lines_ = 0;
   bool endsInsideALine_ = false;
+};
+
+// Reads a manifest piece by piece, holding at most one line of kMaxLine
+// bytes whatever the file holds: a longer line is passed over unread.
+class QuarantineManifestReader {
+ public:
+  void Feed(std::string_view bytes);
+  QuarantineManifest Finish() &&;
+
+ private:
+  void EndLine();
+  QuarantineManifest manifest_;
+  std::string line_;
+  bool overlong_ = false;  // the line in hand passed kMaxLine: skipped to its end
 };
 
 // "2024-05-01T12:00:00Z".

@@ -19,6 +19,7 @@ enum class NoteKind : std::uint8_t {
   kLineTakenTwice,        // it quarantines again a file the manifest already holds
   kLineRestoreNotHeld,    // it restores a file the manifest does not hold
   kLineUnknownEvent,      // its "event" is none the manifest knows
+  kLineTooLong,           // longer than a manifest line may be (QuarantineManifest::kMaxLine); not read
   // A move a crash cut short (the manifest's intent on `line`).
   kCutShortUnsettled,     // the stored name could not be looked at (`system`)
   kCutShortNotAFile,      // settled as not done: `stored` is not a regular file

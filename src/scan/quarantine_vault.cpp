@@ -8,6 +8,7 @@
 #include "platform/folder_temp_file.h"
 #include "platform/home_folder.h"
 #include "platform/path_separator.h"
+#include "platform/read_only_file.h"
 #include "platform/utf8.h"
 #include "scan/json_fields.h"
 
@@ -18,8 +19,10 @@ namespace {
 // How often a busy quarantine is tried again (and a stop looked for).
 constexpr auto kLockPoll = std::chrono::milliseconds(100);
 
-// Whether `name` is one of the store's own temporary files, a copy or a
-// write that a crash cut short (".<stem>.<random>"). Nothing else holds them.
+// Whether `name` has the form of one of the store's own temporary files, a
+// copy or a write that a crash cut short (".<stem>.<random>"). Since stored
+// names are kept out of that form (StoredFormOf), only a file stored by an
+// older version can have it too: the clean-up asks the journal as well.
 bool StaleTemporary(std::string_view name) {
   for (std::string_view stem : {kCopyTempStem, kWriteTempStem}) {
     if (name.size() > stem.size() + 2 && name[0] == '.' && name.substr(1, stem.size()) == stem &&
@@ -28,6 +31,57 @@ bool StaleTemporary(std::string_view name) {
     }
   }
   return false;
+}
+
+// The prefix of every temporary name the program makes beside files.
+constexpr std::string_view kTemporaryPrefix = ".drevlin-";
+
+// Whether `name` lies in the temporary files' namespace, letter case aside
+// (a file system blind to case would let it meet one).
+bool InTemporaryNamespace(std::string_view name) {
+  if (name.size() < kTemporaryPrefix.size()) return false;
+  for (std::size_t i = 0; i < kTemporaryPrefix.size(); ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kTemporaryPrefix[i]) return false;
+  }
+  return true;
+}
+
+// The name a file called `name` is stored under: itself, or with "_" in
+// front when it would look like one of our temporaries, so that no clean-up
+// can take it for one. A restore gives the original name back.
+std::string StoredFormOf(std::string_view name) {
+  return InTemporaryNamespace(name) ? "_" + std::string(name) : std::string(name);
+}
+
+// Reads the manifest opened in `folder`, which `entry` found there, a piece
+// at a time: memory stays bounded however long its lines are.
+Result<QuarantineManifest> ReadManifest(const Folder& folder, const EntryInfo& entry, const std::string& path) {
+  OpenRefusal why;
+  auto file = ReadOnlyFile::OpenIn(folder, std::string(kManifestName), &why);
+  if (!file) {
+    if (why.notAFile) return Error::Of(ErrorKind::kNotRegularFile, Operation::kRead, path);
+    if (why.error == std::errc::no_such_file_or_directory) return Error::Of(ErrorKind::kNoManifest, Operation::kNone, path);
+    return Error::System(why.error, Operation::kRead, path);
+  }
+  // The file read is the one whose owner and links were checked.
+  if (entry.kind == EntryKind::kFile &&
+      (file->Identity().device != entry.identity.device || file->Identity().inode != entry.identity.inode ||
+       file->Identity().inodeHigh != entry.identity.inodeHigh)) {
+    return Error::System(std::make_error_code(std::errc::resource_unavailable_try_again), Operation::kRead, path);
+  }
+  QuarantineManifest::Reader reader;
+  std::vector<std::uint8_t> chunk(64 * 1024);
+  for (std::uint64_t offset = 0;;) {
+    std::error_code error;
+    const std::size_t read = file->ReadAt(offset, chunk, error);
+    if (error) return Error::System(error, Operation::kRead, path);
+    if (read == 0) break;
+    reader.Feed(std::string_view(reinterpret_cast<const char*>(chunk.data()), read));
+    offset += read;
+  }
+  return std::move(reader).Finish();
 }
 
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
@@ -97,7 +151,8 @@ Result<QuarantineVault> QuarantineVault::Open(Mode mode, const VaultWait& wait, 
   // the lock, and a stop ends it with nothing done.
   Status locked = folder->TryLock();
   const auto busy = [&locked] { return !locked && locked.error().Is(std::errc::resource_unavailable_try_again); };
-  if (busy() && wait.waiting) wait.waiting();
+  const bool waited = busy();
+  if (waited && wait.waiting) wait.waiting();
   while (busy()) {
     if (wait.stop != nullptr && wait.stop->load()) {
       return Error::Of(ErrorKind::kStoppedWhileBusy, Operation::kNone, path);
@@ -109,11 +164,20 @@ Result<QuarantineVault> QuarantineVault::Open(Mode mode, const VaultWait& wait, 
 
   const std::string manifestPath = path + kPathSeparator + std::string(kManifestName);
   std::optional<AppendFile> journal;
-  const auto manifestEntry = folder->Look(kManifestName);
+  auto manifestEntry = folder->Look(kManifestName);
   if (manifestEntry && manifestEntry->kind != EntryKind::kMissing) {
+    // A link is never followed: the journal would be appended to whatever
+    // it points to. No mode of a link means anything.
+    if (manifestEntry->kind == EntryKind::kLink) {
+      return Error::Of(ErrorKind::kManifestIsLink, Operation::kNone, manifestPath);
+    }
     const auto manifestOwner = folder->OwnershipOf(kManifestName);
     if (manifestOwner) {
       if (auto unsafe = Unsafe(*manifestOwner, manifestPath, refused)) return std::move(*unsafe);
+    }
+    // Another name for the same file would receive every line too.
+    if (manifestEntry->kind == EntryKind::kFile && manifestEntry->links > 1) {
+      return Error::Of(ErrorKind::kManifestHasLinks, Operation::kNone, manifestPath);
     }
   } else if (manifestEntry && mode == Mode::kCreate) {
     // The first quarantine starts the manifest (files an older version left
@@ -123,16 +187,15 @@ Result<QuarantineVault> QuarantineVault::Open(Mode mode, const VaultWait& wait, 
     journal = std::move(made).value();
     // The new manifest's name reaches the disk before any line in it counts.
     folder->Sync();
+    manifestEntry = folder->Look(kManifestName);
   }
-  auto bytes = folder->ReadFile(kManifestName);
-  if (!bytes) {
-    if (bytes.error().Is(std::errc::no_such_file_or_directory)) {
-      return Error::Of(ErrorKind::kNoManifest, Operation::kNone, manifestPath);
-    }
-    return bytes.error().During(Operation::kRead, manifestPath);
-  }
-  QuarantineVault vault(path, std::move(folder).value(), QuarantineManifest::Parse(*bytes));
+  if (!manifestEntry) return manifestEntry.error().During(Operation::kRead, manifestPath);
+  if (manifestEntry->kind == EntryKind::kMissing) return Error::Of(ErrorKind::kNoManifest, Operation::kNone, manifestPath);
+  auto manifest = ReadManifest(*folder, *manifestEntry, manifestPath);
+  if (!manifest) return std::move(manifest).error();
+  QuarantineVault vault(path, std::move(folder).value(), std::move(manifest).value());
   vault.journal_ = std::move(journal);
+  vault.waited_ = waited;
   for (QuarantineNote damaged : vault.manifest_.Damaged()) {
     damaged.path = manifestPath;
     vault.notes_.push_back(std::move(damaged));
@@ -143,8 +206,17 @@ Result<QuarantineVault> QuarantineVault::Open(Mode mode, const VaultWait& wait, 
 }
 
 void QuarantineVault::Settle(const std::vector<std::string>& names) {
+  // Only a move cut short leaves a temporary, and its intent is still open:
+  // it names the temporary, or (written before intents did) any name of
+  // that form may be its.
+  std::unordered_set<std::string> announced;
+  bool unnamed = false;
+  for (const QuarantineRecord& intent : manifest_.Pending()) {
+    if (intent.copyTemp.empty()) unnamed = true;
+    announced.insert(intent.copyTemp);
+  }
   for (const std::string& name : names) {
-    if (!StaleTemporary(name)) {
+    if (!StaleTemporary(name) || manifest_.FindHeld(name) != nullptr || (!unnamed && !announced.contains(name))) {
       taken_.insert(name);
       continue;
     }
@@ -273,14 +345,15 @@ std::string ShortenedName(std::string_view name, std::size_t limit) {
   return std::string(name.substr(0, cut));
 }
 
-std::string QuarantineVault::FreeName(std::string_view name) {
+std::string QuarantineVault::FreeName(std::string_view original) {
+  const std::string name = StoredFormOf(original);
   const std::size_t limit = folder_.MaxNameLength();
   std::string candidate = ShortenedName(name, limit);
   if (candidate.size() == name.size() && !Taken(candidate)) {
     taken_.insert(candidate);
     return candidate;
   }
-  std::uint64_t& number = nextNumber_.try_emplace(std::string(name), 1).first->second;
+  std::uint64_t& number = nextNumber_.try_emplace(name, 1).first->second;
   for (;; ++number) {
     std::string suffix = std::to_string(number);
     suffix.insert(0, suffix.size() < 3 ? 3 - suffix.size() : 0, '0');

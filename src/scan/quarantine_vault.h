@@ -54,9 +54,10 @@ class QuarantineVault {
   // The vault, or why not, the folder or file named: no home folder, the
   // folder cannot be made or opened, it or its manifest belongs to someone
   // else or others may write to it (who and its mode then in `refused`),
-  // the manifest is missing, or the wait for another holder was stopped
+  // the manifest is a symbolic link, has other hard links or is missing,
+  // or the wait for another holder was stopped
   // (kStoppedWhileBusy). Damaged lines of the manifest are left as they are
-  // and reported by Notes().
+  // and reported by Notes(); the manifest is read a piece at a time.
   static Result<QuarantineVault> Open(Mode mode, const VaultWait& wait = {}, RefusedOwner* refused = nullptr);
 
   const std::string& Path() const { return path_; }
@@ -67,6 +68,9 @@ class QuarantineVault {
   const std::vector<QuarantineNote>& Notes() const { return notes_; }
   // The manifest's whole path.
   std::string ManifestPath() const;
+  // Whether opening it waited for another program that held it: whatever
+  // left its place meanwhile may be that program's doing.
+  bool Waited() const { return waited_; }
 
   // The journal, a line each and never rewritten. The intent reaches the
   // disk before it returns: no file moves unless it did. The other lines
@@ -84,7 +88,10 @@ class QuarantineVault {
   // past 999), shortened at the end so that it fits the file system's limit
   // on names. Each base name's next number is remembered, so a run of many
   // equal names costs constant time per file, with no limit on their number.
-  // The name is then counted as taken.
+  // A name that would look like one of the program's temporary files
+  // (".drevlin-...", letter case aside) gets "_" in front first, so no
+  // clean-up ever takes a stored file for one. The name is then counted as
+  // taken.
   std::string FreeName(std::string_view name);
 
  private:
@@ -100,6 +107,7 @@ class QuarantineVault {
   QuarantineManifest manifest_;
   std::optional<AppendFile> journal_;
   bool unflushed_ = false;
+  bool waited_ = false;
   std::vector<QuarantineNote> notes_;
   std::unordered_set<std::string> taken_;
   std::unordered_map<std::string, std::uint64_t> nextNumber_;

@@ -1,6 +1,7 @@
 // drevlin-scan end to end: the built program run on built folder trees.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -618,6 +619,59 @@ TEST(DrevlinScanTest, QuarantineFailuresAreSaidInEnglish) {
   EXPECT_TRUE(AllAscii(run.err + run.out)) << run.err;
 }
 
+// A file whose other hard links stay is said so, in the table and in JSON
+// (the field only where there are such links).
+TEST(DrevlinScanTest, QuarantineSaysHowManyOtherLinksRemain) {
+  for (const bool asJson : {false, true}) {
+    Tree tree;
+    TempFolder elsewhere;
+    fs::create_hard_link(tree.root.Path() / "low.exe", elsewhere.Path() / "still-here.exe");
+    fs::create_hard_link(tree.root.Path() / "low.exe", elsewhere.Path() / "and-here.exe");
+    const fs::path vault = tree.home.Path() / "Virus-Quarantine";
+    std::vector<std::string> args{"-q", "--quarantine", tree.Folder()};
+    if (asJson) args.insert(args.begin(), "--json");
+    const CommandResult run = RunScan(args, tree.home.Path());
+    ASSERT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(fs::exists(elsewhere.Path() / "still-here.exe"));
+    if (!asJson) {
+      EXPECT_NE(run.out.find("quarantined: " + tree.Folder() + "/low.exe -> " + (vault / "low.exe").string() +
+                             " (2 other links to this file remain)\n"),
+                std::string::npos)
+          << run.out;
+      EXPECT_NE(run.out.find("/drop.exe -> " + (vault / "drop.exe").string() + "\n"), std::string::npos) << run.out;
+      continue;
+    }
+    const json doc = json::parse(run.out);
+    ASSERT_EQ(doc["quarantine"].size(), 2u);
+    for (const json& move : doc["quarantine"]) {
+      if (move["path"] == tree.Folder() + "/low.exe") {
+        EXPECT_EQ(move["other_links"], 2) << move.dump();
+      } else {
+        EXPECT_FALSE(move.contains("other_links")) << move.dump();
+      }
+    }
+  }
+}
+
+// A manifest that is a symbolic link is refused in words that name the
+// link, with no mode and no chmod to try.
+TEST(DrevlinScanTest, AManifestThatIsALinkIsSaidToBeOne) {
+  Tree tree;
+  TempFolder elsewhere;
+  const fs::path vault = tree.home.Path() / "Virus-Quarantine";
+  fs::create_directory(vault);
+  ::chmod(vault.c_str(), 0700);
+  std::ofstream(elsewhere.Path() / "target.jsonl") << "";
+  fs::create_symlink(elsewhere.Path() / "target.jsonl", vault / "manifest.jsonl");
+  const CommandResult run = RunScan({"--quarantined"}, tree.home.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("the quarantine manifest " + (vault / "manifest.jsonl").string() + " is a symbolic link"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("mode"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("chmod"), std::string::npos) << run.err;
+}
+
 TEST(DrevlinScanTest, QuarantineErrorsAreSaidOnceAndModesAreChecked) {
   Tree tree;
   const fs::path noHome = tree.home.Path() / "missing";
@@ -708,6 +762,46 @@ int WaitForExit(pid_t pid) {
   int wstatus = 0;
   ::waitpid(pid, &wstatus, 0);
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+// A record that cannot be written (the file size limit standing for a full
+// disk) is said at once with where the file is; the run exits 2, and the
+// next run records the file.
+TEST(DrevlinScanTest, AQuarantineRecordThatCannotBeWrittenIsSaid) {
+  Tree tree;
+  const fs::path vault = tree.home.Path() / "Virus-Quarantine";
+  const fs::path manifest = vault / "manifest.jsonl";
+  ASSERT_EQ(RunScan({"-q", "--quarantine", tree.Folder()}, tree.home.Path()).status, 1);
+  const std::string firstIntent = Slurp(manifest).substr(0, Slurp(manifest).find('\n') + 1);
+  const std::string first = json::parse(firstIntent)["stored"];
+  ASSERT_EQ(RunScan({"--restore", "drop.exe", "low.exe"}, tree.home.Path()).status, 0);
+  // The same files again: the first one's intent is as long as before.
+  const auto limit = static_cast<rlim_t>(fs::file_size(manifest) + firstIntent.size());
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < limit) GTEST_SKIP() << "file size limit too low";
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = saved;
+  tight.rlim_cur = limit;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  TempFolder capture;
+  const pid_t pid = StartScan({"-q", "--quarantine", tree.Folder()}, tree.home.Path(), capture.Path() / "err");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(WaitForExit(pid), 2);
+  const std::string err = Slurp(capture.Path() / "err");
+  EXPECT_NE(err.find("NOT recorded: "), std::string::npos) << err;
+  EXPECT_NE(err.find(": it is held in the quarantine as " + (vault / first).string() +
+                     ", but the quarantine manifest could not record it; the next run records it (File too large)"),
+            std::string::npos)
+      << err;
+  EXPECT_TRUE(fs::exists(vault / first));
+
+  const CommandResult listed = RunScan({"--quarantined"}, tree.home.Path());
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find(first + " -> "), std::string::npos) << listed.out;
+  EXPECT_NE(listed.err.find("a move cut short was completed"), std::string::npos) << listed.err;
 }
 
 // Another Drevlin holding the quarantine is named at once; Ctrl-C (or

@@ -123,6 +123,11 @@ TEST_F(QuarantineHandlerTest, AQuarantineFolderThatCannotBeMadeIsReportedOnce) {
 TEST(QuarantineStatusTextTest, SaysWhatMovedOrHowToStart) {
   const QuarantineMove moved{"/a", "/q/a", true, {}};
   const QuarantineMove stayed{"/b", {}, false, Error::Of(ErrorKind::kNotTheRatedFile)};
+  QuarantineMove linked = moved;
+  linked.otherLinks = 2;
+  QuarantineMove unrecorded = moved;
+  unrecorded.notRecorded = Error::Of(ErrorKind::kQuarantinedNotRecorded, Operation::kNone, "/q/a",
+                                     std::make_error_code(std::errc::no_space_on_device));
   const struct {
     std::vector<QuarantineMove> moves;
     std::string status;
@@ -131,12 +136,35 @@ TEST(QuarantineStatusTextTest, SaysWhatMovedOrHowToStart) {
       {{moved}, "隔离完成! 已隔离 1 个文件"},
       {{moved, moved, stayed}, "隔离完成! 已隔离 2 个文件，1 个文件未能隔离"},
       {{stayed}, "隔离完成! 已隔离 0 个文件，1 个文件未能隔离"},
+      {{linked}, "隔离完成! 已隔离 1 个文件（另有 2 个硬链接仍指向此文件）"},
+      {{linked, moved, linked}, "隔离完成! 已隔离 3 个文件（其中 2 个文件另有共 4 个硬链接仍指向它们）"},
+      {{unrecorded, stayed}, "隔离完成! 已隔离 1 个文件，1 个文件未能隔离，1 个文件未能写入记录"},
   };
   for (const auto& c : cases) {
     QuarantineRun run;
     run.moves = c.moves;
     EXPECT_EQ(QuarantineStatusText(run), c.status);
   }
+}
+
+// A file moved without its record is named with where it is now; files
+// other links still reach are named too.
+TEST(FailedMovesMessageTest, UnrecordedAndStillLinkedFilesAreNamed) {
+  QuarantineRun run;
+  run.moves.push_back({"/f/a.exe", "/q/a.exe", true, {}});
+  run.moves.back().notRecorded = Error::Of(ErrorKind::kQuarantinedNotRecorded, Operation::kNone, "/q/a.exe",
+                                           std::make_error_code(std::errc::no_space_on_device));
+  run.moves.push_back({"/f/b.exe", "/q/b.exe", true, {}});
+  run.moves.back().otherLinks = 1;
+  const std::string unrecorded = NotRecordedMessage(run);
+  EXPECT_NE(unrecorded.find("/f/a.exe\n    已移入隔离区，存为 /q/a.exe，但无法写入隔离区的记录文件"), std::string::npos)
+      << unrecorded;
+  EXPECT_NE(unrecorded.find(std::make_error_code(std::errc::no_space_on_device).message()), std::string::npos)
+      << unrecorded;
+  EXPECT_EQ(unrecorded.find("/f/b.exe"), std::string::npos) << unrecorded;
+  const std::string linked = OtherLinksMessage(run);
+  EXPECT_NE(linked.find("/f/b.exe（另有 1 个硬链接）"), std::string::npos) << linked;
+  EXPECT_EQ(linked.find("/f/a.exe"), std::string::npos) << linked;
 }
 
 TEST(FailedMovesMessageTest, LongListsAreCut) {

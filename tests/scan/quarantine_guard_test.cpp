@@ -94,6 +94,45 @@ TEST_F(QuarantineGuardTest, AFolderOrManifestOthersOwnOrMayWriteIsRefused) {
   }
 }
 
+// A manifest that is a symbolic link, or has another hard link, is refused:
+// its lines would land in another file. That file stays as it was.
+TEST_F(QuarantineGuardTest, AManifestThatIsALinkOrHasOtherLinksIsRefused) {
+  struct Case {
+    const char* what;
+    void (*replace)(const fs::path& manifest, const fs::path& elsewhere);
+    ErrorKind kind;
+  };
+  const Case cases[] = {
+      {"hard link", [](const fs::path& m, const fs::path& e) { fs::create_hard_link(m, e); },
+       ErrorKind::kManifestHasLinks},
+      {"symbolic link",
+       [](const fs::path& m, const fs::path& e) {
+         fs::rename(m, e);
+         fs::create_symlink(e, m);
+       },
+       ErrorKind::kManifestIsLink},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Vault());
+    TempFolder other;
+    const fs::path elsewhere = other.Path() / "someone-elses.jsonl";
+    ASSERT_EQ(QuarantineOne(files_.Write("first.exe", "1")).Failed(), 0);
+    c.replace(Vault() / "manifest.jsonl", elsewhere);
+    const auto before = ReadBytes(elsewhere);
+    const auto file = files_.Write("second.exe", "2");
+    const QuarantineRun run = QuarantineOne(file);
+    ASSERT_TRUE(run.error);
+    EXPECT_EQ(run.error->kind, c.kind) << run.error;
+    EXPECT_EQ(run.error->path, (Vault() / "manifest.jsonl").string());
+    EXPECT_EQ(ReadBytes(file), Bytes("2"));
+    EXPECT_EQ(ListQuarantined().error->kind, c.kind);
+    EXPECT_EQ(RestoreQuarantined(std::vector<std::string>{"first.exe"}, "").error->kind, c.kind);
+    EXPECT_TRUE(fs::exists(Vault() / "first.exe"));
+    EXPECT_EQ(ReadBytes(elsewhere), before);
+  }
+}
+
 TEST_F(QuarantineGuardTest, AQuarantineFolderThatIsALinkOrAFileIsRefused) {
   TempFolder elsewhere;
   fs::create_directory_symlink(elsewhere.Path(), Vault());

@@ -1,8 +1,11 @@
 // The quarantine's manifest as a journal: appended a line at a time, never
 // rewritten; what a crash leaves is settled by the next run; damaged lines
 // are named and skipped.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +80,8 @@ class QuarantineJournalTest : public ::testing::Test {
 
   // An intent line for `original` stored as `stored`, as written just
   // before a move.
-  static std::string IntentFor(const fs::path& original, const std::string& stored) {
+  static std::string IntentFor(const fs::path& original, const std::string& stored,
+                               const std::string& copyTemp = {}) {
     struct stat st {};
     EXPECT_EQ(::stat(original.c_str(), &st), 0);
     QuarantineRecord record;
@@ -89,6 +93,7 @@ class QuarantineJournalTest : public ::testing::Test {
                    static_cast<std::uint64_t>(st.st_size), {}};
     record.rated = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                     static_cast<std::uint64_t>(st.st_size)};
+    record.copyTemp = copyTemp;
     return QuarantineManifest::IntentLine(record);
   }
 
@@ -230,6 +235,180 @@ TEST_F(QuarantineJournalTest, AStoredFileThatIsGoneIsNamedWithItsLine) {
   EXPECT_EQ(listing.notes[0].line, 2);
   EXPECT_EQ(listing.notes[0].stored, "a.exe");
   EXPECT_EQ(listing.notes[0].path, (files_.Path() / "a.exe").string());
+}
+
+// A file whose name looks like one of our temporaries is stored out of
+// their form and stays through any later run, and given back by its name.
+TEST_F(QuarantineJournalTest, NamesLikeOurTemporariesAreStoredApartAndKept) {
+  const auto copyLike = files_.Write(".drevlin-copy.report.exe", "report");
+  const auto writeLike = files_.Write(".drevlin-write.x", "x");
+  const auto upper = files_.Write(".DREVLIN-COPY.upper", "upper");
+  ASSERT_EQ(QuarantinePaths({copyLike, writeLike, upper}).Failed(), 0);
+
+  const QuarantineListing listing = ListQuarantined();
+  EXPECT_EQ(HeldNames(listing), (std::vector<std::string>{"_.drevlin-copy.report.exe", "_.drevlin-write.x",
+                                                          "_.DREVLIN-COPY.upper"}));
+  EXPECT_TRUE(listing.notes.empty()) << static_cast<int>(listing.notes.front().kind);
+  EXPECT_EQ(ReadBytes(Vault() / "_.drevlin-copy.report.exe"), Bytes("report"));
+  EXPECT_EQ(ReadBytes(Vault() / "_.drevlin-write.x"), Bytes("x"));
+
+  const RestoreRun run = RestoreQuarantined(std::vector<std::string>{"_.drevlin-copy.report.exe"}, "");
+  ASSERT_TRUE(run.results.at(0).restored) << run.results[0].error;
+  EXPECT_EQ(ReadBytes(copyLike), Bytes("report"));
+}
+
+// The clean-up after a crash removes the temporary an open intent names and
+// nothing else; an intent of an older version, which names none, still has
+// any name of that form removed, but never one a record holds.
+TEST_F(QuarantineJournalTest, TheCleanUpRemovesOnlyWhatAnOpenIntentMayHaveLeft) {
+  ASSERT_EQ(QuarantinePaths({files_.Write("first.exe", "1")}).Failed(), 0);
+  // Stored as it was named by a version that did not keep such names apart.
+  QuarantineRecord old;
+  old.stored = ".drevlin-copy.oldstored";
+  old.original = (files_.Path() / "old.exe").string();
+  old.time = 1700000000;
+  old.kept = {0644, 0, 0, 3, Sha256Of("old")};
+  Append(Vault() / old.stored, "old");
+  Append(Manifest(), QuarantineManifest::QuarantinedLine(old));
+  const auto untouched = files_.Write("untouched.exe", "u");
+  Append(Manifest(), IntentFor(untouched, "untouched.exe", ".drevlin-copy.announced1"));
+  Append(Vault() / ".drevlin-copy.announced1", "half a copy");
+  Append(Vault() / ".drevlin-copy.stranger01", "not announced");
+
+  QuarantineListing listing = ListQuarantined();
+  EXPECT_EQ(HeldNames(listing), (std::vector<std::string>{"first.exe", ".drevlin-copy.oldstored"}));
+  EXPECT_TRUE(listing.notes.empty()) << static_cast<int>(listing.notes.front().kind);
+  EXPECT_FALSE(fs::exists(Vault() / ".drevlin-copy.announced1"));
+  EXPECT_TRUE(fs::exists(Vault() / ".drevlin-copy.stranger01"));
+  EXPECT_EQ(ReadBytes(Vault() / old.stored), Bytes("old"));
+  EXPECT_EQ(ReadBytes(untouched), Bytes("u"));
+
+  Append(Manifest(), IntentFor(untouched, "untouched.exe"));
+  listing = ListQuarantined();
+  EXPECT_FALSE(fs::exists(Vault() / ".drevlin-copy.stranger01"));
+  EXPECT_EQ(ReadBytes(Vault() / old.stored), Bytes("old"));
+  EXPECT_EQ(HeldNames(listing), (std::vector<std::string>{"first.exe", ".drevlin-copy.oldstored"}));
+  EXPECT_TRUE(listing.notes.empty()) << static_cast<int>(listing.notes.front().kind);
+}
+
+// A record that cannot be written (here the file size limit, as a full
+// disk would) is said for its file, with where the file now is; nothing
+// more moves, and the next run records it from its intent.
+TEST_F(QuarantineJournalTest, ARecordThatCannotBeWrittenIsSaidAndSettledNextTime) {
+  const auto a = files_.Write("a.exe", "alpha");
+  const auto b = files_.Write("b.exe", "bravo");
+  ASSERT_EQ(QuarantinePaths({a}).Failed(), 0);
+  const std::size_t intentLength = Lines(Slurp(Manifest())).at(0).size() + 1;
+  // Given back, a.exe is the same file again: its next intent is as long.
+  ASSERT_TRUE(RestoreQuarantined(std::vector<std::string>{"a.exe"}, "").results.at(0).restored);
+  const auto limit = static_cast<rlim_t>(fs::file_size(Manifest()) + intentLength);
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < limit) GTEST_SKIP() << "file size limit too low";
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tight = saved;
+  tight.rlim_cur = limit;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  ScanSession session;
+  for (const auto& path : {a, b}) testing::AddFinding(session, path.string(), 60);
+  for (int r = 0; r < session.Findings().Count(); ++r) session.Findings().SetTicked(r, true);
+  const QuarantineRun run = QuarantineTicked(session);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  ASSERT_FALSE(run.error) << run.error;
+  ASSERT_EQ(run.moves.size(), 2u);
+  EXPECT_TRUE(run.moves[0].moved);
+  ASSERT_TRUE(run.moves[0].notRecorded);
+  EXPECT_EQ(run.moves[0].notRecorded->kind, ErrorKind::kQuarantinedNotRecorded);
+  EXPECT_EQ(run.moves[0].notRecorded->path, (Vault() / "a.exe").string());
+  EXPECT_TRUE(run.moves[0].notRecorded->Is(std::errc::file_too_large)) << *run.moves[0].notRecorded;
+  EXPECT_EQ(run.NotRecorded(), 1);
+  EXPECT_FALSE(run.moves[1].moved);
+  EXPECT_EQ(run.moves[1].error.kind, ErrorKind::kManifestFailedEarlier);
+  EXPECT_EQ(ReadBytes(b), Bytes("bravo"));
+  EXPECT_EQ(ReadBytes(Vault() / "a.exe"), Bytes("alpha"));
+
+  const QuarantineListing listing = ListQuarantined();
+  EXPECT_EQ(HeldNames(listing), std::vector<std::string>{"a.exe"});
+  ASSERT_EQ(listing.notes.size(), 1u);
+  EXPECT_EQ(listing.notes[0].kind, NoteKind::kCutShortCompleted);
+  EXPECT_EQ(listing.notes[0].stored, "a.exe");
+}
+
+// Files another run moved meanwhile are said so, not as missing, and
+// leave no line; a file simply gone is still said as gone.
+TEST_F(QuarantineJournalTest, FilesAnotherRunMovedMeanwhileAreSaidSo) {
+  const std::vector<fs::path> paths{files_.Write("a.exe", "a"), files_.Write("b.exe", "b")};
+  ScanSession first, second;
+  for (ScanSession* session : {&first, &second}) {
+    for (const auto& path : paths) testing::AddFinding(*session, path.string(), 60);
+    testing::AddFinding(*session, (files_.Path() / "never.exe").string(), 60);
+    for (int r = 0; r < session->Findings().Count(); ++r) session->Findings().SetTicked(r, true);
+  }
+  ASSERT_EQ(QuarantineTicked(first).Failed(), 1);
+  const std::string bytes = Slurp(Manifest());
+
+  const QuarantineRun run = QuarantineTicked(second);
+  ASSERT_EQ(run.moves.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(run.moves[i].moved);
+    EXPECT_EQ(run.moves[i].error.kind, ErrorKind::kMovedMeanwhile) << run.moves[i].error;
+  }
+  EXPECT_TRUE(run.moves[2].error.Is(std::errc::no_such_file_or_directory)) << run.moves[2].error;
+  EXPECT_EQ(Lines(Slurp(Manifest())).size(), Lines(bytes).size() + 2) << "only never.exe's intent and its end";
+  EXPECT_EQ(HeldNames(ListQuarantined()), (std::vector<std::string>{"a.exe", "b.exe"}));
+}
+
+// A line longer than any record is named and skipped without being held in
+// memory whole; the lines around it still count.
+TEST_F(QuarantineJournalTest, ALineLongerThanTheLimitIsNamedAndSkipped) {
+  ASSERT_EQ(QuarantinePaths({files_.Write("a.exe", "a")}).Failed(), 0);
+  // 150 MB of zeros without a line end, as a hole, then the line's end.
+  fs::resize_file(Manifest(), fs::file_size(Manifest()) + 150'000'000);
+  Append(Manifest(), "\n");
+  ASSERT_EQ(QuarantinePaths({files_.Write("b.exe", "b")}).Failed(), 0);
+
+  const QuarantineListing listing = ListQuarantined();
+  EXPECT_FALSE(listing.error) << listing.error;
+  EXPECT_EQ(HeldNames(listing), (std::vector<std::string>{"a.exe", "b.exe"}));
+  ASSERT_EQ(listing.notes.size(), 1u);
+  EXPECT_EQ(listing.notes[0].kind, NoteKind::kLineTooLong);
+  EXPECT_EQ(listing.notes[0].line, 3);
+  EXPECT_EQ(listing.notes[0].path, Manifest().string());
+}
+
+// The limit falls exactly at kMaxLine, and reading a piece at a time finds
+// what reading the whole finds, wherever the pieces break.
+TEST(QuarantineManifestReaderTest, TheLineLimitHoldsWhereverThePiecesBreak) {
+  const std::string atLimit(QuarantineManifest::kMaxLine, 'x');
+  const std::string record =
+      "{\"event\": \"abandoned\", \"stored\": \"x\"}\n";  // a line that counts, with nothing to hold
+  struct Case {
+    std::string bytes;
+    std::vector<NoteKind> damaged;
+    bool endsInsideALine;
+  };
+  const Case cases[] = {
+      {atLimit + "\n" + record, {NoteKind::kLineNotAnEntry}, false},
+      {atLimit + "y\n" + record, {NoteKind::kLineTooLong}, false},
+      {record + atLimit + "y", {NoteKind::kLineTooLong}, true},
+      {record + "{\"event\"", {NoteKind::kLineCutShort}, true},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{65536}, c.bytes.size()}) {
+      SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes in pieces of " + std::to_string(piece));
+      QuarantineManifestReader reader;
+      for (std::size_t at = 0; at < c.bytes.size(); at += piece) reader.Feed(std::string_view(c.bytes).substr(at, piece));
+      const QuarantineManifest manifest = std::move(reader).Finish();
+      std::vector<NoteKind> damaged;
+      for (const auto& note : manifest.Damaged()) damaged.push_back(note.kind);
+      EXPECT_EQ(damaged, c.damaged);
+      EXPECT_EQ(manifest.Lines(), 2);
+      EXPECT_EQ(manifest.EndsInsideALine(), c.endsInsideALine);
+    }
+  }
 }
 
 TEST(PlainStoredNameTest, OnlyOnePlainNameInsideTheFolder) {

@@ -289,6 +289,27 @@ TEST_F(QuarantineTest, ManyEqualNamesAllFindFreeNamesAndLongNamesAreShortened) {
   EXPECT_EQ(List().Count(), 0);
 }
 
+// A file with other hard links is moved all the same; how many still reach
+// it is said, since through them it stays runnable.
+TEST_F(QuarantineTest, OtherHardLinksToAMovedFileAreCounted) {
+  const auto linked = files_.Write("t/mal.exe", "linked");
+  fs::create_directories(files_.Path() / "elsewhere");
+  fs::create_hard_link(linked, files_.Path() / "elsewhere/still-here.exe");
+  fs::create_hard_link(linked, files_.Path() / "elsewhere/and-here.exe");
+  const auto single = files_.Write("t/single.exe", "single");
+  AddRow(linked.string(), true);
+  AddRow(single.string(), true);
+  const auto moves = Quarantine();
+  ASSERT_EQ(moves.size(), 2u);
+  EXPECT_TRUE(moves[0].moved) << moves[0].error;
+  EXPECT_EQ(moves[0].otherLinks, 2u);
+  EXPECT_TRUE(moves[1].moved) << moves[1].error;
+  EXPECT_EQ(moves[1].otherLinks, 0u);
+  EXPECT_FALSE(fs::exists(linked));
+  EXPECT_EQ(ReadBytes(Vault() / "mal.exe"), Bytes("linked"));
+  EXPECT_EQ(ReadBytes(files_.Path() / "elsewhere/still-here.exe"), Bytes("linked"));
+}
+
 TEST(ShortenedNameTest, CutsWholeUtf8SequencesOnly) {
   EXPECT_EQ(ShortenedName("abc", 10), "abc");
   EXPECT_EQ(ShortenedName("ab\xE4\xB8\xAD", 4), "ab");     // never half a character

@@ -101,6 +101,34 @@ INSTANTIATE_TEST_SUITE_P(Volumes, CheckedMoveWin32Test,
                                            MoveCase{"SameVolume", true, true, kBits}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A copy across volumes is made under the name its caller announced, and
+// never over an entry of that name.
+TEST(CheckedMoveWin32, ACopyUsesTheAnnouncedTemporaryName) {
+  WinTempFolder onC;
+  WinTempFolder onZ(kOtherVolume);
+  const std::string bytes = Bytes();
+  const std::string path = onZ.Write("from\\x.exe", bytes);
+  auto from = Folder::OpenNoFollow(onZ.Path() + "from");
+  ASSERT_TRUE(from) << MessageOf(from.error());
+  auto store = Folder::OpenNoFollow(onC.Path())->MakeChild("store", 0700);
+  ASSERT_TRUE(store) << MessageOf(store.error());
+  onC.Write("store\\.drevlin-copy.taken00000", std::string("not ours"));
+
+  StoredFile kept;
+  EXPECT_EQ(Code(StoreFile(*from, "x.exe", RatedIdentity(path), *store, "x.exe", ".drevlin-copy.taken00000", kept)),
+            std::errc::file_exists);
+  EXPECT_EQ(from->ReadFile("x.exe").value(), bytes);
+  EXPECT_EQ(store->ReadFile(".drevlin-copy.taken00000").value(), "not ours");
+  EXPECT_EQ(NamesIn(*store), std::vector<std::string>{".drevlin-copy.taken00000"});
+
+  const std::error_code stored =
+      Code(StoreFile(*from, "x.exe", RatedIdentity(path), *store, "x.exe", ".drevlin-copy.free000000", kept));
+  ASSERT_FALSE(stored) << stored.message();
+  EXPECT_EQ(NamesIn(*store), (std::vector<std::string>{".drevlin-copy.taken00000", "x.exe"}));
+  EXPECT_EQ(store->ReadFile("x.exe").value(), bytes);
+  EXPECT_TRUE(NamesIn(*from).empty());
+}
+
 TEST(CheckedMoveWin32, RefusalsLeaveTheSourceAndNoCopy) {
   WinTempFolder onC;
   WinTempFolder onZ(kOtherVolume);

@@ -86,12 +86,14 @@ std::error_code Digest(int fd, FolderTempFile* copy, Sha256Digest& digest, std::
 }
 
 // Copies the open file `in` (`st`) into a flushed, verified temporary file
-// in `to` with `mode` and, for root, `owner`. The temporary file is removed
-// again on failure or when the caller drops it.
+// in `to` with `mode` and, for root, `owner`, named `tempName` when given.
+// The temporary file is removed again on failure or when the caller drops it.
 std::optional<FolderTempFile> VerifiedCopy(int in, const struct stat& st, const Folder& to,
                                            std::string_view stem, const StoredFile& kept, bool giveOwner,
-                                           Sha256Digest& digest, std::error_code& error) {
-  auto made = FolderTempFile::Create(to, stem, 0600);
+                                           Sha256Digest& digest, std::error_code& error,
+                                           std::string_view tempName = {}) {
+  auto made = tempName.empty() ? FolderTempFile::Create(to, stem, 0600)
+                               : FolderTempFile::CreateNamed(to, std::string(tempName), 0600);
   if (!made) {
     error = CodeOf(made.error());
     return std::nullopt;
@@ -165,8 +167,8 @@ std::error_code SettleRenamed(const Folder& from, std::string_view name, const F
 // The move for everything a rename cannot do: the source is only read until
 // the copy sits safely under its stored name.
 std::error_code CopyIntoStore(const Folder& from, std::string_view name, const FileIdentity& rated,
-                              const Folder& store, std::string_view storedName, const EntryInfo& before,
-                              StoredFile& kept) {
+                              const Folder& store, std::string_view storedName, std::string_view copyName,
+                              const EntryInfo& before, StoredFile& kept) {
   struct stat st {};
   std::error_code error;
   Descriptor in{OpenRegular(FdOf(from), name, st, error)};
@@ -175,7 +177,7 @@ std::error_code CopyIntoStore(const Folder& from, std::string_view name, const F
 
   const StoredFile plain{.mode = 0600};
   Sha256Digest digest{};
-  auto copy = VerifiedCopy(in.fd, st, store, kCopyTempStem, plain, /*giveOwner=*/false, digest, error);
+  auto copy = VerifiedCopy(in.fd, st, store, kCopyTempStem, plain, /*giveOwner=*/false, digest, error, copyName);
   if (!copy) return error;
   if (auto done = copy->Commit(storedName, /*replace=*/false); !done) return CodeOf(done.error());
 
@@ -209,7 +211,7 @@ std::error_code CopyIntoStore(const Folder& from, std::string_view name, const F
 namespace checked_move {
 
 std::error_code Store(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
-                      std::string_view storedName, StoredFile& kept) {
+                      std::string_view storedName, std::string_view copyName, StoredFile& kept) {
   std::error_code error;
   const EntryInfo before = Looked(from.Look(name), error);
   if (error) return error;
@@ -225,7 +227,7 @@ std::error_code Store(const Folder& from, std::string_view name, const FileIdent
   } else if (Looked(store.Look(storedName), error).kind != EntryKind::kMissing) {
     return std::make_error_code(std::errc::file_exists);
   }
-  return CopyIntoStore(from, name, rated, store, storedName, before, kept);
+  return CopyIntoStore(from, name, rated, store, storedName, copyName, before, kept);
 }
 
 std::error_code Settle(const Folder& store, std::string_view storedName, StoredFile& kept) {

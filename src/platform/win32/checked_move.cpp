@@ -259,9 +259,11 @@ std::error_code GiveBack(const Folder& to, std::string_view name, const FileIden
 // again, but only while the source is confirmed whole: the one sure copy is
 // never the one removed.
 std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint64_t size, const Folder& to,
-                               std::string_view stem, std::string_view name, const StoredFile* restoreAs) {
+                               std::string_view stem, std::string_view name, const StoredFile* restoreAs,
+                               std::string_view tempName = {}) {
   std::error_code error;
-  auto temp = FolderTempFile::Create(to, stem, kStoredMode);
+  auto temp = tempName.empty() ? FolderTempFile::Create(to, stem, kStoredMode)
+                               : FolderTempFile::CreateNamed(to, std::string(tempName), kStoredMode);
   if (!temp) return CodeOf(temp.error());
   const HANDLE out = win32::Raw(temp->Handle());
   Sha256Digest copied{};
@@ -296,7 +298,7 @@ std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint
 namespace checked_move {
 
 std::error_code Store(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
-                      std::string_view storedName, StoredFile& kept) {
+                      std::string_view storedName, std::string_view copyName, StoredFile& kept) {
   std::error_code error;
   const EntryInfo before = Looked(from.Look(name), error);
   if (error) return error;
@@ -330,7 +332,7 @@ std::error_code Store(const Folder& from, std::string_view name, const FileIdent
     }
     if (error != std::errc::cross_device_link) return error;
   }
-  error = CopyThenDelete(*held, keep.digest, keep.size, store, kCopyTempStem, storedName, nullptr);
+  error = CopyThenDelete(*held, keep.digest, keep.size, store, kCopyTempStem, storedName, nullptr, copyName);
   if (!error || error == ErrorKind::kCopyKept) kept = std::move(keep);
   return error;
 }
