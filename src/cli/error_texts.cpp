@@ -48,6 +48,7 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kStoredFileMissing, "the stored file is not in the quarantine folder"},
     {ErrorKind::kRestoredNotRecorded, "{path} is back, but the quarantine manifest could not record it and still lists it"},
     {ErrorKind::kReplacedDuringScan, "moved or replaced during the scan"},
+    {ErrorKind::kQuarantineFolder, "skipped: a quarantine folder"},
 }};
 
 struct NoteWording {
@@ -135,7 +136,7 @@ std::string_view ErrorKindText(ErrorKind kind) { return kKindTexts.at(static_cas
 std::string_view NoteKindText(NoteKind kind) { return kNoteTexts.at(static_cast<std::size_t>(kind)).text; }
 
 std::string ErrorText(const Error& error, PathsIn paths) {
-  const std::string path = paths == PathsIn::kTerminal ? EscapeForTerminal(error.path) : error.path;
+  const std::string path = paths == PathsIn::kTerminal ? DisplayText(error.path) : error.path;
   const std::string_view wording = ErrorKindText(error.kind);
   std::string text;
   if (error.kind == ErrorKind::kSystem) {
@@ -154,14 +155,14 @@ std::string ErrorText(const Error& error, PathsIn paths) {
 std::string ErrorText(const Error& error, const RefusedOwner& refused) {
   std::string text = ErrorText(error);
   if (!error.Is(ErrorKind::kOwnedByOther) && !error.Is(ErrorKind::kOpenToOthers)) return text;
-  text += " (owner " + EscapeForTerminal(refused.owner);
+  text += " (owner " + DisplayText(refused.owner);
   if (refused.mode != 0) text += ", mode " + OctalMode(refused.mode);
   return text + ")";
 }
 
 std::string NoteText(const QuarantineNote& note) {
   std::string text =
-      FilledWording(NoteKindText(note.kind), note.line, EscapeForTerminal(note.stored), EscapeForTerminal(note.path));
+      FilledWording(NoteKindText(note.kind), note.line, DisplayText(note.stored), DisplayText(note.path));
   if (note.system) text += ": " + SystemWords(note.system);
   return text;
 }
