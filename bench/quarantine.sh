@@ -13,7 +13,10 @@
 # /tmp/drevlin-quarantine-bench). Printed per size: the scan alone, the scan
 # with --quarantine, and --restore of every stored file, in seconds and in
 # milliseconds per file (the quarantine's own share is the difference from
-# the scan alone), with the peak memory of each (/usr/bin/time).
+# the scan alone), with the peak memory of each (/usr/bin/time). Then the
+# same quarantine of the folder named relative to the working folder
+# ("tree-N", each record's paths made absolute), whose peak memory should
+# equal the absolute one's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -66,9 +69,14 @@ for n in $counts; do
   read -r restore_s restore_kb < <(HOME=$home measure "$scan" --restore "${names[@]}")
   left=$(find "$tree" -name '*.exe' | wc -l)
   [ "$left" -eq "$n" ] || { echo "only $left of $n files are back" >&2; exit 1; }
+  read -r relative_s relative_kb < <(cd "$bench_dir" && HOME=$home measure "$scan" -q --quarantine "tree-$n")
+  stored=$(find "$home/Virus-Quarantine" -name '*.exe' | wc -l)
+  [ "$stored" -eq "$n" ] || { echo "only $stored of $n files were quarantined from the relative folder" >&2; exit 1; }
 
   printf '%8d  %10s (%8s)  %10s (%8s)  %10s (%8s)   peak KiB: %s %s %s\n' "$n" \
     "$scan_s" "$(per_file "$scan_s" "$n")" "$quarantine_s" "$(per_file "$quarantine_s" "$n")" \
     "$restore_s" "$(per_file "$restore_s" "$n")" "$scan_kb" "$quarantine_kb" "$restore_kb"
+  printf '%8s  relative folder: +quarantine %s s (%s ms/file), peak KiB %s (absolute: %s)\n' "" \
+    "$relative_s" "$(per_file "$relative_s" "$n")" "$relative_kb" "$quarantine_kb"
   rm -rf "$tree" "$home"
 done

@@ -100,6 +100,18 @@ scan --restore --restore-to "Z:${work//\//\\}\\elsewhere" "${names[@]}" || fail 
 [ "$(find "$work/elsewhere" -type f | wc -l)" = "${#names[@]}" ] || fail "--restore-to put back $(find "$work/elsewhere" -type f | wc -l) of ${#names[@]}"
 cmp -s "$work/qtree-before/setup.exe" "$work/elsewhere/setup.exe" || fail "setup.exe differs after --restore-to"
 
+echo "test-windows: the quarantine folder and a folder inside it are refused as the folder to scan"
+mkdir -p "$vault/inside"
+for root in "C:\\users\\$(id -un)\\Virus-Quarantine" "C:\\users\\$(id -un)\\Virus-Quarantine\\inside"; do
+  set +e
+  LC_ALL=C.UTF-8 "$wine" "$build/src/cli/drevlin-scan.exe" --log --quarantine "$root" >"$work/refused.out" 2>&1; status=$?
+  set -e
+  [ "$status" = 2 ] || fail "scanning $root exited $status: $(cat "$work/refused.out")"
+  grep -q "cannot scan the quarantine folder; use --quarantined" "$work/refused.out" || fail "no refusal: $(cat "$work/refused.out")"
+  if [ -e "$vault/tolbrin.log" ] || [ -e "$vault/inside/tolbrin.log" ]; then fail "a log was written into the quarantine"; fi
+done
+rmdir "$vault/inside"
+
 # From raw command lines, under Xvfb: Wine's console keeps code pages only
 # when it can open its window.
 xvfb-run -a "$wine" "$build/tests/windows/scan_exe_tests.exe" --gtest_brief=1

@@ -1,10 +1,14 @@
 #include "cli/cli_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/exit_status.h"
 #include "platform/command_line.h"
+#include "platform/display_text.h"
 
 namespace drevlin::cli {
 
@@ -49,6 +53,39 @@ class HelpText : public CLI::FormatterBase {
   std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override { return kHelp; }
 };
 
+// A path named like an option is taken for one: the command line that
+// passes it, and every other such word, after "--", with the options in
+// use kept ("drevlin-scan --restore -- -x.exe"). Empty when every word
+// starting with '-' is an option.
+std::string SeparatorHint(const CLI::App& app, int argc, const char* const* argv) {
+  std::vector<std::string> kept;
+  std::vector<std::string> paths;
+  bool afterSeparator = false;
+  std::string first;  // the first word taken for an unknown option
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!afterSeparator && arg == "--") {
+      afterSeparator = true;
+    } else if (afterSeparator) {
+      paths.push_back(DisplayText(arg));
+    } else if (arg.size() > 1 && arg[0] == '-' && app.get_option_no_throw(arg.substr(0, arg.find('='))) == nullptr) {
+      if (first.empty()) first = DisplayText(arg);
+      paths.push_back(DisplayText(arg));
+    } else {
+      kept.push_back(DisplayText(arg));
+    }
+  }
+  if (first.empty()) return {};
+  const bool restore = std::find(kept.begin(), kept.end(), "--restore") != kept.end();
+  const bool explain = std::find(kept.begin(), kept.end(), "--explain") != kept.end();
+  std::string command = "drevlin-scan";
+  for (const std::string& arg : kept) command += " " + arg;
+  command += " --";
+  for (const std::string& path : paths) command += " " + path;
+  const char* what = restore ? "a stored NAME" : explain ? "a FILE" : "a FOLDER or FILE";
+  return "If " + first + " is " + what + ", put it after --: " + command + "\n";
+}
+
 int UsageError(const char* message) {
   std::fprintf(stderr, "drevlin-scan: %s\nRun with --help for more information.\n", message);
   return kExitError;
@@ -59,6 +96,12 @@ int UsageError(const char* message) {
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app("", "drevlin-scan");
   app.formatter(std::make_shared<HelpText>());
+  // The parser's own errors repeat what was typed: escaped like every line shown.
+  app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
+    const std::string said = CLI::FailureMessage::simple(failed, e);
+    const std::size_t what = std::string_view(e.what()).size();
+    return DisplayText(e.what()) + said.substr(std::min(what, said.size()));
+  });
   app.set_version_flag("--version", std::string("drevlin-scan ") + DREVLIN_VERSION);
 
   CliOptions options;
@@ -112,16 +155,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     if (code != 0) {
-      // A folder named like an option is taken for one; say how to pass it.
-      for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--") break;
-        if (arg.size() > 1 && arg[0] == '-' && app.get_option_no_throw(arg.substr(0, arg.find('='))) == nullptr) {
-          std::fprintf(stderr, "If %s is a FOLDER or FILE, put it after --: drevlin-scan -- %s\n", arg.c_str(),
-                       arg.c_str());
-          break;
-        }
-      }
+      if (const std::string hint = SeparatorHint(app, argc, argv); !hint.empty()) std::fputs(hint.c_str(), stderr);
     }
     return {std::nullopt, code == 0 ? kExitNothingListed : kExitError};
   }

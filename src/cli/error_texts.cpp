@@ -60,6 +60,7 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kMovedMeanwhile, "moved meanwhile by another run"},
     {ErrorKind::kRecordTooLong,
      "its path is too long for the quarantine manifest (a line is at most 64 KiB), so it is not moved"},
+    {ErrorKind::kQuarantineFolder, "skipped: a quarantine folder"},
 }};
 
 struct NoteWording {
@@ -150,7 +151,7 @@ std::string_view ErrorKindText(ErrorKind kind) { return kKindTexts.at(static_cas
 std::string_view NoteKindText(NoteKind kind) { return kNoteTexts.at(static_cast<std::size_t>(kind)).text; }
 
 std::string ErrorText(const Error& error, PathsIn paths) {
-  const std::string path = paths == PathsIn::kTerminal ? EscapeForTerminal(error.path) : error.path;
+  const std::string path = paths == PathsIn::kTerminal ? DisplayText(error.path) : error.path;
   const std::string_view wording = ErrorKindText(error.kind);
   std::string text;
   if (error.kind == ErrorKind::kSystem) {
@@ -169,14 +170,14 @@ std::string ErrorText(const Error& error, PathsIn paths) {
 std::string ErrorText(const Error& error, const RefusedOwner& refused) {
   std::string text = ErrorText(error);
   if (!error.Is(ErrorKind::kOwnedByOther) && !error.Is(ErrorKind::kOpenToOthers)) return text;
-  text += " (owner " + EscapeForTerminal(refused.owner);
+  text += " (owner " + DisplayText(refused.owner);
   if (refused.mode != 0) text += ", mode " + OctalMode(refused.mode);
   return text + ")";
 }
 
 std::string NoteText(const QuarantineNote& note) {
   std::string text =
-      FilledWording(NoteKindText(note.kind), note.line, EscapeForTerminal(note.stored), EscapeForTerminal(note.path));
+      FilledWording(NoteKindText(note.kind), note.line, DisplayText(note.stored), DisplayText(note.path));
   if (note.system) text += ": " + SystemWords(note.system);
   return text;
 }

@@ -35,7 +35,7 @@ std::string FormatRuleTable() {
 }
 
 std::string FormatExplanation(std::string_view path, const Verdict& verdict) {
-  std::string out = EscapeForTerminal(path);
+  std::string out = DisplayText(path);
   out += "\n  outcome: ";
   switch (verdict.outcome) {
     case RatingOutcome::kListed:
@@ -73,7 +73,7 @@ std::string FormatExplanation(std::string_view path, const Verdict& verdict) {
   out += "  total: " + std::to_string(verdict.points) + " points; divisor " + std::to_string(verdict.divisor) +
          "; percent " + std::to_string(verdict.points) + " x 100 / (5 x " + std::to_string(verdict.divisor) +
          ") = " + std::to_string(verdict.percent) + " %\n";
-  if (!verdict.company.empty()) out += "  company: " + EscapeForTerminal(verdict.company) + "\n";
+  if (!verdict.company.empty()) out += "  company: " + DisplayText(verdict.company) + "\n";
   return out;
 }
 

@@ -1,6 +1,5 @@
 #include "cli/quarantine_report.h"
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "cli/error_texts.h"
@@ -25,37 +24,6 @@ std::string RestoreReason(const Error& error) {
 
 }  // namespace
 
-std::string EscapedText(std::string_view text) {
-  if (kNativeEscapes == EscapeStyle::kBracketed) return EscapeForTerminal(text, kNativeEscapes);
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x80) {
-      const std::size_t length = Utf8SequenceLength(text.substr(i));
-      if (length > 0) {
-        out.append(text.substr(i, length));
-        i += length;
-        continue;
-      }
-    }
-    char escaped[8];
-    if (byte == '\\') {
-      out += "\\\\";
-    } else if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte >= 0x7F) {
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      out += escaped;
-    } else {
-      out += static_cast<char>(byte);
-    }
-    ++i;
-  }
-  return out;
-}
-
 std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson) {
   if (asJson) {
     json document = json::object();
@@ -77,20 +45,20 @@ std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson) 
     for (const QuarantineRecord& record : listing.held) {
       std::string percent = std::to_string(record.percent) + "%";
       percent.insert(0, percent.size() < 7 ? 7 - percent.size() : 0, ' ');
-      out += UtcTimeText(record.time) + "  " + percent + "  " + EscapedText(record.stored) + " -> " +
-             EscapedText(record.original) + "\n";
+      out += UtcTimeText(record.time) + "  " + percent + "  " + DisplayText(record.stored) + " -> " +
+             DisplayText(record.original) + "\n";
     }
   }
-  out += std::to_string(listing.held.size()) + " file(s) in " + EscapedText(listing.folder) + ".\n";
+  out += std::to_string(listing.held.size()) + " file(s) in " + DisplayText(listing.folder) + ".\n";
   return out;
 }
 
 std::string FormatRestore(const RestoreRun& run) {
   std::string out;
   for (const RestoreResult& result : run.results) {
-    out += result.restored ? "restored: " + EscapedText(result.stored) + " -> " + EscapedText(result.destination) + "\n"
-                           : "NOT restored: " + EscapedText(result.stored) +
-                                 (result.destination.empty() ? "" : " -> " + EscapedText(result.destination)) + " (" +
+    out += result.restored ? "restored: " + DisplayText(result.stored) + " -> " + DisplayText(result.destination) + "\n"
+                           : "NOT restored: " + DisplayText(result.stored) +
+                                 (result.destination.empty() ? "" : " -> " + DisplayText(result.destination)) + " (" +
                                  RestoreReason(result.error) + ")\n";
   }
   return out;

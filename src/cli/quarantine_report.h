@@ -7,12 +7,6 @@
 
 namespace drevlin::cli {
 
-// `text` fit for one line of a terminal and exact: control characters,
-// backslashes and bytes that are not UTF-8 are written as bash's $'...'
-// reads them back (\n, \t, \\, \xNN); where '\' separates folders, in the
-// bracketed form of EscapeForTerminal, so paths show their '\' as it is.
-std::string EscapedText(std::string_view text);
-
 // --quarantined: a table (stored name, when, percent, original path) or,
 // with `json`, {"folder", "held": [{"stored", "path", "time", "percent",
 // "level", "rules", "mode", "owner", "group", "size", "sha256"}]}; texts that

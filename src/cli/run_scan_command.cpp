@@ -30,6 +30,7 @@
 #include "scan/rate_file.h"
 #include "rating/work_buffer.h"
 #include "scan/quarantine.h"
+#include "scan/quarantine_folders.h"
 #include "scan/quarantine_restore.h"
 #include "scan/scan_log.h"
 #include "scan/scan_session.h"
@@ -121,7 +122,7 @@ class QuarantineSignals {
 // Said at once when another Drevlin holds the quarantine folder: the
 // program waits for it, and says how to stop waiting.
 void SayWaiting() {
-  Error("another Drevlin is using the quarantine folder " + EscapeForTerminal(QuarantineFolder().value_or("")) +
+  Error("another Drevlin is using the quarantine folder " + DisplayText(QuarantineFolder().value_or("")) +
         "; waiting until it is done (Ctrl-C stops, with nothing changed)");
 }
 
@@ -162,7 +163,7 @@ std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status) {
   // A file moved without its record is said at once, with where it is now.
   for (const QuarantineMove& move : run.moves) {
     if (!move.notRecorded) continue;
-    Error("NOT recorded: " + EscapeForTerminal(move.source) + ": " + ErrorText(*move.notRecorded));
+    Error("NOT recorded: " + DisplayText(move.source) + ": " + ErrorText(*move.notRecorded));
     if (status != kExitInterrupted) status = kExitError;
   }
   return std::move(run.moves);
@@ -205,13 +206,19 @@ int Restore(const CliOptions& options, StandardOutput& out) {
 }
 
 // Names each entry that could not be read, then how many there were: the
-// scan is incomplete, whatever its totals say.
+// scan is incomplete, whatever its totals say. A quarantine folder skipped
+// is named as such.
 void WarnOfUnreadable(const ScanSummary& summary) {
   if (summary.unreadable.empty()) return;
   for (const UnreadableEntry& entry : summary.unreadable) {
-    Error(std::string("cannot read ") + (entry.folder ? "folder" : "file") + " '" + EscapeForTerminal(entry.path) +
+    if (entry.Skipped()) {
+      Error("'" + DisplayText(entry.path) + "' " + ErrorText(ErrorOf(entry.error)));
+      continue;
+    }
+    Error(std::string("cannot read ") + (entry.folder ? "folder" : "file") + " '" + DisplayText(entry.path) +
           "': " + ErrorText(ErrorOf(entry.error)));
   }
+  if (summary.UnreadableFiles() + summary.UnreadableFolders() == 0) return;
   Error("warning: the scan is incomplete: " + std::to_string(summary.UnreadableFiles()) + " file(s) and " +
         std::to_string(summary.UnreadableFolders()) + " folder(s) could not be read");
 }
@@ -247,9 +254,9 @@ void FolderError(const std::string& folder, const std::error_code& ec) {
   const bool isFile = ec == std::errc::not_a_directory;
 #endif
   if (isFile) {
-    Error("'" + EscapeForTerminal(folder) + "' is a file: use --explain to rate one file");
+    Error("'" + DisplayText(folder) + "' is a file: use --explain to rate one file");
   } else {
-    Error("cannot list folder '" + EscapeForTerminal(folder) + "': " + PathProblem(ec));
+    Error("cannot list folder '" + DisplayText(folder) + "': " + PathProblem(ec));
   }
 }
 
@@ -268,7 +275,7 @@ int Explain(const CliOptions& options, StandardOutput& out) {
     first = false;
     out.Print(FormatExplanation(file, verdict));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
-      Error("cannot open '" + EscapeForTerminal(file) + "' as a file: " + WhyNotOpened(file));
+      Error("cannot open '" + DisplayText(file) + "' as a file: " + WhyNotOpened(file));
       status = kExitError;
     } else if (verdict.Listed() && status == kExitNothingListed) {
       status = kExitFindingsListed;
@@ -307,10 +314,17 @@ int Scan(const CliOptions& options, StandardOutput& out) {
     return kExitError;
   }
 
+  // The quarantine folder is never walked, wherever it sits in the tree,
+  // and never scanned as the folder named (nor any folder inside it):
+  // refused before anything is written.
+  std::vector<FolderId> quarantine = QuarantineSkipFolders();
+  if (InsideQuarantine(options.folder, quarantine)) {
+    Error("cannot scan the quarantine folder; use --quarantined");
+    return kExitError;
+  }
   const std::string scanPath = WithTrailingSeparator(options.folder);
-  // The quarantine folder is never walked, wherever it sits in the tree.
   ScanSession session(ScanOptions{.writeLog = options.log,
-                                  .skipFolders = QuarantineSkipFolders(),
+                                  .skipFolders = std::move(quarantine),
                                   .crossFileSystems = options.crossFileSystems,
                                   .jobs = options.jobs > 0 ? options.jobs : CoreCount(),
                                   .keepFindings = !options.jsonl});
@@ -326,7 +340,7 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   const ScanSummary summary = session.Summary();
   WarnOfUnreadable(summary);
   if (options.log && !summary.logWritten) {
-    Error("cannot write the log " + std::string(kScanLogName) + " into folder '" + EscapeForTerminal(scanPath) +
+    Error("cannot write the log " + std::string(kScanLogName) + " into folder '" + DisplayText(scanPath) +
           "': " + summary.logError.message());
     status = kExitError;
   }

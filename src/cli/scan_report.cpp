@@ -229,7 +229,7 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
   constexpr std::size_t kMaxCompanyWidth = 40;
   std::size_t companyWidth = DisplayWidth("COMPANY");
   for (const Finding& f : report.findings) {
-    companyWidth = std::max(companyWidth, DisplayWidth(EscapeForTerminal(f.verdict.company)));
+    companyWidth = std::max(companyWidth, DisplayWidth(DisplayText(f.verdict.company)));
   }
   companyWidth = std::min(companyWidth, kMaxCompanyWidth);
 
@@ -247,9 +247,9 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
     for (const Finding& f : report.findings) {
       std::string percent = std::to_string(f.Percent()) + "%";
       if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
-      const std::string company = FitToWidth(EscapeForTerminal(f.verdict.company), companyWidth);
+      const std::string company = FitToWidth(DisplayText(f.verdict.company), companyWidth);
       out += percent + "  " + PadRight(LevelWord(f.verdict.level), 8) + PadRight(company, companyWidth + 2) +
-             EscapeForTerminal(f.path.Whole()) + "\n";
+             DisplayText(f.path.Whole()) + "\n";
       send(kPiece);
     }
     out += "\n";
@@ -259,9 +259,9 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
   if (report.interrupted) out += "Interrupted: the scan was stopped before it covered the whole folder.\n";
   if (report.quarantine) {
     for (const QuarantineMove& m : *report.quarantine) {
-      out += m.moved ? "quarantined: " + EscapeForTerminal(m.source) + " -> " + EscapeForTerminal(m.destination) +
+      out += m.moved ? "quarantined: " + DisplayText(m.source) + " -> " + DisplayText(m.destination) +
                            OtherLinksText(m.otherLinks) + "\n"
-                     : "NOT quarantined: " + EscapeForTerminal(m.source) + " (" + ErrorText(m.error) + ")\n";
+                     : "NOT quarantined: " + DisplayText(m.source) + " (" + ErrorText(m.error) + ")\n";
     }
   }
   send(0);

@@ -33,7 +33,7 @@ void TerminalObserver::OnFileRated(std::int32_t number) {
       lastShown_ = now;
       // The end of the path, which names the file; escaped, so a name cannot
       // steer the terminal.
-      std::string shown = EscapeForTerminal(currentPath_);
+      std::string shown = DisplayText(currentPath_);
       constexpr std::size_t kMaxShown = 60;
       if (shown.size() > kMaxShown) {
         std::size_t cut = shown.size() - kMaxShown;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "scan/json_fields.h"
+#include "platform/display_text.h"
 #include "platform/error_code.h"
 #include "scan/scan_session.h"
 
@@ -68,6 +69,7 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kQuarantinedNotRecorded, "已移入隔离区，存为 {path}，但无法写入隔离区的记录文件；下次运行时会补上记录"},
     {ErrorKind::kMovedMeanwhile, "已被另一次运行移走"},
     {ErrorKind::kRecordTooLong, "路径过长，超出隔离区记录文件每行 64 KiB 的上限，因此未移动"},
+    {ErrorKind::kQuarantineFolder, "隔离区文件夹，已跳过"},
 }};
 
 struct NoteWording {
@@ -154,36 +156,38 @@ std::string ErrorText(const Error& error) {
   if (error.kind == ErrorKind::kSystem) {
     text = ReasonText(error.system);
   } else {
-    text = FilledWording(wording, 0, {}, error.path);
+    text = FilledWording(wording, 0, {}, DisplayText(error.path));
     if (error.system) text += " (" + SystemWords(error.system) + ")";
     // The wording names the path where it has its place.
     if (wording.find("{path}") != std::string_view::npos) return text;
   }
   if (error.path.empty()) return text;
-  if (error.operation == Operation::kNone) return error.path + "：" + text;
-  return "无法" + std::string(OperationVerb(error.operation)) + " " + error.path + "：" + text;
+  const std::string path = DisplayText(error.path);
+  if (error.operation == Operation::kNone) return path + "：" + text;
+  return "无法" + std::string(OperationVerb(error.operation)) + " " + path + "：" + text;
 }
 
 std::string ErrorText(const Error& error, const RefusedOwner& refused) {
   std::string text = ErrorText(error);
   if (!error.Is(ErrorKind::kOwnedByOther) && !error.Is(ErrorKind::kOpenToOthers)) return text;
-  text += "（所有者 " + refused.owner;
+  text += "（所有者 " + DisplayText(refused.owner);
   if (refused.mode != 0) text += "，权限 " + OctalMode(refused.mode);
   return text + "）";
 }
 
 std::string NoteText(const QuarantineNote& note) {
-  std::string text = FilledWording(NoteKindText(note.kind), note);
+  std::string text =
+      FilledWording(NoteKindText(note.kind), note.line, DisplayText(note.stored), DisplayText(note.path));
   if (note.system) text += "：" + ReasonText(note.system);
   return text;
 }
 
 std::string ScanFailedText(std::string_view folder, const std::error_code& error) {
-  return "无法扫描目录:\n" + std::string(folder) + "\n\n原因: " + ReasonText(error);
+  return "无法扫描目录:\n" + DisplayText(folder) + "\n\n原因: " + ReasonText(error);
 }
 
 std::string LogFailedText(std::string_view logPath, const std::error_code& error) {
-  return "无法写入扫描日志:\n" + std::string(logPath) + "\n\n原因: " + ReasonText(error);
+  return "无法写入扫描日志:\n" + DisplayText(logPath) + "\n\n原因: " + ReasonText(error);
 }
 
 std::string FailureList(const std::vector<FailureLine>& listed, std::size_t total) {
@@ -203,13 +207,19 @@ std::string IncompleteScanText(const ScanSummary& summary, std::size_t maxListed
   std::vector<FailureLine> listed;
   for (const UnreadableEntry& entry : summary.unreadable) {
     if (listed.size() == maxListed) break;
-    listed.push_back({entry.path, ReasonText(entry.error)});
+    listed.push_back({DisplayText(entry.path), ReasonText(entry.error)});
   }
-  return "扫描不完整：" + counts + "无法读取。\n" + FailureList(listed, summary.unreadable.size());
+  std::string heading;
+  if (files > 0 || folders > 0) heading = "扫描不完整：" + counts + "无法读取。";
+  if (const int skipped = summary.SkippedFolders(); skipped > 0) {
+    if (!heading.empty()) heading += "\n";
+    heading += "已跳过 " + std::to_string(skipped) + " 个隔离区文件夹（隔离区从不扫描）。";
+  }
+  return heading + "\n" + FailureList(listed, summary.unreadable.size());
 }
 
 std::string OpenFolderFailedText(std::string_view folder, std::string_view reason) {
-  return "无法打开文件夹:\n" + std::string(folder) + "\n\n原因: " + std::string(reason);
+  return "无法打开文件夹:\n" + DisplayText(folder) + "\n\n原因: " + std::string(reason);
 }
 
 }  // namespace drevlin

@@ -1,5 +1,7 @@
 #include "dialog/finding_texts.h"
 
+#include "platform/display_text.h"
+
 #include "dialog/columns.h"
 
 namespace drevlin {
@@ -18,10 +20,10 @@ std::string_view LevelText(Level level) {
 
 std::string ColumnText(const Finding& finding, int column) {
   switch (column) {
-    case kColumnPath: return finding.path;
+    case kColumnPath: return DisplayText(finding.path.Whole());
     case kColumnPercent: return PercentText(finding.Percent());
     case kColumnLevel: return std::string(LevelText(finding.verdict.level));
-    case kColumnCompany: return finding.verdict.company;
+    case kColumnCompany: return DisplayText(finding.verdict.company);
     default: return {};
   }
 }
@@ -29,8 +31,8 @@ std::string ColumnText(const Finding& finding, int column) {
 std::string RulesTooltip(const Finding& finding) {
   const Verdict& v = finding.verdict;
   // The whole path first: the list's column may leave out its middle.
-  std::string text = finding.path;
-  if (!v.company.empty()) text += "\n公司名称: " + v.company;
+  std::string text = DisplayText(finding.path.Whole());
+  if (!v.company.empty()) text += "\n公司名称: " + DisplayText(v.company);
   text += "\n触发的规则:";
   for (const RuleHit& hit : v.hits) {
     const RuleInfo& rule = RuleInfoOf(hit.rule);

@@ -1,5 +1,7 @@
 #include "dialog/quarantine_handler.h"
 
+#include "platform/display_text.h"
+
 #include <algorithm>
 #include <string>
 
@@ -23,7 +25,7 @@ std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed) 
       text += "\n……另有 " + std::to_string(static_cast<std::size_t>(failed) - listed) + " 个";
       break;
     }
-    text += "\n" + move.source + "\n    " + ErrorText(move.error);
+    text += "\n" + DisplayText(move.source) + "\n    " + ErrorText(move.error);
     ++listed;
   }
   return text;

@@ -4,6 +4,7 @@
 
 #include "dialog/failure_texts.h"
 #include "dialog/finding_texts.h"
+#include "platform/display_text.h"
 
 namespace drevlin {
 
@@ -20,7 +21,7 @@ std::vector<QuarantineRecord> SortedHeld(std::vector<QuarantineRecord> held, Hel
 std::string HeldColumnText(const QuarantineRecord& record, int column) {
   switch (column) {
     case 0:
-      return record.stored;
+      return DisplayText(record.stored);
     case 1: {
       // "2024-05-01T12:00:00Z" reads as "2024-05-01 12:00:00".
       std::string when = UtcTimeText(record.time);
@@ -31,7 +32,7 @@ std::string HeldColumnText(const QuarantineRecord& record, int column) {
     case 2:
       return PercentText(record.percent);
     case 3:
-      return record.original;
+      return DisplayText(record.original);
     default:
       return {};
   }
@@ -39,7 +40,7 @@ std::string HeldColumnText(const QuarantineRecord& record, int column) {
 
 std::string HeldSummaryText(const QuarantineListing& listing) {
   if (listing.error) return "无法读取隔离区：" + ErrorText(*listing.error, listing.refused);
-  return "隔离区 " + listing.folder + " 中有 " + std::to_string(listing.held.size()) + " 个文件";
+  return "隔离区 " + DisplayText(listing.folder) + " 中有 " + std::to_string(listing.held.size()) + " 个文件";
 }
 
 std::string RestoreReasonText(const Error& error) {
@@ -63,8 +64,9 @@ std::string RestoreResultText(const RestoreRun& run) {
     for (const RestoreResult& result : run.results) {
       if (result.restored) continue;
       if (listed.size() == 20) break;
-      const std::string where =
-          result.destination.empty() ? result.stored : result.stored + " -> " + result.destination;
+      const std::string where = result.destination.empty()
+                                    ? DisplayText(result.stored)
+                                    : DisplayText(result.stored) + " -> " + DisplayText(result.destination);
       listed.push_back({where, RestoreReasonText(result.error)});
     }
     text += FailureList(listed, static_cast<std::size_t>(failed));

@@ -14,7 +14,9 @@
 #include "dialog/scan_worker.h"
 #include "dialog/window_events.h"
 #include "dialog/window_worker.h"
+#include "platform/display_text.h"
 #include "scan/quarantine.h"
+#include "scan/quarantine_folders.h"
 #include "scan/scan_log.h"
 
 namespace drevlin {
@@ -71,7 +73,19 @@ struct ScanControl::State {
     // The quarantine folder is looked up at every start: it may have been
     // made (or moved) since the last scan, and is never walked.
     ScanOptions sessionOptions = options;
-    for (const FolderId& skip : QuarantineSkipFolders()) sessionOptions.skipFolders.push_back(skip);
+    const std::vector<FolderId> quarantine = QuarantineSkipFolders();
+    for (const FolderId& skip : quarantine) sessionOptions.skipFolders.push_back(skip);
+    // The quarantine folder (as the folder 打开隔离文件夹 opened, say) or a
+    // folder inside it: its stored files would be listed, quarantined again
+    // into itself and a log written among them.
+    if (!folder.empty() && InsideQuarantine(folder, quarantine)) {
+      {
+        std::lock_guard lock(mutex);
+        if (generation != start && waited) return;
+      }
+      events.Post(ScanRefused{start});
+      return;
+    }
     auto next = std::make_shared<ScanSession>(std::move(sessionOptions));
     {
       // Checked and shown as one step, so a Stop pressed meanwhile either
@@ -123,7 +137,13 @@ struct ScanControl::State {
   }
   // The buttons stay as a running scan shows them; Stop brings them back.
   void Apply(const ScanHasNoFolder&) { dialog.ShowMessage(kTextNoFolder, MessageStyle::kOwnedWarning); }
-  void Apply(const FileStarted& e) { dialog.SetText(IDC_CURRENT_FILE, e.path); }
+  void Apply(const ScanRefused& e) {
+    if (e.start == buttonsOwner) ShowIdleButtons(dialog);
+    if (e.start != latestStart) return;
+    dialog.SetText(IDC_CURRENT_FILE, {});
+    dialog.ShowMessage(kTextCannotScanQuarantine, MessageStyle::kOwnedWarning);
+  }
+  void Apply(const FileStarted& e) { dialog.SetText(IDC_CURRENT_FILE, DisplayText(e.path)); }
   void Apply(const FindingAdded& e) {
     // The row and its count in one step: nothing is drawn in between.
     shown.Add(e.finding);

@@ -29,6 +29,11 @@ struct ScanNotBegun {
 };
 // No folder at all (the field empty and no system directory).
 struct ScanHasNoFolder {};
+// The folder is, or lies inside, the quarantine folder: refused before
+// anything was read or written.
+struct ScanRefused {
+  std::uint64_t start = 0;
+};
 struct FileStarted {
   std::string path;
 };
@@ -55,7 +60,7 @@ struct QuarantineEnded {
   std::vector<std::int32_t> moved;
 };
 
-using WindowEvent = std::variant<ScanBegun, ScanNotBegun, ScanHasNoFolder, FileStarted, FindingAdded, FileRated,
+using WindowEvent = std::variant<ScanBegun, ScanNotBegun, ScanHasNoFolder, ScanRefused, FileStarted, FindingAdded, FileRated,
                                  WalkEnded, ScanEnded, QuarantineWaiting, QuarantineEnded>;
 
 // The events on their way from the worker to the window: the worker posts

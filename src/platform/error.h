@@ -39,10 +39,11 @@ enum class ErrorKind : std::uint8_t {
   kQuarantinedNotRecorded,  // moved into the quarantine (the path), but its record could not be written
   kMovedMeanwhile,       // gone from its place: another run moved it meanwhile (the quarantine holds it, or one waited for)
   kRecordTooLong,        // its record would pass the manifest's line limit: not moved
+  kQuarantineFolder,     // a quarantine folder (the caller's or another user's): never walked nor scanned
 };
 
 // The last kind, for tables that word every one.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::kRecordTooLong;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kQuarantineFolder;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {

@@ -34,6 +34,8 @@ class ErrorKindCategoryImpl : public std::error_category {
                "of the rated file is kept in the quarantine too";
       case ErrorKind::kReplacedDuringScan:
         return "moved or replaced during the scan";
+      case ErrorKind::kQuarantineFolder:
+        return "skipped: a quarantine folder";
       default:
         break;
     }

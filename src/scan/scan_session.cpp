@@ -10,10 +10,18 @@
 namespace drevlin {
 
 int ScanSummary::UnreadableFiles() const {
-  return static_cast<int>(std::count_if(unreadable.begin(), unreadable.end(), [](const auto& e) { return !e.folder; }));
+  return static_cast<int>(
+      std::count_if(unreadable.begin(), unreadable.end(), [](const auto& e) { return !e.folder && !e.Skipped(); }));
 }
 
-int ScanSummary::UnreadableFolders() const { return static_cast<int>(unreadable.size()) - UnreadableFiles(); }
+int ScanSummary::UnreadableFolders() const {
+  return static_cast<int>(
+      std::count_if(unreadable.begin(), unreadable.end(), [](const auto& e) { return e.folder && !e.Skipped(); }));
+}
+
+int ScanSummary::SkippedFolders() const {
+  return static_cast<int>(std::count_if(unreadable.begin(), unreadable.end(), [](const auto& e) { return e.Skipped(); }));
+}
 
 ScanSession::ScanSession(ScanOptions options) : options_(std::move(options)) {}
 

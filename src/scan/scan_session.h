@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/error_code.h"
 #include "platform/file_identity.h"
 #include "platform/folder.h"
 #include "rating/verdict.h"
@@ -43,10 +44,14 @@ struct ScanOptions {
 // An entry the walk could not read, and why: a file that could not be
 // opened, a folder that could not be opened or listed to its end (its
 // path ends with the separator).
+// A quarantine folder the walk met is noted here too (its error
+// ErrorKind::kQuarantineFolder): skipped by design, not unreadable.
 struct UnreadableEntry {
   std::string path;
   bool folder = false;
   std::error_code error;
+
+  bool Skipped() const { return error == make_error_code(ErrorKind::kQuarantineFolder); }
 };
 
 enum class ScanEnd : std::uint8_t { kNotRun, kRunning, kFinished, kStopped };
@@ -63,11 +68,14 @@ struct ScanSummary {
   std::int32_t suspicious = 0;   // findings made
   bool logWritten = false;
   std::error_code logError;      // why the log could not be written; no error otherwise
-  // What the walk could not read, in the order met: a scan with any is incomplete.
+  // What the walk could not read, in the order met: a scan with any is
+  // incomplete. The quarantine folders it skipped are listed among them.
   std::vector<UnreadableEntry> unreadable;
 
+  // Files and folders that could not be read, and quarantine folders skipped.
   int UnreadableFiles() const;
   int UnreadableFolders() const;
+  int SkippedFolders() const;
 };
 
 // One scan: its stop request, its counts, its ordered findings and how it

@@ -22,9 +22,11 @@
 #include "platform/folder.h"
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
+#include "platform/resolved_path.h"
 #include "scan/rate_file.h"
 #include "rating/work_buffer.h"
 #include "scan/entry_path.h"
+#include "scan/quarantine_folders.h"
 #include "scan/scan_observer.h"
 #include "scan/scan_session.h"
 
@@ -321,6 +323,10 @@ class Walker {
       return;
     }
     entered_.insert(root->Id());
+    if (skip_.contains(root->Id()) || IsQuarantineFolder(*root, RootName())) {
+      session_.RecordUnreadable({root_, true, make_error_code(ErrorKind::kQuarantineFolder)});
+      return;
+    }
     Push(std::move(*root), std::string(), true, false);
 
     while (!stack_.empty()) {
@@ -516,10 +522,24 @@ class Walker {
       return false;
     }
     const FolderId id = sub->Id();
-    if (entered_.contains(id) || skip_.contains(id) || !MayEnter(*sub, viaLink)) return false;
+    if (entered_.contains(id) || !MayEnter(*sub, viaLink)) return false;
     entered_.insert(id);
+    // No quarantine is walked, wherever it lies: its stored files are held
+    // already, and moving them again would lose them from its journal.
+    if (skip_.contains(id) || IsQuarantineFolder(*sub, name)) {
+      Record({path_ + name + kPathSeparator, true, make_error_code(ErrorKind::kQuarantineFolder)});
+      FolderWalked();
+      return false;
+    }
     Push(std::move(sub).value(), name, stack_.back().reachedByName && !viaLink, viaLink);
     return true;
+  }
+
+  // The scanned folder's own name, as its real path ends.
+  std::string RootName() const {
+    std::error_code unresolved;
+    const std::string resolved = ResolvedPath(root_, unresolved);
+    return std::string(SplitLastName(resolved).second);
   }
 
   // Opens the folder entry `name` of `folder` the way its listing allows.

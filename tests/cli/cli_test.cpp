@@ -413,29 +413,7 @@ TEST(DrevlinScanTest, MisusedModesExitTwoWithoutRunning) {
   EXPECT_FALSE(fs::exists(home.Path() / "Virus-Quarantine"));
 }
 
-TEST(TerminalTextTest, EscapesWhatCouldSteerATerminalAndCutsByColumns) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"plain 病毒.exe", "plain 病毒.exe"},
-      {"evil.exe\r\x1b[2K", "evil.exe\\r\\033[2K"},
-      {"tab\tnew\nline\x7f", "tab\\tnew\\nline\\177"},
-      {"back\\slash", "back\\\\slash"},
-      {"raw\xff\xfe", "raw\\377\\376"},
-      {"c1\xc2\x9b[2J", "c1\\302\\233[2J"},  // U+009B, the 8-bit CSI
-  };
-  for (const auto& [text, shown] : cases) EXPECT_EQ(EscapeForTerminal(text, EscapeStyle::kBackslash), shown) << shown;
-
-  // Where '\' separates folders it is shown as itself; the escapes use '<',
-  // which no Windows name holds, so none reads as part of a path.
-  const std::pair<std::string, std::string> bracketed[] = {
-      {"Z:\\tmp\\sp ace\\病毒.exe", "Z:\\tmp\\sp ace\\病毒.exe"},
-      {"\\\\?\\C:\\x", "\\\\?\\C:\\x"},
-      {"C:\\r\r\x1b[2K", "C:\\r<U+000D><U+001B>[2K"},
-      {"lone\xed\xa0\x80 surrogate", "lone<U+D800> surrogate"},
-      {"raw\xff c1\xc2\x9b del\x7f", "raw<0xFF> c1<U+009B> del<U+007F>"},
-      {"a<U+000D>b", "a<U+003C>U+000D>b"},
-  };
-  for (const auto& [text, shown] : bracketed) EXPECT_EQ(EscapeForTerminal(text, EscapeStyle::kBracketed), shown);
-
+TEST(TerminalTextTest, CutsByColumns) {
   EXPECT_EQ(FitToWidth("short", 10), "short");
   EXPECT_EQ(FitToWidth("abcdefghij", 5), "abcd…");
   EXPECT_EQ(FitToWidth("病毒病毒病毒", 5), "病毒…");
@@ -454,13 +432,58 @@ TEST(DrevlinScanTest, TableEscapesNamesAndCutsLongCompanies) {
   ASSERT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find('\r'), std::string::npos) << run.out;
-  const std::string company = FitToWidth("\\033[2JA Company Name Far Wider Than Its Column Of Forty", 40);
-  EXPECT_NE(run.out.find(company + "  " + root.Path().string() + "/evil[1](2).scr\\r\\033[2K\n"), std::string::npos)
+  const std::string company = FitToWidth("\\x1B[2JA Company Name Far Wider Than Its Column Of Forty", 40);
+  EXPECT_NE(run.out.find(company + "  " + root.Path().string() + "/evil[1](2).scr\\x0D\\x1B[2K\n"), std::string::npos)
       << run.out;
 
   // JSON keeps the exact bytes.
   const json doc = json::parse(RunScan({"--json", "-q", root.Path().string()}, home.Path()).out);
   EXPECT_EQ(doc["findings"][0]["path"], root.Path().string() + "/" + name);
+}
+
+// One name holding each kind of escape, through every output that shows a
+// name: each escape in the one style, nothing raw on any line; the JSON
+// keeps the exact bytes.
+TEST(DrevlinScanTest, EveryOutputShowsANameEscapedInOneStyle) {
+  TempFolder home;
+  const std::string name = "e\x1b\x7f\xc2\x9b\xe2\x80\xae\xff\\.exe";
+  const std::string shown = "e\\x1B\\x7F\\u009B\\u202E\\xFF\\\\.exe";
+  const fs::path tree = home.Path() / "tree";
+  const std::string file = home.Write("tree/" + name, PeImageBuilder::Dropper().Build()).string();
+  const std::string shownFile = tree.string() + "/" + shown;
+  const std::string vault = (home.Path() / "Virus-Quarantine").string();
+  const auto noneRaw = [](const std::string& text) {
+    for (const char* raw : {"\x1b", "\x7f", "\xc2\x9b", "\xe2\x80\xae", "\xff"}) {
+      if (text.find(raw) != std::string::npos) return false;
+    }
+    return true;
+  };
+  struct Case {
+    const char* output;
+    std::vector<std::string> args;
+    std::string expected;  // a line of standard output or error
+  };
+  const Case cases[] = {
+      {"scan table", {"-q", tree.string()}, "  " + shownFile + "\n"},
+      {"--explain", {"--explain", file}, shownFile + "\n"},
+      {"error line", {"--explain", file + "-gone"}, "cannot open '" + shownFile + "-gone' as a file"},
+      {"--quarantine", {"-q", "--quarantine", tree.string()},
+       "quarantined: " + shownFile + " -> " + vault + "/" + shown + "\n"},
+      {"--quarantined", {"--quarantined"}, "  " + shown + " -> " + shownFile + "\n"},
+      {"--restore", {"--restore", name}, "restored: " + shown + " -> " + shownFile + "\n"},
+      {"--restore error", {"--restore", name}, "NOT restored: " + shown + " ("},
+  };
+  for (const Case& c : cases) {
+    const CommandResult run = RunScan(c.args, home.Path());
+    EXPECT_NE((run.out + run.err).find(c.expected), std::string::npos) << c.output << "\n" << run.out << run.err;
+    EXPECT_TRUE(noneRaw(run.out + run.err)) << c.output << "\n" << run.out << run.err;
+  }
+
+  // JSON keeps the exact bytes.
+  const json doc = json::parse(RunScan({"--json", "-q", tree.string()}, home.Path()).out);
+  std::string exact;
+  for (const json& b : doc["findings"][0]["path_bytes"]) exact.push_back(static_cast<char>(b.get<int>()));
+  EXPECT_EQ(exact, file);
 }
 
 // Ctrl-C stops the walk; what was found is printed, marked, with status 130.
@@ -487,9 +510,21 @@ TEST(DrevlinScanTest, InterruptedScanIsMarkedAndExits130) {
 TEST(DrevlinScanTest, AFolderNamedLikeAnOptionGoesAfterTheSeparator) {
   TempFolder root, home;
   root.Write("-x/a.txt", std::string_view("plain"));
-  const CommandResult wrong = RunScan({"-x"}, home.Path());
-  EXPECT_EQ(wrong.status, 2);
-  EXPECT_NE(wrong.err.find("drevlin-scan -- -x"), std::string::npos) << wrong.err;
+  // The hint repeats the options in use, so it does what was meant.
+  const std::pair<std::vector<std::string>, std::string> hints[] = {
+      {{"-x"}, "If -x is a FOLDER or FILE, put it after --: drevlin-scan -- -x\n"},
+      {{"--json", "-x"}, "If -x is a FOLDER or FILE, put it after --: drevlin-scan --json -- -x\n"},
+      {{"--restore", "-dash.exe"}, "If -dash.exe is a stored NAME, put it after --: drevlin-scan --restore -- -dash.exe\n"},
+      {{"--restore", "a.exe", "-b\x1b.exe", "--", "-c.exe"},
+       "If -b\\x1B.exe is a stored NAME, put it after --: drevlin-scan --restore a.exe -- -b\\x1B.exe -c.exe\n"},
+      {{"--explain", "-x.exe"}, "If -x.exe is a FILE, put it after --: drevlin-scan --explain -- -x.exe\n"},
+  };
+  for (const auto& [args, hint] : hints) {
+    const CommandResult wrong = RunScan(args, home.Path());
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.err.ends_with(hint)) << wrong.err;
+    EXPECT_EQ(wrong.err.find('\x1b'), std::string::npos) << wrong.err;
+  }
   // Relative to the working folder: run from inside `root`.
   const CommandResult right = RunScan({"--", (root.Path() / "-x").string()}, home.Path());
   EXPECT_EQ(right.status, 0) << right.err;
@@ -544,7 +579,7 @@ TEST(DrevlinScanTest, QuarantineListAndRestoreRoundTripAwkwardNames) {
     EXPECT_EQ(item["sha256"].get<std::string>().size(), 64u);
   }
   const CommandResult table = RunScan({"--quarantined"}, home.Path());
-  EXPECT_NE(table.out.find("two\\nlines.exe"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("two\\x0Alines.exe"), std::string::npos) << table.out;
   EXPECT_NE(table.out.find("bad\\xFF\\xFE.exe"), std::string::npos) << table.out;
 
   std::vector<std::string> args{"--restore"};
@@ -949,6 +984,52 @@ TEST(DrevlinScanTest, UnreadableFilesAndFoldersAreWarnedOfAndListed) {
   const CommandResult whole = RunScan({"--json", "-q", clean.Folder()}, clean.home.Path());
   EXPECT_EQ(json::parse(whole.out)["unreadable"], json::array());
   EXPECT_EQ(whole.err, "");
+}
+
+// No quarantine folder is walked: another user's met in the tree is named
+// as skipped and its stored file stays; the caller's own, named as the
+// folder to scan or as one inside it (also through a link), is refused
+// before anything is written.
+TEST(DrevlinScanTest, NoQuarantineFolderIsScanned) {
+  Tree tree;
+  const fs::path other = tree.root.Path() / "v/Virus-Quarantine";
+  tree.root.Write("v/Virus-Quarantine/held.exe", PeImageBuilder::Dropper().Build());
+  tree.root.Write("v/Virus-Quarantine/manifest.jsonl", std::string_view());
+  if (::geteuid() == 0) {
+    // Another user's, as when root scans the home folders.
+    for (const fs::path& p : {other.parent_path(), other, other / "held.exe", other / "manifest.jsonl"}) {
+      ASSERT_EQ(::lchown(p.c_str(), 65534, 65534), 0) << p;
+    }
+  }
+  const std::string skipped = "drevlin-scan: '" + other.string() + "/' skipped: a quarantine folder\n";
+  const CommandResult listed = RunScan({"--json", "-q", tree.Folder()}, tree.home.Path());
+  ASSERT_EQ(listed.status, 1) << listed.err;
+  EXPECT_EQ(json::parse(listed.out)["unreadable"],
+            json::parse(R"([{"path": ")" + other.string() + R"(/", "folder": true, "error": "skipped: a quarantine folder"}])"));
+  EXPECT_EQ(listed.err, skipped) << "a skip alone is no incomplete scan";
+
+  const CommandResult moved = RunScan({"-q", "--quarantine", tree.Folder()}, tree.home.Path());
+  ASSERT_EQ(moved.status, 1) << moved.err;
+  EXPECT_EQ(moved.err, skipped);
+  EXPECT_TRUE(fs::exists(other / "held.exe"));
+  const fs::path vault = tree.home.Path() / "Virus-Quarantine";
+  EXPECT_TRUE(fs::exists(vault / "drop.exe"));
+  EXPECT_FALSE(fs::exists(vault / "held.exe"));
+
+  fs::create_directory(vault / "sub");
+  fs::create_directory_symlink(vault, tree.root.Path() / "link-to-vault");
+  const std::string manifest = Slurp(vault / "manifest.jsonl");
+  for (const fs::path& root : {vault, vault / "sub", tree.root.Path() / "link-to-vault", vault / "sub/.."}) {
+    const CommandResult refused = RunScan({"--log", "--quarantine", root.string()}, tree.home.Path());
+    EXPECT_EQ(refused.status, 2) << root;
+    EXPECT_EQ(refused.err, "drevlin-scan: cannot scan the quarantine folder; use --quarantined\n") << root;
+    EXPECT_EQ(refused.out, "") << root;
+    EXPECT_FALSE(fs::exists(vault / "tolbrin.log")) << root;
+    EXPECT_FALSE(fs::exists(vault / "sub/tolbrin.log")) << root;
+  }
+  EXPECT_EQ(Slurp(vault / "manifest.jsonl"), manifest);
+  EXPECT_TRUE(fs::exists(vault / "drop.exe"));
+  EXPECT_FALSE(fs::exists(vault / "drop.exe.001"));
 }
 
 TEST(DrevlinScanTest, ALogThatCannotBeWrittenNamesTheFolderAndWhy) {

@@ -254,6 +254,52 @@ TEST(ScanControlTest, AnIncompleteScanSaysSoAfterTheDoneText) {
 }
 #endif
 
+#ifndef _WIN32  // the quarantine folder placed through HOME
+// The quarantine folder, or a folder inside it, is refused in a box before
+// anything is read or written; another user's quarantine met below the
+// scanned folder is skipped and named in the incomplete-scan box.
+TEST(ScanControlTest, NoQuarantineFolderIsScanned) {
+  TempFolder home;
+  testing::ScopedHome homeVariable(home.Path().string());
+  home.Write("Virus-Quarantine/a.exe.001", PeImageBuilder::Dropper().Build());
+  home.Write("Virus-Quarantine/manifest.jsonl", std::string_view());
+  home.Write("Virus-Quarantine/sub/b.exe", PeImageBuilder::Dropper().Build());
+  for (const fs::path folder : {home.Path() / "Virus-Quarantine", home.Path() / "Virus-Quarantine/sub"}) {
+    RecordingDialog dialog;
+    dialog.SetText(IDC_SCAN_PATH, folder.string());
+    dialog.SetText(IDC_CURRENT_FILE, "earlier");
+    ScanControl control(dialog);
+    control.OnStartScan();
+    control.WaitForWorker();
+    const auto messages = dialog.Messages();
+    ASSERT_EQ(messages.size(), 1u) << folder;
+    EXPECT_EQ(messages[0].text, kTextCannotScanQuarantine);
+    EXPECT_EQ(messages[0].style, MessageStyle::kOwnedWarning);
+    EXPECT_NE(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+    EXPECT_EQ(ButtonsOf(dialog), kIdle);
+    EXPECT_EQ(control.Session(), nullptr);
+    EXPECT_FALSE(fs::exists(folder / "tolbrin.log"));
+  }
+
+  TempFolder tree;
+  tree.Write("v/Virus-Quarantine/manifest.jsonl", std::string_view());
+  tree.Write("v/Virus-Quarantine/held.exe", PeImageBuilder::Dropper().Build());
+  tree.Write("v/Downloads/tool.exe", PeImageBuilder::Typical().Build());
+  RecordingDialog dialog;
+  dialog.SetText(IDC_SCAN_PATH, tree.Path().string());
+  ScanControl control(dialog);
+  control.OnStartScan();
+  control.WaitForWorker();
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+  ASSERT_EQ(RowCount(control), 1);
+  EXPECT_EQ(control.Shown().At(0).path, tree.Slash("v/Downloads/tool.exe"));
+  const auto messages = dialog.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "已跳过 1 个隔离区文件夹（隔离区从不扫描）。\n\n" + tree.Slash("v/Virus-Quarantine/") +
+                                  "\n    隔离区文件夹，已跳过");
+}
+#endif
+
 TEST(ScanControlTest, EmptyFieldAsksForAFolderAndStartsNothing) {
   RecordingDialog dialog;
   ScanControl control(dialog);

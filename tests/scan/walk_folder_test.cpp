@@ -120,10 +120,51 @@ TEST(WalkFolderTest, NeverEntersASkippedFolderWhereverItSits) {
   fs::create_directory_symlink(tmp.Path() / "vault", tmp.Path() / "keep/link");
   const auto vault = IdentifyFolder((tmp.Path() / "vault").string());
   ASSERT_TRUE(vault);
-  const auto result = Walk(tmp.Slash(), 0, ScanOptions{.skipFolders = {*vault}});
-  EXPECT_EQ(result.shown, std::vector<std::string>{tmp.Slash() + "keep/a"});
+  ScanSession session(ScanOptions{.skipFolders = {*vault}});
+  RecordingObserver observer;
+  auto buffer = WorkBuffer::Allocate();
+  WalkFolder(tmp.Slash(), *buffer, session, observer);
+  EXPECT_EQ(observer.started, std::vector<std::string>{tmp.Slash() + "keep/a"});
+  // Named once as skipped, by whichever way the walk met it first, and
+  // not counted as unreadable.
+  const ScanSummary summary = session.Summary();
+  ASSERT_EQ(summary.unreadable.size(), 1u);
+  EXPECT_TRUE(summary.unreadable[0].Skipped());
+  EXPECT_TRUE(summary.unreadable[0].folder);
+  EXPECT_EQ(summary.SkippedFolders(), 1);
+  EXPECT_EQ(summary.UnreadableFolders(), 0);
 }
 #endif
+
+// Any quarantine folder is skipped, the caller's or another's: one that
+// bears the quarantine's name and holds a manifest file. Either alone is
+// an ordinary folder, walked; so is the scanned folder unless it is one.
+TEST(WalkFolderTest, SkipsEveryFolderThatIsAQuarantine) {
+  TempFolder tmp;
+  tmp.Write("v/Virus-Quarantine/manifest.jsonl", "");
+  tmp.Write("v/Virus-Quarantine/held.exe", "x");
+  tmp.Write("w/Virus-Quarantine/manifest.jsonl/inside", "x");  // a folder of that name: no manifest
+  tmp.Write("x/Virus-Quarantine/plain", "x");
+  tmp.Write("y/manifest.jsonl", "x");
+  ScanSession session;
+  RecordingObserver observer;
+  auto buffer = WorkBuffer::Allocate();
+  WalkFolder(tmp.Slash(), *buffer, session, observer);
+  EXPECT_EQ(Sorted(observer.started), Sorted({tmp.Slash("w/Virus-Quarantine/manifest.jsonl/inside"),
+                                              tmp.Slash("x/Virus-Quarantine/plain"), tmp.Slash("y/manifest.jsonl")}));
+  const ScanSummary summary = session.Summary();
+  ASSERT_EQ(summary.unreadable.size(), 1u);
+  EXPECT_EQ(summary.unreadable[0].path, tmp.Slash("v/Virus-Quarantine/"));
+  EXPECT_TRUE(summary.unreadable[0].Skipped());
+
+  // Named as the folder to scan, it is not walked either.
+  ScanSession rooted;
+  RecordingObserver none;
+  WalkFolder(tmp.Slash("v/Virus-Quarantine/"), *buffer, rooted, none);
+  EXPECT_TRUE(none.started.empty());
+  ASSERT_EQ(rooted.Summary().unreadable.size(), 1u);
+  EXPECT_TRUE(rooted.Summary().unreadable[0].Skipped());
+}
 
 #ifndef _WIN32  // FIFOs
 TEST(WalkFolderTest, CountsAFifoWithoutWaitingOnIt) {

@@ -250,8 +250,15 @@ std::string AbsolutePath(const std::string& path) {
     if (errno != ERANGE) return path;
     folder.resize(folder.size() * 2);
   }
-  folder.resize(std::char_traits<char>::length(folder.c_str()));
-  return WithTrailingSeparator(std::move(folder)) + path;
+  // Built anew at its exact size: the result is kept per record, and the
+  // working folder's buffer would carry PATH_MAX bytes with each.
+  const std::string_view current(folder.c_str());
+  std::string absolute;
+  absolute.reserve(current.size() + 1 + path.size());
+  absolute += current;
+  if (absolute.empty() || absolute.back() != kPathSeparator) absolute += kPathSeparator;
+  absolute += path;
+  return absolute;
 }
 
 std::pair<std::string_view, std::string_view> SplitLastName(std::string_view path) {
