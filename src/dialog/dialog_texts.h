@@ -54,6 +54,8 @@ inline constexpr std::string_view kTextQuarantineDone = "隔离完成!";
 // While another Drevlin holds the quarantine, and when the wait was stopped.
 inline constexpr std::string_view kTextQuarantineWaiting = "另一个 Drevlin 正在使用隔离区，等待中……（按“停止扫描”可取消）";
 inline constexpr std::string_view kTextQuarantineStopped = "隔离已停止：未移动任何文件。";
+// Nothing could be moved at all; a message says why.
+inline constexpr std::string_view kTextQuarantineFailed = "隔离失败：未移动任何文件。";
 inline constexpr std::string_view kTextPickerTitle = "请选择您要扫描的目录：";
 
 // The short help that F1 shows in both windows; the program has no help file.

@@ -98,7 +98,7 @@ std::vector<FolderId> QuarantineSkipFolders() {
 }
 
 QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop,
-                               const std::function<void()>& waiting) {
+                               const std::function<void()>& waiting, const QuarantineTried& tried) {
   QuarantineRun run;
   run.folder = QuarantineFolder().value_or(std::string());
   auto vault = QuarantineVault::Open(QuarantineVault::Mode::kCreate, {waiting, stop}, &run.refused);
@@ -128,6 +128,7 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
       continue;
     }
     run.moves.push_back(StoreFinding(*vault, finding, scan, journalFailed));
+    if (tried) tried(finding, run.moves.back());
   }
   vault->Flush();
 
