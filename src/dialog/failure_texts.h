@@ -48,10 +48,11 @@ struct FailureLine {
   std::string reason;
 };
 
-// How many failures a box lists: two lines each, so that with its other
-// lines the box stays well within a screen at 150 % scaling however much
-// failed; how many more there were is said after them.
-inline constexpr std::size_t kMaxListedInBox = 10;
+// How many entries a box lists (a failure takes two lines, a note about as
+// many): with its other lines the box stays within a 900-pixel screen at
+// 150 % scaling however much failed; how many more there were is said after
+// them.
+inline constexpr std::size_t kMaxListedInBox = 8;
 
 // The lines of a failure list, each path with its reason indented below it,
 // then how many of `total` were left out ("……另有 N 个"): callers list at

@@ -68,13 +68,13 @@ void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
     return;
   }
   std::string message = FailedMovesMessage(run);
-  // What opening the quarantine settled or found damaged is said too, as
-  // many as a box can hold.
+  // What opening the quarantine settled or found damaged is said too, in
+  // the room the failures left (at least two), so the box fits the screen.
+  const auto failuresListed = std::min<std::size_t>(static_cast<std::size_t>(outcome.failed), kMaxListedInBox);
+  const std::size_t room = std::max<std::size_t>(2, kMaxListedInBox - failuresListed);
   std::vector<std::string> notes;
-  for (std::size_t i = 0; i < run.notes.size() && i < kMaxListedInBox; ++i) notes.push_back(NoteText(run.notes[i]));
-  if (run.notes.size() > kMaxListedInBox) {
-    notes.push_back("……另有 " + std::to_string(run.notes.size() - kMaxListedInBox) + " 条");
-  }
+  for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) notes.push_back(NoteText(run.notes[i]));
+  if (run.notes.size() > room) notes.push_back("……另有 " + std::to_string(run.notes.size() - room) + " 条");
   for (const std::string& note : notes) message += (message.empty() ? "" : "\n\n") + note;
   if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwned);
 }
