@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "cli/error_texts.h"
+#include "cli/quarantine_report.h"
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "dialog/control_ids.h"
@@ -618,6 +619,19 @@ TEST(ScanReportTest, QuarantineEndsWithItsTotals) {
     report.quarantine = c.moves;
     EXPECT_EQ(FormatTable(report), "Scanned 4 files; 0 suspicious.\n" + c.lines);
   }
+
+  // A restore Ctrl-C stopped counts its untried names the same way.
+  RestoreRun restore;
+  restore.interrupted = true;
+  restore.results = {{"a.exe", "/t/a.exe", true, {}},
+                     {"b.exe", "/t/b.exe", false, Error::System(std::make_error_code(std::errc::file_exists))},
+                     {"c.exe", {}, false, Error::Of(ErrorKind::kStopped)},
+                     {"d.exe", {}, false, Error::Of(ErrorKind::kStopped)}};
+  EXPECT_EQ(FormatRestore(restore),
+            "restored: a.exe -> /t/a.exe\n"
+            "NOT restored: b.exe -> /t/b.exe (something is there now and is not overwritten (--restore-to DIR puts "
+            "the file elsewhere))\n"
+            "Restore interrupted: 1 file(s) restored, 1 failed, 2 not tried.\n");
 }
 
 // The failures the windows say in Chinese, the terminal says in English:
