@@ -144,6 +144,30 @@ std::string SystemWords(const std::error_code& error) {
   return words.empty() ? "error " + std::to_string(error.value()) : words;
 }
 
+struct Reason {
+  std::errc code;
+  std::string_view text;
+};
+
+// Where the system's words mislead (a file another program holds open is
+// "Device or resource busy"), our own come first, the system's in brackets.
+// The other system errors already say what happened in English.
+constexpr std::array<Reason, 3> kReasons{{
+    {std::errc::device_or_resource_busy, "the file is in use by another program"},
+    {std::errc::text_file_busy, "the file is in use by another program"},
+    {std::errc::not_a_directory, "not a folder (it is a file)"},
+}};
+
+// A system error in words: ours where the table has them, then the system's.
+std::string SystemReason(const std::error_code& error) {
+  for (const Reason& reason : kReasons) {
+    if (error == reason.code) {
+      return std::string(reason.text) + " (" + SystemWords(error) + ")";
+    }
+  }
+  return SystemWords(error);
+}
+
 }  // namespace
 
 std::string_view ErrorKindText(ErrorKind kind) { return kKindTexts.at(static_cast<std::size_t>(kind)).text; }
@@ -155,7 +179,7 @@ std::string ErrorText(const Error& error, PathsIn paths) {
   const std::string_view wording = ErrorKindText(error.kind);
   std::string text;
   if (error.kind == ErrorKind::kSystem) {
-    text = SystemWords(error.system);
+    text = SystemReason(error.system);
   } else {
     text = FilledWording(wording, 0, {}, path);
     if (error.system) text += " (" + SystemWords(error.system) + ")";

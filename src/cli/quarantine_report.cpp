@@ -7,6 +7,7 @@
 #include "cli/terminal_text.h"
 #include "platform/utf8.h"
 #include "scan/json_fields.h"
+#include "scan/run_outcome.h"
 
 namespace drevlin::cli {
 
@@ -53,13 +54,30 @@ std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson) 
   return out;
 }
 
+std::string QuarantineTotalLine(const std::vector<QuarantineMove>& moves) {
+  const RunOutcome outcome = OutcomeOfMoves(moves);
+  if (outcome.end == RunEnd::kStopped) {
+    return "Quarantine interrupted: " + std::to_string(outcome.done) + " file(s) quarantined, " +
+           std::to_string(outcome.failed) + " failed, " + std::to_string(outcome.notTried) +
+           " not tried (they stay where they are).\n";
+  }
+  std::string line = "Quarantined " + std::to_string(outcome.done) + " file(s)";
+  if (outcome.failed > 0) line += "; " + std::to_string(outcome.failed) + " could not be quarantined";
+  return line + ".\n";
+}
+
 std::string FormatRestore(const RestoreRun& run) {
   std::string out;
   for (const RestoreResult& result : run.results) {
+    if (!result.restored && NotTried(result.error)) continue;
     out += result.restored ? "restored: " + DisplayText(result.stored) + " -> " + DisplayText(result.destination) + "\n"
                            : "NOT restored: " + DisplayText(result.stored) +
                                  (result.destination.empty() ? "" : " -> " + DisplayText(result.destination)) + " (" +
                                  RestoreReason(result.error) + ")\n";
+  }
+  if (const RunOutcome outcome = OutcomeOf(run); outcome.end == RunEnd::kStopped && outcome.notTried > 0) {
+    out += "Restore interrupted: " + std::to_string(outcome.done) + " file(s) restored, " +
+           std::to_string(outcome.failed) + " failed, " + std::to_string(outcome.notTried) + " not tried.\n";
   }
   return out;
 }

@@ -2,7 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "scan/quarantine.h"
 #include "scan/quarantine_restore.h"
 
 namespace drevlin::cli {
@@ -13,7 +15,13 @@ namespace drevlin::cli {
 // are not UTF-8 also carry "<key>_bytes".
 std::string FormatQuarantineList(const QuarantineListing& listing, bool json);
 
-// --restore: one line per name, saying where it went or why it stayed.
+// --restore: one line per name, saying where it went or why it stayed;
+// after a stop, the names it left untried are counted in one line instead.
 std::string FormatRestore(const RestoreRun& run);
+
+// The line that ends --quarantine's report: how many files moved and how
+// many could not be; after Ctrl-C, how many were moved, failed and were not
+// tried. The files not tried are not listed one by one: they failed nothing.
+std::string QuarantineTotalLine(const std::vector<QuarantineMove>& moves);
 
 }  // namespace drevlin::cli

@@ -32,6 +32,7 @@
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
 #include "scan/quarantine_restore.h"
+#include "scan/run_outcome.h"
 #include "scan/scan_log.h"
 #include "scan/scan_session.h"
 
@@ -152,14 +153,9 @@ std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status) {
     status = run.interrupted ? kExitInterrupted : kExitError;
     return {};
   }
-  if (run.interrupted) {
-    Error("quarantine interrupted: the files not yet moved stay where they are");
-    status = kExitInterrupted;
-  }
-  if (const int failed = run.Failed(); failed > 0) {
-    Error(std::to_string(failed) + " file(s) could not be quarantined");
-    if (status != kExitInterrupted) status = kExitError;
-  }
+  // The report's last line counts what moved, failed and was not tried.
+  if (run.interrupted) status = kExitInterrupted;
+  if (run.Failed() > 0 && status != kExitInterrupted) status = kExitError;
   // A file moved without its record is said at once, with where it is now.
   for (const QuarantineMove& move : run.moves) {
     if (!move.notRecorded) continue;
@@ -198,7 +194,8 @@ int Restore(const CliOptions& options, StandardOutput& out) {
     Error(ErrorText(*run.error, run.refused));
     status = kExitError;
   }
-  if (const int failed = run.Failed(); failed > 0) {
+  // Names a stop left untried are counted in the report, not as failures.
+  if (const int failed = OutcomeOf(run).failed; failed > 0) {
     Error(std::to_string(failed) + " file(s) could not be restored");
     status = kExitError;
   }
@@ -360,6 +357,13 @@ int Scan(const CliOptions& options, StandardOutput& out) {
     }
   }
 
+  // A JSON document holds only itself: the quarantine's total goes to the
+  // terminal (the table ends with it).
+  if (report.quarantine && (options.json || options.jsonl)) {
+    std::string total = QuarantineTotalLine(*report.quarantine);
+    total.pop_back();
+    Error(total);
+  }
   if (options.jsonl) {
     out.Print(FormatJsonSummary(report));
   } else if (options.json) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "cli/error_texts.h"
+#include "cli/quarantine_report.h"
 #include "cli/terminal_text.h"
 #include "platform/error_code.h"
 #include "platform/utf8.h"
 #include "rating/rule_table.h"
 #include "scan/json_writer.h"
+#include "scan/run_outcome.h"
 #include "scan/scan_session.h"
 
 namespace drevlin::cli {
@@ -259,10 +261,14 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
   if (report.interrupted) out += "Interrupted: the scan was stopped before it covered the whole folder.\n";
   if (report.quarantine) {
     for (const QuarantineMove& m : *report.quarantine) {
+      // A file Ctrl-C left untried is no failure: the total counts it.
+      if (!m.moved && NotTried(m.error)) continue;
       out += m.moved ? "quarantined: " + DisplayText(m.source) + " -> " + DisplayText(m.destination) +
                            OtherLinksText(m.otherLinks) + "\n"
                      : "NOT quarantined: " + DisplayText(m.source) + " (" + ErrorText(m.error) + ")\n";
+      send(kPiece);
     }
+    out += QuarantineTotalLine(*report.quarantine);
   }
   send(0);
   return written;

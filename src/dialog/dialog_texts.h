@@ -56,6 +56,8 @@ inline constexpr std::string_view kTextQuarantineWaiting = "另一个 Drevlin �
 inline constexpr std::string_view kTextQuarantineStopped = "隔离已停止：未移动任何文件。";
 // A scan of the quarantine folder, or of a folder inside it, is refused.
 inline constexpr std::string_view kTextCannotScanQuarantine = "不能扫描隔离区文件夹；请用 隔离区 查看其中的文件";
+// Nothing could be moved at all; a message says why.
+inline constexpr std::string_view kTextQuarantineFailed = "隔离失败：未移动任何文件。";
 inline constexpr std::string_view kTextPickerTitle = "请选择您要扫描的目录：";
 
 // The short help that F1 shows in both windows; the program has no help file.

@@ -17,17 +17,34 @@ struct Reason {
   std::string_view text;
 };
 
-constexpr std::array<Reason, 10> kReasons{{
+// Every failure users meet gets its own words; what is not here is said as
+// a system error, with the system's words in brackets after it.
+constexpr std::array<Reason, 22> kReasons{{
     {std::errc::permission_denied, "没有权限"},
     {std::errc::operation_not_permitted, "没有权限"},
+    // A sharing or lock violation on Windows, a busy file or a running
+    // program's image on POSIX: another program holds it, which no right
+    // of the user's would change.
+    {std::errc::device_or_resource_busy, "文件正被其他程序使用"},
+    {std::errc::text_file_busy, "文件正被其他程序使用"},
     {std::errc::read_only_file_system, "只读的文件系统"},
     {std::errc::no_space_on_device, "磁盘空间不足"},
+    {std::errc::file_too_large, "文件过大"},
     {std::errc::is_a_directory, "已有同名的目录"},
     {std::errc::no_such_file_or_directory, "文件或目录不存在"},
-    {std::errc::not_a_directory, "目录不存在"},
+    {std::errc::not_a_directory, "不是目录（是文件）"},
     {std::errc::too_many_files_open, "打开的文件过多"},
+    {std::errc::too_many_files_open_in_system, "打开的文件过多"},
     {std::errc::filename_too_long, "路径过长"},
     {std::errc::file_exists, "已有同名的文件"},
+    {std::errc::directory_not_empty, "目录不是空的"},
+    {std::errc::cross_device_link, "不能跨磁盘移动"},
+    {std::errc::too_many_symbolic_link_levels, "符号链接层数过多"},
+    {std::errc::invalid_argument, "名称无效"},
+    {std::errc::io_error, "读写错误（磁盘或网络故障）"},
+    {std::errc::not_enough_memory, "内存不足"},
+    {std::errc::no_such_device, "设备不存在或未就绪"},
+    {std::errc::resource_unavailable_try_again, "资源暂时不可用"},
 }};
 
 struct KindWording {
@@ -143,7 +160,9 @@ std::string ReasonText(const std::error_code& error) {
   if (const Error typed = ErrorOf(error); typed.kind != ErrorKind::kSystem) {
     return std::string(ErrorKindText(typed.kind));
   }
-  return SystemWords(error);
+  // The system's words may be English: they only follow, in brackets.
+  if (error.message().empty()) return "系统错误 " + std::to_string(error.value());
+  return "系统错误 (" + error.message() + ")";
 }
 
 std::string_view ErrorKindText(ErrorKind kind) { return kKindTexts.at(static_cast<std::size_t>(kind)).text; }
@@ -185,6 +204,8 @@ std::string NoteText(const QuarantineNote& note) {
 std::string ScanFailedText(std::string_view folder, const std::error_code& error) {
   return "无法扫描目录:\n" + DisplayText(folder) + "\n\n原因: " + ReasonText(error);
 }
+
+std::string ScanFailedStatus(const std::error_code& error) { return "无法扫描：" + ReasonText(error); }
 
 std::string LogFailedText(std::string_view logPath, const std::error_code& error) {
   return "无法写入扫描日志:\n" + DisplayText(logPath) + "\n\n原因: " + ReasonText(error);

@@ -33,8 +33,10 @@ std::string_view NoteKindText(NoteKind kind);
 // What opening the quarantine found or settled, in a sentence.
 std::string NoteText(const QuarantineNote& note);
 
-// The message shown when the folder to scan could not be opened at all.
+// The message shown when the folder to scan could not be opened at all,
+// and the status line then (no "扫描完成!": nothing was scanned).
 std::string ScanFailedText(std::string_view folder, const std::error_code& error);
+std::string ScanFailedStatus(const std::error_code& error);
 
 // The message shown after a scan whose log could not be written: the log's
 // whole path and the reason.
@@ -46,14 +48,20 @@ struct FailureLine {
   std::string reason;
 };
 
+// How many entries a box lists (a failure takes two lines, a note about as
+// many): with its other lines the box stays within a 900-pixel screen at
+// 150 % scaling however much failed; how many more there were is said after
+// them.
+inline constexpr std::size_t kMaxListedInBox = 8;
+
 // The lines of a failure list, each path with its reason indented below it,
 // then how many of `total` were left out ("……另有 N 个"): callers list at
-// most 20, so a box stays on the screen however much failed.
+// most kMaxListedInBox, so a box stays on the screen however much failed.
 std::string FailureList(const std::vector<FailureLine>& listed, std::size_t total);
 
 // Shown after "扫描完成!" when the walk could not read some files or folders:
 // how many of each (a zero left out), then each path and why.
-std::string IncompleteScanText(const ScanSummary& summary, std::size_t maxListed = 20);
+std::string IncompleteScanText(const ScanSummary& summary, std::size_t maxListed = kMaxListedInBox);
 
 // Shown when a file manager could not be started to show `folder`.
 std::string OpenFolderFailedText(std::string_view folder, std::string_view reason);

@@ -10,25 +10,24 @@
 #include "dialog/dialog_texts.h"
 #include "dialog/failure_texts.h"
 #include "dialog/quarantine_texts.h"
+#include "scan/run_outcome.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
 
 std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed) {
-  const int failed = run.Failed();
+  // Files the user's stop left untried are no failures: the status line
+  // counts them.
+  const int failed = OutcomeOf(run).failed;
   if (failed == 0) return {};
-  std::string text = std::to_string(failed) + " 个文件未能隔离，仍在原处：\n";
-  std::size_t listed = 0;
+  std::vector<FailureLine> listed;
   for (const QuarantineMove& move : run.moves) {
-    if (move.moved) continue;
-    if (listed == maxListed) {
-      text += "\n……另有 " + std::to_string(static_cast<std::size_t>(failed) - listed) + " 个";
-      break;
-    }
-    text += "\n" + DisplayText(move.source) + "\n    " + ErrorText(move.error);
-    ++listed;
+    if (move.moved || NotTried(move.error)) continue;
+    if (listed.size() == maxListed) break;
+    listed.push_back({DisplayText(move.source), ErrorText(move.error)});
   }
-  return text;
+  return std::to_string(failed) + " 个文件未能隔离，仍在原处：\n" +
+         FailureList(listed, static_cast<std::size_t>(failed));
 }
 
 namespace {
@@ -47,11 +46,12 @@ std::vector<std::int32_t> TickedDiscoveries(ScanSession& session) {
 }  // namespace
 
 QuarantineRun RunQuarantine(ScanSession* session, const std::atomic<bool>& stop,
-                            const std::function<void()>& waiting, std::vector<std::int32_t>& moved) {
+                            const std::function<void()>& waiting, std::vector<std::int32_t>& moved,
+                            const QuarantineTried& tried) {
   ScanSession none;
   ScanSession& from = session ? *session : none;
   std::vector<std::int32_t> ticked = TickedDiscoveries(from);
-  QuarantineRun run = QuarantineTicked(from, &stop, waiting);
+  QuarantineRun run = QuarantineTicked(from, &stop, waiting, tried);
   // Moved are the ticked rows that are gone: a row stays whenever its file
   // may still be in its place.
   std::vector<std::int32_t> left = TickedDiscoveries(from);
@@ -63,23 +63,24 @@ QuarantineRun RunQuarantine(ScanSession* session, const std::atomic<bool>& stop,
 }
 
 void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
-  if (run.interrupted && run.moves.empty()) {
-    // Stopped while another Drevlin held the quarantine, or before it began.
-    dialog.SetText(IDC_CURRENT_FILE, kTextQuarantineStopped);
-    return;
-  }
-  if (run.error) {
-    dialog.ShowMessage("无法隔离：" + ErrorText(*run.error, run.refused), MessageStyle::kOwned);
-    return;
-  }
-
+  const RunOutcome outcome = OutcomeOf(run);
   dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run));
+  if (outcome.end == RunEnd::kFailed) {
+    dialog.ShowMessage("无法隔离：" + ErrorText(*outcome.error, run.refused), MessageStyle::kOwned);
+    return;
+  }
   std::string message = FailedMovesMessage(run);
   for (const std::string& more : {NotRecordedMessage(run), OtherLinksMessage(run)}) {
     if (!more.empty()) message += (message.empty() ? "" : "\n\n") + more;
   }
-  // What opening the quarantine settled or found damaged is said too.
-  for (const QuarantineNote& note : run.notes) message += (message.empty() ? "" : "\n\n") + NoteText(note);
+  // What opening the quarantine settled or found damaged is said too, in
+  // the room the failures left (at least two), so the box fits the screen.
+  const auto failuresListed = std::min<std::size_t>(static_cast<std::size_t>(outcome.failed), kMaxListedInBox);
+  const std::size_t room = std::max<std::size_t>(2, kMaxListedInBox - failuresListed);
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) notes.push_back(NoteText(run.notes[i]));
+  if (run.notes.size() > room) notes.push_back("……另有 " + std::to_string(run.notes.size() - room) + " 条");
+  for (const std::string& note : notes) message += (message.empty() ? "" : "\n\n") + note;
   if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwned);
 }
 

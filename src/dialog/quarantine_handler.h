@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "dialog/failure_texts.h"
 #include "scan/quarantine.h"
 
 namespace drevlin {
@@ -18,21 +19,22 @@ class ScanSession;
 // same) into the quarantine folder and removes the rows moved from it.
 // While another Drevlin holds the quarantine, `waiting` is called once and
 // the run waits, until `stop`; nothing moves then. `moved` receives the
-// discovery numbers of the findings moved.
+// discovery numbers of the findings moved; `tried` hears of each file as the
+// run is done with it.
 QuarantineRun RunQuarantine(ScanSession* session, const std::atomic<bool>& stop,
-                            const std::function<void()>& waiting, std::vector<std::int32_t>& moved);
+                            const std::function<void()>& waiting, std::vector<std::int32_t>& moved,
+                            const QuarantineTried& tried = {});
 
-// Shows what a quarantine did, on the window's thread: "隔离完成!" with how
-// many files were moved and how many could not be (or a hint to tick rows
-// first), then a message naming each file that stayed and why. When
-// nothing could be moved at all (no home folder, a quarantine folder that
-// cannot be made, the folder refused) one message says why and the status
-// is left as it is; a wait for another Drevlin that was stopped is said in
-// the status line.
+// Shows how a quarantine ended, on the window's thread: the status line
+// says it (QuarantineStatusText), then one message names each file that
+// failed to move and why (never the files a stop left untried) and what
+// opening the quarantine settled or found. When nothing could be moved at
+// all (no home folder, a quarantine folder that cannot be made, the folder
+// refused) the message says why instead.
 void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run);
 
-// The message listing the files that stayed; empty when none did. Long lists
-// are cut after `maxListed` files, with the number left out.
-std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed = 20);
+// The message listing the files that failed to move; empty when none did.
+// Long lists are cut after `maxListed` files, with the number left out.
+std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed = kMaxListedInBox);
 
 }  // namespace drevlin

@@ -2,21 +2,34 @@
 
 #include "dialog/dialog_texts.h"
 #include "dialog/failure_texts.h"
+#include "platform/display_text.h"
+#include "scan/run_outcome.h"
 
 namespace drevlin {
 
 std::string QuarantineStatusText(const QuarantineRun& run) {
+  const RunOutcome outcome = OutcomeOf(run);
+  if (outcome.end == RunEnd::kFailed) return std::string(kTextQuarantineFailed);
+  if (outcome.end == RunEnd::kStopped) {
+    // Stopped while another Drevlin held the quarantine, or before it began.
+    if (run.moves.empty()) return std::string(kTextQuarantineStopped);
+    std::string status = "隔离已停止：已隔离 " + std::to_string(outcome.done) + " 个";
+    if (outcome.failed > 0) status += "，失败 " + std::to_string(outcome.failed) + " 个";
+    return status + "，未尝试 " + std::to_string(outcome.notTried) + " 个";
+  }
   std::string status(kTextQuarantineDone);
   if (run.moves.empty()) return status + " 没有勾选的文件：请先勾选要隔离的行";
-  const int failed = run.Failed();
-  const int moved = static_cast<int>(run.moves.size()) - failed;
-  status += " 已隔离 " + std::to_string(moved) + " 个文件";
+  status += " 已隔离 " + std::to_string(outcome.done) + " 个文件";
   status += OtherLinksText(run);
-  if (failed > 0) status += "，" + std::to_string(failed) + " 个文件未能隔离";
+  if (outcome.failed > 0) status += "，" + std::to_string(outcome.failed) + " 个文件未能隔离";
   if (const int unrecorded = run.NotRecorded(); unrecorded > 0) {
     status += "，" + std::to_string(unrecorded) + " 个文件未能写入记录";
   }
   return status;
+}
+
+std::string QuarantineProgressText(int tried, int total) {
+  return "正在隔离：" + std::to_string(tried) + "/" + std::to_string(total);
 }
 
 std::string OtherLinksText(const QuarantineRun& run) {
@@ -37,7 +50,7 @@ std::string NotRecordedMessage(const QuarantineRun& run) {
   for (const QuarantineMove& move : run.moves) {
     if (!move.notRecorded) continue;
     if (text.empty()) text = "以下文件已移入隔离区，但未能写入记录：\n";
-    text += "\n" + move.source + "\n    " + ErrorText(*move.notRecorded);
+    text += "\n" + DisplayText(move.source) + "\n    " + ErrorText(*move.notRecorded);
   }
   return text;
 }
@@ -47,7 +60,7 @@ std::string OtherLinksMessage(const QuarantineRun& run) {
   for (const QuarantineMove& move : run.moves) {
     if (!move.moved || move.otherLinks == 0) continue;
     if (text.empty()) text = "以下文件另有硬链接，经由那些链接仍可运行：\n";
-    text += "\n" + move.source + "（另有 " + std::to_string(move.otherLinks) + " 个硬链接）";
+    text += "\n" + DisplayText(move.source) + "（另有 " + std::to_string(move.otherLinks) + " 个硬链接）";
   }
   return text;
 }

@@ -6,12 +6,17 @@
 
 namespace drevlin {
 
-// The status line after Quarantine: "隔离完成!" and what happened, how many
-// files were moved and how many stayed, or, when no row was ticked, a hint
-// to tick rows first.
-// Files with other hard links are said, and files moved whose record could
-// not be written are counted as failures too.
+// The status line after Quarantine, from how the run ended: "隔离完成!" and
+// how many files were moved and how many stayed (or, when no row was
+// ticked, a hint to tick rows first); a run the user stopped says so, with
+// how many were moved, failed and not tried; a run that could not begin says
+// that nothing moved. Files with other hard links are said, and files moved
+// whose record could not be written are counted.
 std::string QuarantineStatusText(const QuarantineRun& run);
+
+// The status line while a quarantine runs: how many of the ticked files it
+// has done with.
+std::string QuarantineProgressText(int tried, int total);
 
 // "（另有 2 个硬链接仍指向此文件）" when files moved keep other hard links;
 // empty when none do.

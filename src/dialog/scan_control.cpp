@@ -11,12 +11,14 @@
 #include "dialog/dialog_texts.h"
 #include "dialog/failure_texts.h"
 #include "dialog/quarantine_handler.h"
+#include "dialog/quarantine_texts.h"
 #include "dialog/scan_worker.h"
 #include "dialog/window_events.h"
 #include "dialog/window_worker.h"
 #include "platform/display_text.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
+#include "scan/run_outcome.h"
 #include "scan/scan_log.h"
 
 namespace drevlin {
@@ -37,6 +39,10 @@ struct ScanControl::State {
   std::uint64_t latestStart = 0;
   // The stop of the latest quarantine pressed.
   std::shared_ptr<std::atomic<bool>> quarantineStop;
+  // The latest Quarantine: only its progress is shown.
+  std::uint64_t latestQuarantine = 0;
+  // Quarantines pressed and not yet ended: the ticks stay frozen meanwhile.
+  int quarantinesPending = 0;
   bool draining = false;
 
   // ---- shared with the worker, under the lock ----
@@ -104,6 +110,7 @@ struct ScanControl::State {
   // On the worker: the quarantine of the rows the window had ticked.
   void RunQuarantineOf(std::uint64_t press, const std::shared_ptr<ScanSession>& of, std::vector<std::int32_t> ticked,
                        const std::shared_ptr<std::atomic<bool>>& stop) {
+    const int total = static_cast<int>(ticked.size());
     QuarantineEnded ended{press, {}, {}};
     if (stop->load()) {
       // Stopped (or the window closed) before it began.
@@ -121,8 +128,19 @@ struct ScanControl::State {
         }
       });
     }
-    ended.run = RunQuarantine(of.get(), *stop, [this] { events.Post(QuarantineWaiting{}); }, ended.moved);
+    int tried = 0;
+    ended.run = RunQuarantine(
+        of.get(), *stop, [this] { events.Post(QuarantineWaiting{}); }, ended.moved,
+        [&](const Finding& finding, const QuarantineMove& move) {
+          events.Post(QuarantineFileTried{press, finding, move.moved, ++tried, total});
+        });
     events.Post(std::move(ended));
+  }
+
+  // One quarantine pressed has ended (or never began): the ticks thaw once
+  // none waits or runs.
+  void QuarantineSettled() {
+    if (--quarantinesPending == 0) shown.FreezeTicks(false);
   }
 
   // ---- what the window does with each event, on its thread ----
@@ -150,9 +168,10 @@ struct ScanControl::State {
     dialog.SetText(IDC_SUSPICIOUS_COUNT, std::to_string(e.suspicious));
   }
   void Apply(const FileRated& e) { dialog.SetText(IDC_SCANNED_COUNT, std::to_string(e.scanned)); }
+  // A folder that could not be scanned at all is no scan done.
   void Apply(const WalkEnded& e) {
     if (e.start == buttonsOwner) ShowIdleButtons(dialog);
-    dialog.SetText(IDC_CURRENT_FILE, kTextScanDone);
+    dialog.SetText(IDC_CURRENT_FILE, e.failed ? ScanFailedStatus(e.failed) : std::string(kTextScanDone));
   }
   // Failures are said out loud once the log is written; the status line
   // keeps the window's own text, and a scan already replaced by a newer one
@@ -160,17 +179,19 @@ struct ScanControl::State {
   void Apply(const ScanEnded& e) {
     if (e.start != latestStart) return;
     const ScanSummary& summary = e.summary;
-    const auto& unreadable = summary.unreadable;
-    if (!unreadable.empty() && unreadable.front().folder && unreadable.front().path == summary.folder) {
-      // The folder itself could not be opened (gone, or no rights): that is
-      // the whole story, the log's failure included.
-      dialog.ShowMessage(ScanFailedText(summary.folder, unreadable.front().error), MessageStyle::kOwnedWarning);
+    if (const RunOutcome outcome = OutcomeOf(summary); outcome.end == RunEnd::kFailed) {
+      // The folder itself could not be opened (gone, a file, or no rights):
+      // that is the whole story, the log's failure included. A file is
+      // named as given, not as a folder.
+      const std::error_code why = outcome.error->system;
+      const bool file = why == std::errc::not_a_directory && !e.given.empty();
+      dialog.ShowMessage(ScanFailedText(file ? e.given : summary.folder, why), MessageStyle::kOwnedWarning);
       return;
     }
     // One box says all, so that two never stack: what could not be read,
     // then the log's failure.
     std::string message;
-    if (!unreadable.empty()) message = IncompleteScanText(summary);
+    if (!summary.unreadable.empty()) message = IncompleteScanText(summary);
     if (summary.logError) {
       if (!message.empty()) message += "\n\n";
       message += LogFailedText(summary.folder + std::string(kScanLogName), summary.logError);
@@ -178,7 +199,15 @@ struct ScanControl::State {
     if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwnedWarning);
   }
   void Apply(const QuarantineWaiting&) { dialog.SetText(IDC_CURRENT_FILE, kTextQuarantineWaiting); }
+  // A file moved leaves the list at once; the status counts the files done.
+  void Apply(const QuarantineFileTried& e) {
+    if (e.moved) {
+      if (const int row = shown.RowOf(e.finding); row >= 0) shown.Remove(row);
+    }
+    if (e.press == latestQuarantine) dialog.SetText(IDC_CURRENT_FILE, QuarantineProgressText(e.tried, e.total));
+  }
   void Apply(const QuarantineEnded& e) {
+    QuarantineSettled();
     if (!e.moved.empty()) {
       std::vector<std::int32_t> moved = e.moved;
       std::sort(moved.begin(), moved.end());
@@ -232,13 +261,30 @@ void ScanControl::OnQuarantine() {
   }
   const std::uint64_t press = s.Press();
   s.buttonsOwner = press;
+  s.latestQuarantine = press;
   auto stop = std::make_shared<std::atomic<bool>>(false);
   s.quarantineStop = stop;
+  // What moves is what is ticked now: the ticks stay so until it has ended.
+  ++s.quarantinesPending;
+  s.shown.FreezeTicks(true);
+  if (!ticked.empty()) s.dialog.SetText(IDC_CURRENT_FILE, QuarantineProgressText(0, static_cast<int>(ticked.size())));
   if (!s.worker.Post([&s, press, of = Session(), ticked = std::move(ticked), stop]() mutable {
         s.RunQuarantineOf(press, of, std::move(ticked), stop);
       })) {
+    s.QuarantineSettled();
     ShowIdleButtons(s.dialog);
   }
+}
+
+void ScanControl::OnFolderChosen(std::string_view folder) {
+  State& s = *state_;
+  const bool another = folder != s.dialog.GetText(IDC_SCAN_PATH);
+  s.dialog.SetText(IDC_SCAN_PATH, folder);
+  // The rows, counts and status belong to the folder scanned before. While
+  // a scan or quarantine runs they are its own, and stay until it ends.
+  if (!another || WorkerRunning()) return;
+  s.shown.Clear();
+  for (const int id : {IDC_SCANNED_COUNT, IDC_SUSPICIOUS_COUNT, IDC_CURRENT_FILE}) s.dialog.SetText(id, "");
 }
 
 void ScanControl::DrainEvents() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "scan/finding_list.h"
 #include "scan/scan_session.h"
@@ -31,8 +32,15 @@ class ScanControl {
   // wait for another Drevlin), without waiting for the worker.
   void OnStopScan();
   // The Quarantine button's handler: moves the files of the ticked rows on
-  // the worker; the buttons show it running until it has ended.
+  // the worker; the buttons show it running until it has ended, and the
+  // ticks stay as they are (Shown().TicksFrozen()) until it has ended too.
   void OnQuarantine();
+
+  // A folder was chosen (选择): it goes into the folder field. Another folder
+  // than the one there clears the list, its counts and the status line,
+  // which belong to the folder before; while a scan or quarantine runs they
+  // stay its own.
+  void OnFolderChosen(std::string_view folder);
 
   // Applies what the worker posted, in order. The window calls it when woken
   // (Dialog::Wake); calling it more often does no harm.

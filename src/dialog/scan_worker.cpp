@@ -10,6 +10,7 @@
 #include "platform/path_separator.h"
 #include "platform/system_directory.h"
 #include "rating/work_buffer.h"
+#include "scan/run_outcome.h"
 #include "scan/scan_observer.h"
 #include "scan/scan_session.h"
 
@@ -33,8 +34,8 @@ namespace {
 // for the window.
 class PostingScanObserver : public ScanObserver {
  public:
-  PostingScanObserver(WindowEventQueue& events, Dialog& dialog, std::uint64_t start)
-      : events_(events), dialog_(dialog), start_(start) {}
+  PostingScanObserver(WindowEventQueue& events, Dialog& dialog, std::uint64_t start, std::string given)
+      : events_(events), dialog_(dialog), start_(start), given_(std::move(given)) {}
 
   void OnFileStarted(std::string_view path) override { events_.Post(FileStarted{std::string(path)}); }
 
@@ -54,18 +55,20 @@ class PostingScanObserver : public ScanObserver {
 
   void OnFolderWalked() override { dialog_.Pace(PaceStep::kAfterEntry); }
 
-  void OnWalkEnded(const ScanSummary&) override {
-    pending_.push_back(WalkEnded{start_});
+  void OnWalkEnded(const ScanSummary& summary) override {
+    const RunOutcome outcome = OutcomeOf(summary);
+    pending_.push_back(WalkEnded{start_, outcome.error ? outcome.error->system : std::error_code()});
     events_.Post(std::move(pending_));
     pending_.clear();
   }
 
-  void OnScanEnded(const ScanSummary& summary) override { events_.Post(ScanEnded{start_, summary}); }
+  void OnScanEnded(const ScanSummary& summary) override { events_.Post(ScanEnded{start_, summary, given_}); }
 
  private:
   WindowEventQueue& events_;
   Dialog& dialog_;
   const std::uint64_t start_;
+  const std::string given_;
   std::vector<WindowEvent> pending_;
 };
 
@@ -90,9 +93,8 @@ void ScanWorkerProc(ScanSession& session, std::string folderText, std::uint64_t 
     }
     folderPath = std::move(*system);
   }
+  PostingScanObserver observer(events, dialog, start, folderPath);
   folderPath = WithTrailingSeparator(std::move(folderPath));
-
-  PostingScanObserver observer(events, dialog, start);
   session.Run(std::move(folderPath), *buffer, observer);
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
@@ -46,13 +47,25 @@ struct FileRated {
 };
 struct WalkEnded {
   std::uint64_t start = 0;
+  // Why the folder itself could not be scanned; no error when it was.
+  std::error_code failed;
 };
 struct ScanEnded {
   std::uint64_t start = 0;
   ScanSummary summary;
+  std::string given;  // the folder as the user gave it
 };
 // The quarantine waits for another Drevlin that holds it.
 struct QuarantineWaiting {};
+// The quarantine of press `press` is done with one more of its `total`
+// files: `tried` so far; the finding's row goes when `moved`.
+struct QuarantineFileTried {
+  std::uint64_t press = 0;
+  Finding finding;
+  bool moved = false;
+  int tried = 0;
+  int total = 0;
+};
 struct QuarantineEnded {
   std::uint64_t press = 0;
   QuarantineRun run;
@@ -60,8 +73,9 @@ struct QuarantineEnded {
   std::vector<std::int32_t> moved;
 };
 
-using WindowEvent = std::variant<ScanBegun, ScanNotBegun, ScanHasNoFolder, ScanRefused, FileStarted, FindingAdded, FileRated,
-                                 WalkEnded, ScanEnded, QuarantineWaiting, QuarantineEnded>;
+using WindowEvent = std::variant<ScanBegun, ScanNotBegun, ScanHasNoFolder, ScanRefused, FileStarted, FindingAdded,
+                                 FileRated, WalkEnded, ScanEnded, QuarantineWaiting, QuarantineFileTried,
+                                 QuarantineEnded>;
 
 // The events on their way from the worker to the window: the worker posts
 // and returns at once; the window takes them all on its own thread. The

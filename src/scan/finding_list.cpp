@@ -113,8 +113,20 @@ bool FindingList::Remove(int row) {
   return true;
 }
 
+int FindingList::RowOf(const Finding& finding) const {
+  // The finding ties with itself, so it stands just before its insertion row.
+  const int row = InsertionRow(finding) - 1;
+  return Valid(row) && At(row).discovery == finding.discovery ? row : -1;
+}
+
+void FindingList::FreezeTicks(bool frozen) {
+  if (ticksFrozen_ == frozen) return;
+  ticksFrozen_ = frozen;
+  if (observer_) observer_->TicksFrozenChanged();
+}
+
 void FindingList::SetTicked(int row, bool ticked) {
-  if (!Valid(row)) return;
+  if (!Valid(row) || ticksFrozen_) return;
   const Place place = Locate(row);
   chunks_[place.chunk][place.offset]->ticked = ticked;
   if (observer_) observer_->RowChanged(row);

@@ -21,6 +21,8 @@ class FindingListObserver {
   virtual void BeginRemove(int /*row*/) {}
   virtual void EndRemove() {}
   virtual void RowChanged(int /*row*/) {}
+  // The ticks were frozen or thawed: check boxes are drawn enabled or not.
+  virtual void TicksFrozenChanged() {}
 };
 
 // -1 when `a` has the greater percentage (it goes first), +1 when the
@@ -55,8 +57,17 @@ class FindingList {
   // until that row is removed or the list cleared.
   const Finding& At(int row) const;
 
+  // The row of `finding` (found by its percentage and discovery number),
+  // or -1 when it is not listed.
+  int RowOf(const Finding& finding) const;
+
   bool IsTicked(int row) const { return Valid(row) && RowAt(row).ticked; }
+  // Changes nothing while the ticks are frozen.
   void SetTicked(int row, bool ticked);
+  // While a quarantine waits or runs the ticks stay as they were when it was
+  // pressed, so that what is shown ticked is what moves.
+  void FreezeTicks(bool frozen);
+  bool TicksFrozen() const { return ticksFrozen_; }
 
  private:
   struct Row {
@@ -88,6 +99,7 @@ class FindingList {
   std::vector<int> starts_;
   int count_ = 0;
   Compare compare_;
+  bool ticksFrozen_ = false;
   FindingListObserver* observer_ = nullptr;
 };
 

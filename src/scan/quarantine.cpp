@@ -160,7 +160,7 @@ std::vector<FolderId> QuarantineSkipFolders() {
 }
 
 QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop,
-                               const std::function<void()>& waiting) {
+                               const std::function<void()>& waiting, const QuarantineTried& tried) {
   QuarantineRun run;
   run.folder = QuarantineFolder().value_or(std::string());
   auto vault = QuarantineVault::Open(QuarantineVault::Mode::kCreate, {waiting, stop}, &run.refused);
@@ -191,6 +191,7 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
       continue;
     }
     run.moves.push_back(StoreFinding(*vault, finding, scan, movedElsewhere, journalFailed));
+    if (tried) tried(finding, run.moves.back());
   }
   // The last records reach the disk; should they not, the last file moved
   // is said as not recorded (its intent is on the disk for the next run).

@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/folder.h"
+#include "scan/finding.h"
 #include "scan/quarantine_note.h"
 #include "scan/quarantine_vault.h"
 
@@ -58,9 +59,12 @@ struct QuarantineRun {
 // quarantine, is said to be moved meanwhile. When `stop` becomes true
 // the file in hand is finished and the rest stay, each with that reason.
 // While another program uses the quarantine folder, `waiting` is called
-// once and the run waits for it, until `stop`; nothing moves then.
+// once and the run waits for it, until `stop`; nothing moves then. `tried`
+// is told of each file as it is done with (moved or not), so that a front
+// end can show how far the run is.
+using QuarantineTried = std::function<void(const Finding& finding, const QuarantineMove& move)>;
 QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop = nullptr,
-                               const std::function<void()>& waiting = {});
+                               const std::function<void()>& waiting = {}, const QuarantineTried& tried = {});
 
 // The quarantine folder's identity, for ScanOptions::skipFolders; empty when
 // it does not exist (yet).

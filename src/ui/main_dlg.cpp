@@ -268,7 +268,7 @@ void CMainDlg::OnStopScan() { scan_.OnStopScan(); }
 void CMainDlg::OnChooseFolder() {
   picker_->SetStartFolder(GetText(IDC_SCAN_PATH));
   if (!picker_->Browse(this, FromBytes(kTextPickerTitle))) return;
-  SetText(IDC_SCAN_PATH, picker_->ChosenPath());
+  scan_.OnFolderChosen(picker_->ChosenPath());
 }
 
 void CMainDlg::OnQuarantine() { scan_.OnQuarantine(); }
@@ -397,8 +397,10 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
   for (int row = 0; row < count; ++row) all[static_cast<std::size_t>(row)] = row;
   QAction* tickAll = menu->addAction(FromBytes(kTextTickAll));
   QAction* tickNone = menu->addAction(FromBytes(kTextUntickAll));
-  tickAll->setEnabled(count > 0);
-  tickNone->setEnabled(count > 0);
+  // While a quarantine waits or runs the ticks are its own.
+  const bool canTick = count > 0 && !shown.TicksFrozen();
+  tickAll->setEnabled(canTick);
+  tickNone->setEnabled(canTick);
   connect(tickAll, &QAction::triggered, this, [this, all] { SetTicked(all, true); });
   connect(tickNone, &QAction::triggered, this, [this, all] { SetTicked(all, false); });
   menu->addSeparator();

@@ -58,7 +58,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
 
 bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (!index.isValid() || index.column() != kColumnPath || role != Qt::CheckStateRole) return false;
-  if (!list_ || !list_->Valid(index.row())) return false;
+  if (!list_ || !list_->Valid(index.row()) || list_->TicksFrozen()) return false;
   // RowChanged tells the view.
   list_->SetTicked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
   return true;
@@ -67,7 +67,8 @@ bool ResultModel::setData(const QModelIndex& index, const QVariant& value, int r
 Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-  if (index.column() == kColumnPath) flags |= Qt::ItemIsUserCheckable;
+  // While a quarantine waits or runs the check boxes show its ticks and take no clicks.
+  if (index.column() == kColumnPath && !(list_ && list_->TicksFrozen())) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }
 
@@ -86,5 +87,9 @@ void ResultModel::BeginRemove(int row) { beginRemoveRows({}, row, row); }
 void ResultModel::EndRemove() { endRemoveRows(); }
 
 void ResultModel::RowChanged(int row) { emit dataChanged(index(row, 0), index(row, kColumnCount - 1)); }
+
+void ResultModel::TicksFrozenChanged() {
+  if (rowCount() > 0) emit dataChanged(index(0, kColumnPath), index(rowCount() - 1, kColumnPath), {Qt::CheckStateRole});
+}
 
 }  // namespace drevlin

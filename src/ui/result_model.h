@@ -35,6 +35,7 @@ class ResultModel : public QAbstractTableModel, private FindingListObserver {
   void BeginRemove(int row) override;
   void EndRemove() override;
   void RowChanged(int row) override;
+  void TicksFrozenChanged() override;
 
   FindingList* list_ = nullptr;
 };

@@ -14,7 +14,7 @@ void Append(HMENU menu, UINT command, std::string_view text, bool enabled) {
 
 }  // namespace
 
-ListMenu BuildListMenu(std::vector<std::string> paths, bool listHasRows) {
+ListMenu BuildListMenu(std::vector<std::string> paths, bool canTick) {
   ListMenu built{UniqueMenu(::CreatePopupMenu()), std::move(paths)};
   HMENU menu = built.menu.Get();
   if (menu == nullptr) return built;
@@ -22,8 +22,8 @@ ListMenu BuildListMenu(std::vector<std::string> paths, bool listHasRows) {
   Append(menu, kCmdOpenFolder, kTextOpenFolder, havePaths);
   Append(menu, kCmdCopyPaths, kTextCopyPaths, havePaths);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  Append(menu, kCmdTickAll, kTextTickAll, listHasRows);
-  Append(menu, kCmdUntickAll, kTextUntickAll, listHasRows);
+  Append(menu, kCmdTickAll, kTextTickAll, canTick);
+  Append(menu, kCmdUntickAll, kTextUntickAll, canTick);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   Append(menu, kCmdQuarantineView, kTextQuarantineMenu, true);
   return built;

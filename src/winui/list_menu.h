@@ -52,9 +52,9 @@ struct ListMenu {
 };
 
 // 打开所在文件夹 and 复制路径 (greyed when `paths` is empty), a separator,
-// 全部勾选 and 全部取消 (greyed when the list has no rows), a separator and
-// 隔离区... (always there).
-ListMenu BuildListMenu(std::vector<std::string> paths, bool listHasRows);
+// 全部勾选 and 全部取消 (greyed unless `canTick`: the list has rows and no
+// quarantine waits or runs), a separator and 隔离区... (always there).
+ListMenu BuildListMenu(std::vector<std::string> paths, bool canTick);
 
 // The paths one per line, with the "\r\n" Windows programs expect.
 std::wstring PathLines(const std::vector<std::string>& paths);

@@ -226,7 +226,7 @@ void MainDlg::OnStartScan() { scan_.OnStartScan(); }
 
 void MainDlg::OnChooseFolder() {
   auto chosen = ChooseFolder(window_.load(), kTextPickerTitle, GetText(IDC_SCAN_PATH));
-  if (chosen) SetText(IDC_SCAN_PATH, *chosen);
+  if (chosen) scan_.OnFolderChosen(*chosen);
 }
 
 void MainDlg::OnQuarantine() { scan_.OnQuarantine(); }
@@ -249,7 +249,8 @@ ListMenu MainDlg::ListContextMenu(int rowUnderPointer) {
   if (rowUnderPointer >= 0 && std::find(rows.begin(), rows.end(), rowUnderPointer) == rows.end()) {
     rows = {rowUnderPointer};
   }
-  return BuildListMenu(list_.PathsOf(rows), list_.Count() > 0);
+  // While a quarantine waits or runs the ticks are its own.
+  return BuildListMenu(list_.PathsOf(rows), list_.Count() > 0 && !scan_.Shown().TicksFrozen());
 }
 
 void MainDlg::OnListMenuCommand(const ListMenu& menu, UINT command) {

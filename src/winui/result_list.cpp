@@ -306,6 +306,8 @@ bool ResultList::OnNotify(const NMHDR& header, LRESULT& result) {
         const bool ticked = (change.uNewState & LVIS_STATEIMAGEMASK) == kTicked;
         syncing_ = true;
         findings_->SetTicked(change.iItem, ticked);
+        // Frozen while a quarantine waits or runs: the box shows the tick kept.
+        if (findings_->IsTicked(change.iItem) != ticked) ShowTick(change.iItem);
         syncing_ = false;
       }
       result = 0;

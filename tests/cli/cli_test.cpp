@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "cli/error_texts.h"
+#include "cli/quarantine_report.h"
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "dialog/control_ids.h"
@@ -623,6 +624,50 @@ TEST(ErrorTextsTest, EveryErrorAndNoteKindIsWordedInEnglish) {
   }
   EXPECT_EQ(ErrorText(Error::System(std::make_error_code(std::errc::permission_denied), Operation::kOpen, "/x")),
             "cannot open /x: Permission denied");
+  // A file another program holds is said as in use, not as a busy device.
+  const std::error_code busy = std::make_error_code(std::errc::device_or_resource_busy);
+  EXPECT_EQ(ErrorText(Error::System(busy, Operation::kMove, "/x")),
+            "cannot move /x: the file is in use by another program (" + busy.message() + ")");
+}
+
+// The quarantine's part of the report: each file moved or failed, then one
+// line of totals; files Ctrl-C left untried are only counted.
+TEST(ScanReportTest, QuarantineEndsWithItsTotals) {
+  const QuarantineMove moved{"/t/a.exe", "/q/a.exe", true, {}};
+  const QuarantineMove failed{"/t/b.exe", {}, false, Error::Of(ErrorKind::kNotRegularFile)};
+  const QuarantineMove untried{"/t/c.exe", {}, false, Error::Of(ErrorKind::kStopped)};
+  const std::string movedLine = "quarantined: /t/a.exe -> /q/a.exe\n";
+  const std::string failedLine = "NOT quarantined: /t/b.exe (it is no longer a regular file)\n";
+  const struct {
+    std::vector<QuarantineMove> moves;
+    std::string lines;
+  } cases[] = {
+      {{}, "Quarantined 0 file(s).\n"},
+      {{moved, moved}, movedLine + movedLine + "Quarantined 2 file(s).\n"},
+      {{moved, failed}, movedLine + failedLine + "Quarantined 1 file(s); 1 could not be quarantined.\n"},
+      {{moved, failed, untried, untried},
+       movedLine + failedLine +
+           "Quarantine interrupted: 1 file(s) quarantined, 1 failed, 2 not tried (they stay where they are).\n"},
+  };
+  for (const auto& c : cases) {
+    ScanReport report;
+    report.scanned = 4;
+    report.quarantine = c.moves;
+    EXPECT_EQ(FormatTable(report), "Scanned 4 files; 0 suspicious.\n" + c.lines);
+  }
+
+  // A restore Ctrl-C stopped counts its untried names the same way.
+  RestoreRun restore;
+  restore.interrupted = true;
+  restore.results = {{"a.exe", "/t/a.exe", true, {}},
+                     {"b.exe", "/t/b.exe", false, Error::System(std::make_error_code(std::errc::file_exists))},
+                     {"c.exe", {}, false, Error::Of(ErrorKind::kStopped)},
+                     {"d.exe", {}, false, Error::Of(ErrorKind::kStopped)}};
+  EXPECT_EQ(FormatRestore(restore),
+            "restored: a.exe -> /t/a.exe\n"
+            "NOT restored: b.exe -> /t/b.exe (something is there now and is not overwritten (--restore-to DIR puts "
+            "the file elsewhere))\n"
+            "Restore interrupted: 1 file(s) restored, 1 failed, 2 not tried.\n");
 }
 
 // The failures the windows say in Chinese, the terminal says in English:
@@ -772,6 +817,12 @@ TEST(DrevlinScanTest, InterruptDuringQuarantineLeavesEveryFileInOnePlace) {
   EXPECT_EQ(atSource + inVault, static_cast<std::size_t>(kFiles));
   const std::string out = Slurp(capture.Path() / "out");
   EXPECT_NE(out.find("Scanned"), std::string::npos) << "what was found and moved is printed";
+  // Untried files are counted, not listed; the counts are what happened.
+  EXPECT_EQ(out.find("NOT quarantined"), std::string::npos) << out;
+  const std::string interrupted = "Quarantine interrupted: " + std::to_string(inVault) + " file(s) quarantined, 0 failed, " +
+                                  std::to_string(atSource) + " not tried (they stay where they are).\n";
+  const std::string whole = "Quarantined " + std::to_string(inVault) + " file(s).\n";
+  EXPECT_TRUE(out.ends_with(atSource > 0 ? interrupted : whole)) << out.substr(out.size() - std::min<std::size_t>(out.size(), 300));
 }
 
 // Starts drevlin-scan with `args` and HOME at `home`, its output thrown

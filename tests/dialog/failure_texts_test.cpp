@@ -43,12 +43,13 @@ TEST(IncompleteScanTextTest, CountsAsASentenceThenEachPathAndWhy) {
   EXPECT_NE(text.find("\n/t/d0/\n    打开的文件过多 ("), std::string::npos) << text;
 }
 
-TEST(IncompleteScanTextTest, ListsTwentyThenCountsTheRest) {
+// A box holds a screenful: eight entries (two lines each), then the count left.
+TEST(IncompleteScanTextTest, ListsEightThenCountsTheRest) {
   const std::string text = IncompleteScanText(WithUnreadable(23, 2));
-  EXPECT_NE(text.find("/t/f19\n"), std::string::npos);
-  EXPECT_EQ(text.find("/t/f20"), std::string::npos);
+  EXPECT_NE(text.find("/t/f7\n"), std::string::npos);
+  EXPECT_EQ(text.find("/t/f8"), std::string::npos);
   EXPECT_EQ(text.find("/t/d0"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("\n……另有 5 个")) << text;
+  EXPECT_TRUE(text.ends_with("\n……另有 17 个")) << text;
 }
 
 // Two English words in a row: the start of a sentence the window must not show.
@@ -111,7 +112,7 @@ TEST(FailureTextsTest, SystemErrorsKeepTheSystemsWordsAndNeverGoBlank) {
     std::string message(int) const override { return {}; }
   };
   static const Silent silent;
-  EXPECT_EQ(ErrorText(Error::System(std::error_code(42, silent))), "错误 42");
+  EXPECT_EQ(ErrorText(Error::System(std::error_code(42, silent))), "系统错误 42");
 }
 
 }  // namespace

@@ -58,20 +58,30 @@ TEST(FindingTextsTest, TooltipSaysOnHowManySectionsAFoldedHitFired) {
 namespace drevlin {
 namespace {
 
+// Each failure users meet has its own Chinese words, the system's (English)
+// words only in brackets after them: a file another program holds is in
+// use, not a matter of rights; a file given as a folder is no folder.
 TEST(FailureTextsTest, ReasonsUsersMeetAreSaidInChineseWithTheSystemsWords) {
   const std::pair<std::errc, std::string_view> cases[] = {
       {std::errc::permission_denied, "没有权限"},
       {std::errc::read_only_file_system, "只读的文件系统"},
       {std::errc::no_space_on_device, "磁盘空间不足"},
       {std::errc::is_a_directory, "已有同名的目录"},
+      {std::errc::device_or_resource_busy, "文件正被其他程序使用"},
+      {std::errc::text_file_busy, "文件正被其他程序使用"},
+      {std::errc::not_a_directory, "不是目录（是文件）"},
+      {std::errc::no_such_file_or_directory, "文件或目录不存在"},
+      {std::errc::filename_too_long, "路径过长"},
+      {std::errc::io_error, "读写错误（磁盘或网络故障）"},
+      {std::errc::protocol_error, "系统错误"},  // any other: still Chinese first
   };
   for (const auto& [code, chinese] : cases) {
     const std::error_code error = std::make_error_code(code);
     EXPECT_EQ(ReasonText(error), std::string(chinese) + " (" + error.message() + ")");
   }
-  const std::error_code other = std::make_error_code(std::errc::io_error);
-  EXPECT_EQ(ReasonText(other), other.message());
-  EXPECT_EQ(LogFailedText("/scan/tolbrin.log", other), "无法写入扫描日志:\n/scan/tolbrin.log\n\n原因: " + other.message());
+  const std::error_code busy = std::make_error_code(std::errc::device_or_resource_busy);
+  EXPECT_EQ(LogFailedText("/scan/tolbrin.log", busy),
+            "无法写入扫描日志:\n/scan/tolbrin.log\n\n原因: 文件正被其他程序使用 (" + busy.message() + ")");
 }
 
 }  // namespace

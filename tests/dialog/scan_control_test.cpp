@@ -18,6 +18,7 @@
 #include "dialog/recording_dialog.h"
 #include "dialog/scan_worker.h"
 #include "platform/folder.h"
+#include "platform/path_separator.h"
 #include "scan/scan_session.h"
 #include "support/as_ordinary_user.h"
 #include "support/log_bytes.h"
@@ -193,12 +194,40 @@ TEST_F(QuarantineOnTheWorkerTest, WaitsForAnotherHolderThenMoves) {
   EXPECT_TRUE(dialog_.Messages().empty());
 }
 
+// What moves is what was ticked when Quarantine was pressed: while it waits
+// the ticks take no change, from a click or from the menu's 全部取消, and
+// they thaw when it ends. The status counts the files as they go.
+TEST_F(QuarantineOnTheWorkerTest, TicksAreFrozenWhileItWaits) {
+  const std::string path = QuarantineWhileHeld();
+  const std::string other = control_.Shown().At(1).path;
+  EXPECT_TRUE(control_.Shown().TicksFrozen());
+  for (int r = 0; r < 2; ++r) control_.Shown().SetTicked(r, false);  // 全部取消
+  control_.Shown().SetTicked(1, true);
+  EXPECT_TRUE(control_.Shown().IsTicked(0));
+  EXPECT_FALSE(control_.Shown().IsTicked(1));
+
+  holder_.reset();
+  control_.WaitForWorker();
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::exists(other));
+  ASSERT_EQ(RowCount(control_), 1);
+  EXPECT_EQ(control_.Shown().At(0).path, other);
+  const auto shown = dialog_.Shown();
+  const std::vector<std::string> last(shown.end() - 4, shown.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"正在隔离：0/1", std::string(kTextQuarantineWaiting), "正在隔离：1/1",
+                                            std::string(kTextQuarantineDone) + " 已隔离 1 个文件"}));
+  EXPECT_FALSE(control_.Shown().TicksFrozen());
+  control_.Shown().SetTicked(0, true);
+  EXPECT_TRUE(control_.Shown().IsTicked(0));
+}
+
 TEST_F(QuarantineOnTheWorkerTest, StopEndsTheWaitWithNothingMoved) {
   const std::string path = QuarantineWhileHeld();
   control_.OnStopScan();
   control_.WaitForWorker();
   EXPECT_TRUE(fs::exists(path));
   EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineStopped);
+  EXPECT_FALSE(control_.Shown().TicksFrozen());
   EXPECT_EQ(RowCount(control_), 2);
   EXPECT_EQ(control_.Session()->Findings().Count(), 2);
   EXPECT_EQ(ButtonsOf(dialog_), kIdle);
@@ -239,20 +268,63 @@ TEST(ScanControlTest, AnIncompleteScanSaysSoAfterTheDoneText) {
   };
   testing::ExpectAsOrdinaryUser(incomplete);
   fs::permissions(tmp.Path() / "locked", fs::perms(0755));
+}
+#endif
 
-  // A folder that vanished before Start: one message names it and says why.
+// A folder that cannot be scanned at all (gone before Start, or a file given
+// in its place) is no scan done: the status says why, never "扫描完成!", and
+// one message names it (a file as given) and says why.
+TEST(ScanControlTest, AFolderThatCannotBeScannedIsNotSaidAsDone) {
+  TempFolder tmp;
   const std::string gone = (tmp.Path() / "gone").string();
-  dialog.SetText(IDC_SCAN_PATH, gone);
+  const std::string file = tmp.Write("some.exe", PeImageBuilder::Typical().Build()).string();
+  const struct {
+    std::string given;
+    std::string shownPath;
+    std::errc why;
+    std::string reason;
+  } cases[] = {
+      {gone, gone + std::string(1, kPathSeparator), std::errc::no_such_file_or_directory, "文件或目录不存在"},
+      {file, file, std::errc::not_a_directory, "不是目录（是文件）"},
+  };
+  for (const auto& c : cases) {
+    RecordingDialog dialog;
+    dialog.SetText(IDC_SCAN_PATH, c.given);
+    ScanControl control(dialog);
+    control.OnStartScan();
+    control.WaitForWorker();
+    const auto shown = dialog.Shown();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(kTextScanDone)), 0) << c.given;
+    const std::string status = dialog.GetText(IDC_CURRENT_FILE);
+    EXPECT_EQ(status, ScanFailedStatus(std::make_error_code(c.why))) << c.given;
+    EXPECT_TRUE(status.starts_with("无法扫描：" + c.reason)) << status;
+    EXPECT_EQ(ButtonsOf(dialog), kIdle);
+    const auto messages = dialog.Messages();
+    ASSERT_EQ(messages.size(), 1u) << c.given;
+    EXPECT_EQ(messages[0].text, ScanFailedText(c.shownPath, std::make_error_code(c.why)));
+    EXPECT_EQ(messages[0].style, MessageStyle::kOwnedWarning);
+  }
+}
+
+// Another folder chosen: the rows, counts and status of the last one go (the
+// rows are that folder's); the same folder chosen again keeps them.
+TEST(ScanControlTest, ChoosingAnotherFolderClearsTheList) {
+  TempFolder tmp, other;
+  FillWithExes(tmp, 2);
+  RecordingDialog dialog;
+  dialog.SetText(IDC_SCAN_PATH, tmp.Slash());
   ScanControl control(dialog);
   control.OnStartScan();
   control.WaitForWorker();
-  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
-  ASSERT_EQ(dialog.Messages().size(), 1u);
-  EXPECT_EQ(dialog.Messages()[0].text, ScanFailedText(gone + "/", std::make_error_code(std::errc::no_such_file_or_directory)));
-  EXPECT_NE(dialog.Messages()[0].text.find("目录不存在"), std::string::npos);
-  EXPECT_EQ(dialog.Messages()[0].style, MessageStyle::kOwnedWarning);
+  control.OnFolderChosen(tmp.Slash());
+  EXPECT_EQ(RowCount(control), 2);
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+
+  control.OnFolderChosen(other.Slash());
+  EXPECT_EQ(dialog.GetText(IDC_SCAN_PATH), other.Slash());
+  EXPECT_EQ(RowCount(control), 0);
+  for (const int id : {IDC_SCANNED_COUNT, IDC_SUSPICIOUS_COUNT, IDC_CURRENT_FILE}) EXPECT_EQ(dialog.GetText(id), "") << id;
 }
-#endif
 
 #ifndef _WIN32  // the quarantine folder placed through HOME
 // The quarantine folder, or a folder inside it, is refused in a box before

@@ -35,6 +35,7 @@
 #include "dialog/dialog_texts.h"
 #include "dialog/finding_texts.h"
 #include "dialog/held_work.h"
+#include "dialog/quarantine_handler.h"
 #include "platform/folder.h"
 #include "platform/gbk_text.h"
 #include "qtest_main.h"
@@ -359,6 +360,10 @@ class MainDlgTest : public QObject {
     dialog.repaint();
     QVERIFY(dialog.WorkerRunning());
     QVERIFY(fs::exists(path));
+    // The ticks are the quarantine's until it ends.
+    QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable));
+    QVERIFY(!model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
 
     QElapsedTimer ended;
     ended.start();
@@ -386,7 +391,28 @@ class MainDlgTest : public QObject {
         break;
     }
     if (how != 0) QVERIFY(fs::exists(path));
+    if (how != 2) QVERIFY(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
     QVERIFY(catcher.Messages().empty());
+  }
+
+  // However much failed, the box stays within the screen: its list is cut.
+  void aLongFailureListFitsTheScreen() {
+    CMainDlg dialog;
+    MessageCatcher catcher;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QuarantineRun run;
+    for (int i = 0; i < 300; ++i) {
+      run.moves.push_back({"/home/user/下载/一个很长的文件夹名/file" + std::to_string(i) + ".exe", {}, false,
+                           Error::Of(ErrorKind::kNotTheRatedFile)});
+    }
+    for (int i = 0; i < 40; ++i) {
+      run.notes.push_back({NoteKind::kLineNotAnEntry, i + 1, {}, "/home/user/Virus-Quarantine/manifest.jsonl", {}});
+    }
+    ShowQuarantineRun(dialog, run);
+    QCOMPARE(catcher.Messages().size(), std::size_t{1});
+    const auto& box = catcher.Messages()[0];
+    QVERIFY2(box.height <= box.screenHeight, qPrintable(QStringLiteral("%1 > %2").arg(box.height).arg(box.screenHeight)));
   }
 
   // Every box the window shows is owned by it and closes with Esc, Enter and

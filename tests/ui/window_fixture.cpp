@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
 #include "support/pe_image_builder.h"
@@ -34,7 +35,8 @@ void MessageCatcher::Poll() {
     for (const auto& handled : handled_) known = known || handled == box;
     if (known) continue;
     handled_.emplace_back(box);
-    seen_.push_back({box->text(), box->windowTitle(), box->icon(), box->parentWidget(), box->isModal()});
+    seen_.push_back({box->text(), box->windowTitle(), box->icon(), box->parentWidget(), box->isModal(),
+                     box->frameGeometry().height(), box->screen()->availableGeometry().height()});
     box->accept();
   }
 }

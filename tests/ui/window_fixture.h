@@ -51,6 +51,8 @@ class MessageCatcher : public QObject {
     QMessageBox::Icon icon;
     QWidget* parent;
     bool modal;
+    int height;        // the box's frame, as shown
+    int screenHeight;  // the work area of the screen it is on
   };
 
   MessageCatcher();

@@ -8,6 +8,9 @@
 
 #include <string>
 
+// <windows.h> renames ReplaceFile to its wide form; Folder's is not that.
+#undef ReplaceFile
+
 #include "platform/checked_move.h"
 #include "platform/error_code.h"
 #include "platform/folder.h"
@@ -153,6 +156,23 @@ TEST_F(FolderWin32Test, APlaceholderIsNotRead) {
   EXPECT_FALSE(ReadOnlyFile::Open(path, &why));
   EXPECT_EQ(why.error, ErrorKind::kDataNotOnDisk);
   EXPECT_FALSE(why.notAFile);
+}
+
+// A file another program holds open (a log open in an editor) cannot be
+// replaced: that is said as the file in use, never as a lack of rights.
+TEST_F(FolderWin32Test, AFileHeldOpenIsInUseNotDenied) {
+  const std::string log = folder.Write("tolbrin.log", "old");
+  const HANDLE held = ::CreateFileW(win32::LongPath(log).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto open = Folder::Open(folder.Path());
+  ASSERT_TRUE(open);
+  const std::uint8_t bytes[] = {'n', 'e', 'w'};
+  const Status replaced = open->ReplaceFile("tolbrin.log", bytes, 0644);
+  ::CloseHandle(held);
+  ASSERT_FALSE(replaced);
+  EXPECT_TRUE(replaced.error().Is(std::errc::device_or_resource_busy)) << replaced.error().system.message();
+  EXPECT_TRUE(open->ReplaceFile("tolbrin.log", bytes, 0644)) << "free again once closed";
 }
 
 }  // namespace

@@ -673,6 +673,38 @@ TEST(WinDialog, QuarantineViewWaitsForAnotherDrevlin) {
   EXPECT_TRUE(WaitUntilGone(view));
 }
 
+// While a quarantine waits for another Drevlin, a click on a check box
+// changes nothing (the box shows the tick kept): what moves is what was
+// ticked when Quarantine was pressed.
+TEST(WinDialog, TicksAreFrozenWhileAQuarantineWaits) {
+  WinTempFolder folder;
+  BuildTree(folder, 0);
+  DialogThread ui;
+  ASSERT_TRUE(Scan(ui, folder));
+  const HWND list = ui.Control(IDC_RESULT_LIST);
+  const std::wstring ticked = ui.Cell(0, kColumnPath), unticked = ui.Cell(1, kColumnPath);
+  ui.Click(IDC_BTN_QUARANTINE);  // nothing ticked: makes the folder
+  ASSERT_TRUE(ui.WaitForWorker());
+  auto held = Folder::Open(*HomeFolder() + "\\Virus-Quarantine", Hold::kPinned);
+  ASSERT_TRUE(held && held->Lock());
+  std::optional<Folder> holder = std::move(held).value();
+  ListView_SetCheckState(list, 0, TRUE);
+  ui.Click(IDC_BTN_QUARANTINE);
+  ASSERT_TRUE(Within10s([&] { return ui.Text(IDC_CURRENT_FILE) == Wide(kTextQuarantineWaiting); }));
+
+  ListView_SetCheckState(list, 0, FALSE);
+  ListView_SetCheckState(list, 1, TRUE);
+  EXPECT_NE(ListView_GetCheckState(list, 0), 0u);
+  EXPECT_EQ(ListView_GetCheckState(list, 1), 0u);
+  holder.reset();
+  ASSERT_TRUE(ui.WaitForWorker());
+  EXPECT_FALSE(EntryExists(win32::FromWide(ticked)));
+  EXPECT_TRUE(EntryExists(win32::FromWide(unticked)));
+  EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(std::string(kTextQuarantineDone) + " 已隔离 1 个文件"));
+  ::DeleteFileW(win32::ToWide("\\\\?\\" + *HomeFolder() + "\\Virus-Quarantine\\" +
+                              win32::FromWide(ticked.substr(ticked.rfind(L'\\') + 1))).c_str());
+}
+
 // Space over several rows gives them all the opposite of the focused row's
 // tick, and the list's own toggle of the focused row does not undo it; over
 // one row it stays the list's own toggle.

@@ -10,6 +10,7 @@
 #include "platform/win32/access_list.h"
 #include "platform/win32/folder_native.h"
 #include "platform/win32/system_error.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 
 // Windows has no modes: a private `mode` (nothing for the group and
@@ -135,6 +136,15 @@ Status FolderTempFile::Commit(std::string_view finalName, bool replace) {
       if (replace && error == std::errc::permission_denied && attributes != INVALID_FILE_ATTRIBUTES &&
           (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         error = std::make_error_code(std::errc::is_a_directory);
+      } else if (replace && error == std::errc::permission_denied && attributes != INVALID_FILE_ATTRIBUTES) {
+        // A file another program holds open is refused as "access denied"
+        // too: opened to be deleted, it says whether it is only in use.
+        const win32::UniqueHandle probe(::CreateFileW(target.c_str(), DELETE,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!probe.Valid() && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+          error = std::make_error_code(std::errc::device_or_resource_busy);
+        }
       }
     }
   }
