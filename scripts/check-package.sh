@@ -16,9 +16,11 @@ trap '"${sudo_cmd[@]}" apt-get remove -y -qq drevlin >/dev/null' EXIT
 desktop-file-validate /usr/share/applications/drevlin.desktop
 test -s /usr/share/icons/hicolor/32x32/apps/drevlin.png
 man -w drevlin-scan >/dev/null
+man -w drevlin >/dev/null
+/usr/bin/drevlin --version
 tree=$(mktemp -d)
 printf 'plain text\n' >"$tree/a.txt"
-/usr/bin/drevlin-scan -q "$tree" | grep -q 'Scanned 1 files; 0 suspicious.'
+/usr/bin/drevlin-scan -q "$tree" | grep -q 'Scanned 1 files; 0 suspicious in '
 rm -rf "$tree"
 # The window starts and stays up until it is closed.
 QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/drevlin && exit 1 || test $? -eq 124
