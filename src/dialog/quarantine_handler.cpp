@@ -67,15 +67,19 @@ void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
     return;
   }
   if (run.error) {
-    dialog.ShowMessage("无法隔离：" + ErrorText(*run.error, run.refused), MessageStyle::kOwned);
+    // A quarantine folder refused for its owner or mode is a refusal, not a failure.
+    const bool refused = run.error->Is(ErrorKind::kOwnedByOther) || run.error->Is(ErrorKind::kOpenToOthers);
+    dialog.ShowMessage("无法隔离：" + ErrorText(*run.error, run.refused),
+                       refused ? MessageStyle::kOwnedCaution : MessageStyle::kOwnedError);
     return;
   }
 
   dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run));
   std::string message = FailedMovesMessage(run);
+  const MessageStyle style = message.empty() ? MessageStyle::kOwnedCaution : MessageStyle::kOwnedError;
   // What opening the quarantine settled or found damaged is said too.
   for (const QuarantineNote& note : run.notes) message += (message.empty() ? "" : "\n\n") + NoteText(note);
-  if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwned);
+  if (!message.empty()) dialog.ShowMessage(message, style);
 }
 
 }  // namespace drevlin

@@ -25,7 +25,7 @@ ListMenu BuildListMenu(std::vector<std::string> paths, bool listHasRows) {
   Append(menu, kCmdTickAll, kTextTickAll, listHasRows);
   Append(menu, kCmdUntickAll, kTextUntickAll, listHasRows);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  Append(menu, kCmdQuarantineView, kTextQuarantineMenu, true);
+  Append(menu, kCmdQuarantineView, kTextQuarantineMenuItem, true);
   return built;
 }
 
