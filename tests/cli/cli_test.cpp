@@ -218,7 +218,7 @@ TEST(DrevlinScanTest, TableShowsPercentLevelAndPath) {
   EXPECT_NE(run.out.find("PERCENT  LEVEL"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("     5%  low"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(tree.Folder() + "/low.exe\n"), std::string::npos);
-  EXPECT_NE(run.out.find("Scanned 4 files; 2 suspicious."), std::string::npos);
+  EXPECT_NE(run.out.find("Scanned 4 files; 2 suspicious in "), std::string::npos);
 }
 
 TEST(DrevlinScanTest, UsageErrorsAndMissingFolderExitTwo) {
