@@ -24,9 +24,10 @@ for page in packaging/*.1; do
   name=$(basename "$page" .1)
   [ "$(man -w "$name")" = "/usr/share/man/man1/$name.1.gz" ] || { echo "no compressed manual page $name" >&2; exit 1; }
 done
+/usr/bin/drevlin --version
 tree=$(mktemp -d)
 printf 'plain text\n' >"$tree/a.txt"
-/usr/bin/drevlin-scan -q "$tree" | grep -q 'Scanned 1 files; 0 suspicious.'
+/usr/bin/drevlin-scan -q "$tree" | grep -q 'Scanned 1 files; 0 suspicious in '
 rm -rf "$tree"
 # The window starts and stays up until it is closed.
 QT_QPA_PLATFORM=offscreen timeout 3 /usr/bin/drevlin && exit 1 || test $? -eq 124

@@ -118,6 +118,15 @@ xvfb-run -a "$wine" "$build/tests/windows/scan_exe_tests.exe" --gtest_brief=1
 
 echo "test-windows: the dialog under Xvfb"
 xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/winui_tests.exe" --gtest_brief=1
+echo "test-windows: the dialog's layout at 144 DPI"
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+# (Growing is left to the 96 DPI run: at 144 DPI Wine stops the window short
+# of the size the test asks for.)
+xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/winui_tests.exe" --gtest_brief=1 \
+  --gtest_filter='WinDialog.ControlsFollowTheSharedTemplate:WinDialog.ColumnsFit*:WinResultList.CtrlA*' |
+  tee "$work/dpi.out"
+grep -q 'columns at 144 DPI' "$work/dpi.out" || fail "the dialog did not run at 144 DPI"
+"$wine" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1
 
 echo "test-windows: the installer, silent, per user"
 # Under a display: a Wine desktop started without one keeps the next window

@@ -45,7 +45,11 @@ constexpr const char* kHelp =
     "Exit status: 0 nothing listed, 1 something listed, 2 an error (a folder that\n"
     "cannot be listed, a file not opened, a log, move, restore or report that\n"
     "failed), 130 stopped by Ctrl-C (what was found so far is still printed).\n"
+#ifdef _WIN32
+    "More in the README beside drevlin-scan.exe.\n";
+#else
     "More in the manual page: man drevlin-scan\n";
+#endif
 
 // Prints kHelp in place of the parser's generated help.
 class HelpText : public CLI::FormatterBase {
@@ -91,17 +95,17 @@ int UsageError(const char* message) {
   return kExitError;
 }
 
+// The parser's own errors ("--json excludes --jsonl") read as ours do.
+std::string ParseErrorText(const CLI::App*, const CLI::Error& error) {
+  return std::string("drevlin-scan: ") + error.what() + "\nRun with --help for more information.\n";
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   CLI::App app("", "drevlin-scan");
   app.formatter(std::make_shared<HelpText>());
-  // The parser's own errors repeat what was typed: escaped like every line shown.
-  app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
-    const std::string said = CLI::FailureMessage::simple(failed, e);
-    const std::size_t what = std::string_view(e.what()).size();
-    return DisplayText(e.what()) + said.substr(std::min(what, said.size()));
-  });
+  app.failure_message(ParseErrorText);
   app.set_version_flag("--version", std::string("drevlin-scan ") + DREVLIN_VERSION);
 
   CliOptions options;

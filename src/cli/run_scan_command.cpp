@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -328,7 +329,9 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace, options.jsonl);
   g_interruptTarget.store(&session);
   const auto previous = std::signal(SIGINT, StopOnInterrupt);
+  const auto started = std::chrono::steady_clock::now();
   session.Run(scanPath, *buffer, observer);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
   std::signal(SIGINT, previous);
   g_interruptTarget.store(nullptr);
   observer.FinishProgress();
@@ -346,6 +349,7 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   ScanReport report =
       options.quarantine ? TakeReport(session, options.folder) : HandOverReport(session, options.folder);
   report.interrupted = summary.end == ScanEnd::kStopped;
+  report.seconds = took.count();
   if (options.quarantine) {
     if (summary.end == ScanEnd::kStopped) {
       // A stopped scan has seen part of the tree: its findings are shown, but

@@ -1,6 +1,7 @@
 #include "cli/scan_report.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "cli/error_texts.h"
 #include "cli/quarantine_report.h"
@@ -257,7 +258,7 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
     out += "\n";
   }
   out += "Scanned " + std::to_string(report.scanned) + " files; " + std::to_string(report.suspicious) +
-         " suspicious.\n";
+         " suspicious" + (report.seconds ? ElapsedText(*report.seconds) : std::string()) + ".\n";
   if (report.interrupted) out += "Interrupted: the scan was stopped before it covered the whole folder.\n";
   if (report.quarantine) {
     for (const QuarantineMove& m : *report.quarantine) {
@@ -272,6 +273,18 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
   }
   send(0);
   return written;
+}
+
+std::string ElapsedText(double seconds) {
+  char text[48];
+  if (!(seconds >= 0)) seconds = 0;  // a clock that went back, or NaN
+  if (seconds < 59.95) {
+    std::snprintf(text, sizeof text, " in %.1f s", seconds);
+  } else {
+    const auto whole = static_cast<long long>(seconds + 0.5);
+    std::snprintf(text, sizeof text, " in %lld min %lld s", whole / 60, whole % 60);
+  }
+  return text;
 }
 
 std::string FormatTable(const ScanReport& report) {

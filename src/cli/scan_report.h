@@ -24,6 +24,9 @@ struct ScanReport {
   std::int64_t scanned = 0;     // the totals the log writes
   std::int64_t suspicious = 0;
   bool interrupted = false;       // stopped by Ctrl-C before the walk was done
+  // How long the scan took (its log included), for the table's last line; the
+  // JSON leaves it out, so that two runs over one tree print the same document.
+  std::optional<double> seconds;
   std::vector<Finding> findings;  // in list order
   std::vector<UnreadableEntry> unreadable;  // what the walk could not read
   std::optional<std::vector<QuarantineMove>> quarantine;
@@ -47,6 +50,8 @@ std::string FormatJsonLine(const Finding& finding);
 // --jsonl's last line: WriteJson's document without "findings" (nor "quarantine").
 std::string FormatJsonSummary(const ScanReport& report);
 std::string FormatTable(const ScanReport& report);
+// " in 1.2 s", " in 2 min 5 s": how long `seconds` is, for a person.
+std::string ElapsedText(double seconds);
 // The same table handed to `write` in pieces as it is made; false when a
 // piece was not taken.
 bool WriteTable(const ScanReport& report, const std::function<bool(std::string_view)>& write);

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "cli/progress_line.h"
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "platform/pause.h"
+#include "platform/terminal.h"
 #include "scan/pace.h"
 
 namespace drevlin::cli {
@@ -32,15 +34,11 @@ void TerminalObserver::OnFileRated(std::int32_t number) {
     if (now - lastShown_ >= std::chrono::milliseconds(100)) {
       lastShown_ = now;
       // The end of the path, which names the file; escaped, so a name cannot
-      // steer the terminal.
-      std::string shown = DisplayText(currentPath_);
-      constexpr std::size_t kMaxShown = 60;
-      if (shown.size() > kMaxShown) {
-        std::size_t cut = shown.size() - kMaxShown;
-        while (cut < shown.size() && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) ++cut;  // whole characters
-        shown = "..." + shown.substr(cut);
-      }
-      std::fprintf(stderr, "\r\033[K%d files scanned  %s", static_cast<int>(number), shown.c_str());
+      // steer the terminal; cut to the terminal's width (asked each time: it
+      // may be resized), so the line never wraps and \r\033[K erases it whole.
+      const std::string line =
+          ProgressLine(number, DisplayText(currentPath_), static_cast<std::size_t>(StandardErrorColumns()));
+      std::fprintf(stderr, "\r\033[K%s", line.c_str());
       std::fflush(stderr);
       progressShown_ = true;
     }

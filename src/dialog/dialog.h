@@ -13,14 +13,29 @@ enum class PaceStep { kAfterEntry, kAfterFinding };
 
 // How a message box is shown. Every box is owned by the dialog and modal to
 // it (so it closes with Enter, Esc and its button however the dialog runs, and
-// the dialog cannot pile up another box behind it), with the program's name
-// as its caption.
+// the dialog cannot pile up another box behind it), with kMessageCaption as
+// its caption and an icon that says what kind of news it is.
 enum class MessageStyle {
-  kOwned,        // OK button, no icon; the caller waits until it is closed
-  kOwnedWarning  // warning icon; the caller does not wait (a scan's report).
-                 // At most one shows at a time: a second waits for the first
-                 // to be closed (or takes its place), never stacks on it
+  kOwned,         // a result: information icon; the caller waits until it is closed
+  kOwnedCaution,  // a request refused, or what the user should know: warning icon; the caller waits
+  kOwnedError,    // something failed: error icon; the caller waits
+  kOwnedWarning   // warning icon; the caller does not wait (a scan's report).
+                  // At most one shows at a time: a second waits for the first
+                  // to be closed (or takes its place), never stacks on it
 };
+
+// The icon a box of `style` shows.
+enum class MessageIcon { kInformation, kWarning, kError };
+inline MessageIcon IconOf(MessageStyle style) {
+  switch (style) {
+    case MessageStyle::kOwned:
+      return MessageIcon::kInformation;
+    case MessageStyle::kOwnedError:
+      return MessageIcon::kError;
+    default:
+      return MessageIcon::kWarning;
+  }
+}
 
 // What the handlers see of a window: the field operations by control
 // identifier. They run on the window's own thread only. A scan's worker

@@ -8,8 +8,8 @@
 namespace drevlin {
 
 // The dialog's template: every control, its kind, initial text and place in
-// dialog units (x, y, width, height), in creation order, which is also the
-// tab order.
+// dialog units (x, y, width, height), in creation order (kTabOrder gives the
+// tab order).
 enum class ControlKind { kStatic, kButton, kDefaultButton, kListView };
 
 struct ControlTemplate {
@@ -74,10 +74,20 @@ inline constexpr std::string_view kTextHelp =
     "终端中 drevlin-scan --quarantined 与 --restore 存储名 做同样的事。\n\n"
     "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。";
 
-// The result list's context menu, in both windows.
-inline constexpr std::string_view kTextOpenFolder = "打开所在文件夹";
-inline constexpr std::string_view kTextCopyPaths = "复制路径";
-inline constexpr std::string_view kTextTickAll = "全部勾选";
-inline constexpr std::string_view kTextUntickAll = "全部取消";
+// The tab stops in the order the eye takes them: the folder, the list, then
+// the buttons below it from left to right. (The template creates them in
+// another order; the windows set this one.)
+inline constexpr std::array<int, 6> kTabOrder{IDC_BTN_CHOOSE, IDC_RESULT_LIST,    IDC_BTN_START,
+                                              IDC_BTN_STOP,   IDC_BTN_QUARANTINE, IDC_BTN_EXIT};
+
+// The result list's context menu, in both windows; '&' marks the access key.
+inline constexpr std::string_view kTextOpenFolder = "打开所在文件夹(&O)";
+inline constexpr std::string_view kTextCopyPaths = "复制路径(&C)";
+inline constexpr std::string_view kTextTickAll = "全部勾选(&T)";
+inline constexpr std::string_view kTextUntickAll = "全部取消(&U)";
+inline constexpr std::string_view kTextQuarantineMenuItem = "隔离区(&Q)...";
+
+// The caption of every message box: the product's name as the window writes it.
+inline constexpr std::string_view kMessageCaption = "Drevlin";
 
 }  // namespace drevlin

@@ -66,10 +66,15 @@ void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
   const RunOutcome outcome = OutcomeOf(run);
   dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run));
   if (outcome.end == RunEnd::kFailed) {
-    dialog.ShowMessage("无法隔离：" + ErrorText(*outcome.error, run.refused), MessageStyle::kOwned);
+    // A quarantine folder refused for its owner or mode is a refusal, not a failure.
+    const bool refused = outcome.error->Is(ErrorKind::kOwnedByOther) || outcome.error->Is(ErrorKind::kOpenToOthers);
+    dialog.ShowMessage("无法隔离：" + ErrorText(*outcome.error, run.refused),
+                       refused ? MessageStyle::kOwnedCaution : MessageStyle::kOwnedError);
     return;
   }
   std::string message = FailedMovesMessage(run);
+  const MessageStyle style =
+      outcome.failed > 0 || run.NotRecorded() > 0 ? MessageStyle::kOwnedError : MessageStyle::kOwnedCaution;
   for (const std::string& more : {NotRecordedMessage(run), OtherLinksMessage(run)}) {
     if (!more.empty()) message += (message.empty() ? "" : "\n\n") + more;
   }
@@ -81,7 +86,7 @@ void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
   for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) notes.push_back(NoteText(run.notes[i]));
   if (run.notes.size() > room) notes.push_back("……另有 " + std::to_string(run.notes.size() - room) + " 条");
   for (const std::string& note : notes) message += (message.empty() ? "" : "\n\n") + note;
-  if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwned);
+  if (!message.empty()) dialog.ShowMessage(message, style);
 }
 
 }  // namespace drevlin

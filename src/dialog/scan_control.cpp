@@ -234,7 +234,7 @@ void ScanControl::OnStartScan() {
   // Read now: a folder chosen while this scan runs is for the next one.
   std::string folder = s.dialog.GetText(IDC_SCAN_PATH);
   if (folder.empty()) {
-    s.dialog.ShowMessage(kTextChooseFolderFirst, MessageStyle::kOwned);
+    s.dialog.ShowMessage(kTextChooseFolderFirst, MessageStyle::kOwnedCaution);
     return;
   }
   const std::uint64_t start = s.Press();

@@ -53,12 +53,16 @@ Place GrownPlace(int id, Place place, int dx, int dy) {
 }
 
 std::array<int, kColumnCount> FitColumns(const std::array<int, kColumnCount>& widths, int available,
-                                         int companyNeeded) {
+                                         int companyNeeded, int companyLeast) {
   std::array<int, kColumnCount> fitted = widths;
-  fitted[kColumnCompany] = std::min(widths[kColumnCompany], companyNeeded);
-  const int others = fitted[kColumnPercent] + fitted[kColumnLevel] + fitted[kColumnCompany];
-  // The path column fills the list; narrower than the template it never gets.
-  fitted[kColumnPath] = std::max(widths[kColumnPath], available - others);
+  const int least = LeastPathWidth(widths);
+  const int fixed = widths[kColumnPercent] + widths[kColumnLevel];
+  int company = std::min(widths[kColumnCompany], std::max(companyNeeded, companyLeast));
+  // Room for the path's least is taken from the company column first.
+  const int spare = available - fixed - least;
+  if (company > spare) company = std::max(std::min(companyLeast, company), spare);
+  fitted[kColumnCompany] = company;
+  fitted[kColumnPath] = std::max(least, available - fixed - company);
   return fitted;
 }
 

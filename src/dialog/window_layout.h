@@ -19,11 +19,17 @@ struct Place {
 Place GrownPlace(int id, Place place, int dx, int dy);
 
 // The result list's column widths for a list whose rows are `available`
-// wide, from the template's `widths` (scaled to the list's units): the
-// company column no wider than `companyNeeded` (what its heading and texts
-// take), and the path column taking all the room the others leave (never
-// less than its template width), so the columns fill the list.
+// wide, from the template's `widths` (scaled to the list's units). The
+// columns fill the list: the company column takes what its texts need
+// (`companyNeeded`), never more than its template width, and the path column
+// the rest. When that leaves the path column less than half its template
+// width, the company column gives up room first (down to `companyLeast`, what
+// its heading needs; its texts are then cut with "…"), and only then does
+// the path column stop at its least and the list scroll.
 std::array<int, kColumnCount> FitColumns(const std::array<int, kColumnCount>& widths, int available,
-                                         int companyNeeded);
+                                         int companyNeeded, int companyLeast);
+
+// The least the path column is given: half its template width.
+inline int LeastPathWidth(const std::array<int, kColumnCount>& widths) { return widths[kColumnPath] / 2; }
 
 }  // namespace drevlin

@@ -2,7 +2,11 @@
 
 #include <QTimer>
 
+#include <cstdio>
+#include <vector>
+
 #include "dialog/control_ids.h"
+#include "dialog/window_arguments.h"
 #include "platform/command_line.h"
 #include "ui/dialog_layout.h"
 #include "ui/main_dlg.h"
@@ -11,11 +15,17 @@
 namespace drevlin {
 
 // The application keeps the name Qt derives from the program file
-// ("drevlin"): message boxes without a caption of their own show it.
+// ("drevlin"), which desktops match the window to its entry by; message
+// boxes give their own caption.
 CMainApp::CMainApp(int& argc, char** argv) : app_(argc, argv) {
   // Qt has taken its own options out; the folder's bytes are kept exactly.
-  // An option it does not know is no folder (file managers pass whole paths).
-  if (argc > 1 && argv[1][0] != '\0' && argv[1][0] != '-') startFolder_ = AbsoluteUserPath(argv[1]);
+  const WindowArguments read = ReadWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (read.action == WindowArguments::Action::kRefused) {
+    refusal_ = read.refusal;
+    std::fprintf(stderr, "drevlin: %s\n", refusal_.c_str());
+  } else if (!read.folder.empty()) {
+    startFolder_ = AbsoluteUserPath(read.folder);
+  }
   // Message boxes and the folder dialog share the window's font.
   QApplication::setFont(DialogFont());
   // The window is Chinese; so are Qt's own dialogs and buttons.
@@ -28,6 +38,9 @@ bool CMainApp::InitInstance() {
   if (!startFolder_.empty()) {
     dialog.SetText(IDC_SCAN_PATH, startFolder_);
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.OnStartScan(); });
+  }
+  if (!refusal_.empty()) {
+    QTimer::singleShot(0, &dialog, [this, &dialog] { dialog.ShowMessage(refusal_, MessageStyle::kOwnedCaution); });
   }
   dialog.exec();
   return false;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <algorithm>
@@ -44,6 +45,31 @@ namespace {
 QString FromBytes(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+QMessageBox::Icon BoxIcon(MessageStyle style) {
+  switch (IconOf(style)) {
+    case MessageIcon::kInformation:
+      return QMessageBox::Information;
+    case MessageIcon::kError:
+      return QMessageBox::Critical;
+    case MessageIcon::kWarning:
+      break;
+  }
+  return QMessageBox::Warning;
+}
+
+// The company column ends a cut name with "…" (the path column leaves out
+// its middle instead, keeping the file name).
+class EndElidingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideRight;
+  }
+};
 
 }  // namespace
 
@@ -90,7 +116,6 @@ CMainDlg::~CMainDlg() {
 
 void CMainDlg::CreateControls() {
   const DialogUnits units = DialogUnits::Of(font());
-  QWidget* previousTabStop = nullptr;
   for (const ControlTemplate& control : kDialogControls) {
     QWidget* widget = nullptr;
     const QString text = FromBytes(control.initialText);
@@ -138,11 +163,16 @@ void CMainDlg::CreateControls() {
     templatePlaces_[control.id] = place;
     controls_[control.id] = widget;
 
-    if (widget->focusPolicy() & Qt::TabFocus) {
-      if (previousTabStop) setTabOrder(previousTabStop, widget);
-      previousTabStop = widget;
-    }
   }
+  // The tab stops follow the eye, top to bottom and left to right, whatever
+  // order the template creates them in.
+  QWidget* previousTabStop = nullptr;
+  for (const int id : kTabOrder) {
+    if (previousTabStop) setTabOrder(previousTabStop, Control(id));
+    previousTabStop = Control(id);
+  }
+  // The focus starts on the default button, not on the first tab stop.
+  Control(IDC_BTN_START)->setFocus(Qt::OtherFocusReason);
 
   // The same home as the quarantine's: $HOME, else the password entry. With
   // neither the field stays empty, and Start asks for a folder.
@@ -173,6 +203,7 @@ void CMainDlg::OnInitDialog() {
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // A long path keeps its start and its file name; the tooltip has it whole.
   m_list->setTextElideMode(Qt::ElideMiddle);
+  m_list->setItemDelegateForColumn(kColumnCompany, new EndElidingDelegate(m_list));
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_list, &QWidget::customContextMenuRequested, this, &CMainDlg::OnListContextMenu);
   m_list->installEventFilter(this);
@@ -230,10 +261,9 @@ void CMainDlg::Enable(int id, bool on) {
 }
 
 void CMainDlg::ShowMessage(std::string_view text, MessageStyle style) {
-  if (style == MessageStyle::kOwned) {
-    // Modal to the window; the caption is the program's name.
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromBytes(text), QMessageBox::Ok,
-                    this);
+  if (style != MessageStyle::kOwnedWarning) {
+    // Modal to the window; the caller waits.
+    QMessageBox box(BoxIcon(style), FromBytes(kMessageCaption), FromBytes(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return;
@@ -246,7 +276,7 @@ void CMainDlg::ShowNextNotice() {
   if (notices_.empty()) return;
   // Modal to the window (which may itself run modally), but what reports it
   // does not wait; the next one shows once this one is closed.
-  auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+  auto* box = new QMessageBox(QMessageBox::Warning, FromBytes(kMessageCaption),
                               FromBytes(notices_.front()), QMessageBox::Ok, this);
   notices_.pop_front();
   box->setTextFormat(Qt::PlainText);
@@ -279,7 +309,7 @@ void CMainDlg::OnQuarantineView() {
 }
 
 void CMainDlg::OnHelp() {
-  QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromBytes(kTextHelp),
+  QMessageBox box(QMessageBox::NoIcon, FromBytes(kMessageCaption), FromBytes(kTextHelp),
                   QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setIconPixmap(m_hIcon.pixmap(32, 32));
@@ -325,14 +355,16 @@ void CMainDlg::NoteCompanies(int first, int last) {
 }
 
 void CMainDlg::FitListColumns() {
+  // In the dialog's units, so the columns scale with its font as the list does.
+  const DialogUnits units = DialogUnits::Of(font());
   std::array<int, kColumnCount> widths{};
-  for (int column = 0; column < kColumnCount; ++column) widths[column] = kResultColumns[column].widthPixels;
+  for (int column = 0; column < kColumnCount; ++column) widths[column] = units.X(kResultColumns[column].widthDu);
   QHeaderView* header = m_list->header();
   // An empty company column needs its heading only.
-  const int companyNeeded =
-      anyCompany_ ? widths[kColumnCompany]
-                  : header->fontMetrics().horizontalAdvance(FromBytes(kResultColumns[kColumnCompany].heading)) + 16;
-  const auto fitted = FitColumns(widths, m_list->viewport()->width(), companyNeeded);
+  const int heading =
+      header->fontMetrics().horizontalAdvance(FromBytes(kResultColumns[kColumnCompany].heading)) + 16;
+  const int companyNeeded = anyCompany_ ? widths[kColumnCompany] : heading;
+  const auto fitted = FitColumns(widths, m_list->viewport()->width(), companyNeeded, heading);
   for (int column = 0; column < kColumnCount; ++column) header->resizeSection(column, fitted[column]);
 }
 
@@ -404,7 +436,7 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
   connect(tickAll, &QAction::triggered, this, [this, all] { SetTicked(all, true); });
   connect(tickNone, &QAction::triggered, this, [this, all] { SetTicked(all, false); });
   menu->addSeparator();
-  QAction* view = menu->addAction(FromBytes(kTextQuarantineMenu));
+  QAction* view = menu->addAction(FromBytes(kTextQuarantineMenuItem));
   view->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
   // Queued: the menu closes before the dialog opens.
   connect(view, &QAction::triggered, this, &CMainDlg::OnQuarantineView, Qt::QueuedConnection);

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "dialog/dialog_texts.h"
 #include "dialog/quarantine_view.h"
 #include "scan/quarantine_vault.h"
 #include "ui/folder_picker.h"
@@ -133,8 +134,8 @@ void QuarantineDlg::OnWake() {
   if (restored_ && !work_->Busy()) {
     const RestoreRun run = std::move(*restored_);
     restored_.reset();
-    QMessageBox box(run.Failed() > 0 || run.error ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    QCoreApplication::applicationName(), FromBytes(RestoreResultText(run)), QMessageBox::Ok, this);
+    QMessageBox box(run.Failed() > 0 || run.error ? QMessageBox::Warning : QMessageBox::Information,
+                    FromBytes(kMessageCaption), FromBytes(RestoreResultText(run)), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
   }

@@ -25,7 +25,7 @@ ListMenu BuildListMenu(std::vector<std::string> paths, bool canTick) {
   Append(menu, kCmdTickAll, kTextTickAll, canTick);
   Append(menu, kCmdUntickAll, kTextUntickAll, canTick);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  Append(menu, kCmdQuarantineView, kTextQuarantineMenu, true);
+  Append(menu, kCmdQuarantineView, kTextQuarantineMenuItem, true);
   return built;
 }
 

@@ -102,7 +102,10 @@ INT_PTR CALLBACK MainDlg::DialogProc(HWND window, UINT message, WPARAM wParam, L
     ::SetWindowLongPtrW(window, DWLP_USER, lParam);
     self->window_.store(window);
     self->OnInitDialog();
-    return TRUE;  // the default focus stays
+    // The focus starts on the default button, as it did before the tab
+    // order was changed (the first tab stop is now 选择).
+    ::SetFocus(::GetDlgItem(window, IDC_BTN_START));
+    return FALSE;
   }
   auto* self = reinterpret_cast<MainDlg*>(::GetWindowLongPtrW(window, DWLP_USER));
   return self ? self->OnMessage(message, wParam, lParam) : FALSE;
@@ -180,7 +183,7 @@ void MainDlg::OnInitDialog() {
   list_.SetList(&scan_.Shown());
   if (HMENU system = ::GetSystemMenu(window, FALSE)) {
     ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(system, MF_STRING, kSysQuarantineView, win32::ToWide(kTextQuarantineMenu).c_str());
+    ::AppendMenuW(system, MF_STRING, kSysQuarantineView, win32::ToWide(kTextQuarantineMenuItem).c_str());
   }
 
 
@@ -194,6 +197,17 @@ void MainDlg::OnInitDialog() {
     SetText(IDC_SCAN_PATH, startFolder_);
     // Started once the window shows and runs its messages, as a click would be.
     ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_BTN_START, BN_CLICKED), 0);
+  }
+  // Shown from the window's queue, once it runs its messages.
+  if (!startRefusal_.empty()) ShowMessage(startRefusal_, MessageStyle::kOwnedWarning);
+
+  // The tab stops follow the eye, whatever order the template creates them
+  // in: the dialog manager tabs in the controls' z-order.
+  HWND previous = HWND_TOP;
+  for (const int id : kTabOrder) {
+    HWND control = ::GetDlgItem(window, id);
+    ::SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = control;
   }
 
   Enable(IDC_BTN_STOP, false);
@@ -241,7 +255,7 @@ void MainDlg::OnQuarantineView() {
 }
 
 void MainDlg::OnHelp() {
-  ::MessageBoxW(window_.load(), win32::ToWide(kTextHelp).c_str(), ProgramName().c_str(), MB_OK);
+  ::MessageBoxW(window_.load(), win32::ToWide(kTextHelp).c_str(), ProgramName().c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 ListMenu MainDlg::ListContextMenu(int rowUnderPointer) {
@@ -401,8 +415,11 @@ void MainDlg::Enable(int id, bool on) {
 
 void MainDlg::ShowMessage(std::string_view text, MessageStyle style) {
   std::wstring wide = win32::ToWide(text);
-  if (style == MessageStyle::kOwned) {
-    Exclusive([&] { ::MessageBoxW(window_.load(), wide.c_str(), ProgramName().c_str(), MB_OK); });
+  if (style != MessageStyle::kOwnedWarning) {
+    const UINT icon = IconOf(style) == MessageIcon::kInformation ? MB_ICONINFORMATION
+                      : IconOf(style) == MessageIcon::kError     ? MB_ICONERROR
+                                                                 : MB_ICONWARNING;
+    Exclusive([&] { ::MessageBoxW(window_.load(), wide.c_str(), ProgramName().c_str(), MB_OK | icon); });
     return;
   }
   // Nothing waits for it: the box is shown from the window's own queue.

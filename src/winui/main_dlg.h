@@ -39,6 +39,8 @@ class MainDlg : public Dialog {
   // Puts `folder` into 扫描路径 in place of the Windows folder and starts
   // its scan as soon as the window runs. Call before Run().
   void ScanAtStart(std::string folder) { startFolder_ = std::move(folder); }
+  // Says `refusal` (why the command line was not followed) once the window shows.
+  void RefuseAtStart(std::string refusal) { startRefusal_ = std::move(refusal); }
 
   // The window; null before Run() has created it and after it ended.
   HWND Window() const { return window_.load(); }
@@ -106,6 +108,7 @@ class MainDlg : public Dialog {
   std::map<int, std::string> texts_;
   FolderOpener openFolder_;
   std::string startFolder_;  // scanned at once when not empty
+  std::string startRefusal_;
   bool closing_ = false;
   // Warnings waiting to be shown, one box after another.
   std::deque<std::wstring> notices_;

@@ -4,8 +4,8 @@
 
 namespace drevlin::winui {
 
-// The caption of the message boxes that give none of their own: the program
-// file's name without its extension.
+// The caption of the message boxes: the product's name as the window writes
+// it ("Drevlin"), not the program file's lower-case name.
 std::wstring ProgramName();
 
 }  // namespace drevlin::winui

@@ -10,6 +10,7 @@
 #include "scan/quarantine_vault.h"
 #include "winui/folder_chooser.h"
 #include "winui/program_name.h"
+#include "winui/select_all.h"
 #include "winui/quarantine_ids.h"
 
 namespace drevlin::winui {
@@ -130,6 +131,7 @@ void QuarantineDlg::OnInitDialog() {
 
   HWND list = ::GetDlgItem(window_, IDC_HELD_LIST);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+  SelectAllOnCtrlA(list);
   // Widths in the dialog's units, so they scale with its DPI.
   constexpr int kWidthsDu[kHeldColumnCount] = {80, 80, 40, 200};
   for (int column = 0; column < kHeldColumnCount; ++column) {
@@ -204,7 +206,7 @@ void QuarantineDlg::OnWake() {
   if (restored_ && !work_->Busy()) {
     const RestoreRun run = std::move(*restored_);
     restored_.reset();
-    const UINT icon = run.Failed() > 0 || run.error ? MB_ICONWARNING : 0;
+    const UINT icon = run.Failed() > 0 || run.error ? MB_ICONWARNING : MB_ICONINFORMATION;
     ::MessageBoxW(window_, win32::ToWide(RestoreResultText(run)).c_str(), ProgramName().c_str(), MB_OK | icon);
   }
 }

@@ -9,6 +9,7 @@
 #include "dialog/window_layout.h"
 #include "platform/win32/wide_text.h"
 #include "winui/elide_middle.h"
+#include "winui/select_all.h"
 
 namespace drevlin::winui {
 
@@ -36,6 +37,7 @@ void ResultList::Attach(HWND list) {
   ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   // The list's keys come here first, for Space over several rows.
   ::SetWindowSubclass(list_, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  SelectAllOnCtrlA(list_);
   for (int column = 0; column < kColumnCount; ++column) {
     std::wstring heading = win32::ToWide(kResultColumns[column].heading);
     LVCOLUMNW info{};
@@ -68,11 +70,10 @@ void ResultList::FitColumns() {
   RECT client{};
   ::GetClientRect(list_, &client);
   // An empty company column needs its heading only.
-  const int companyNeeded =
-      anyCompany_ ? widths[kColumnCompany]
-                  : ListView_GetStringWidth(list_, win32::ToWide(kResultColumns[kColumnCompany].heading).c_str()) +
-                        4 * ::GetSystemMetrics(SM_CXEDGE) + 8;
-  const auto fitted = drevlin::FitColumns(widths, client.right - client.left, companyNeeded);
+  const int heading = ListView_GetStringWidth(list_, win32::ToWide(kResultColumns[kColumnCompany].heading).c_str()) +
+                      4 * ::GetSystemMetrics(SM_CXEDGE) + 8;
+  const int companyNeeded = anyCompany_ ? widths[kColumnCompany] : heading;
+  const auto fitted = drevlin::FitColumns(widths, client.right - client.left, companyNeeded, heading);
   for (int column = 0; column < kColumnCount; ++column) {
     if (ListView_GetColumnWidth(list_, column) != fitted[column]) ListView_SetColumnWidth(list_, column, fitted[column]);
   }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <nlohmann/json.hpp>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "cli/error_texts.h"
+#include "cli/progress_line.h"
 #include "cli/quarantine_report.h"
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
@@ -150,7 +152,65 @@ TEST(DrevlinScanTest, CleanTreeExitsZeroWithTable) {
   root.Write("a.txt", std::string_view("plain"));
   const CommandResult run = RunScan({root.Path().string()}, home.Path());
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "Scanned 1 files; 0 suspicious.\n");
+  // The last line says how long the scan took.
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("Scanned 1 files; 0 suspicious in [0-9]+\\.[0-9] s\\.\n")))
+      << run.out;
+}
+
+TEST(DrevlinScanTest, ElapsedTimeForAPerson) {
+  const struct {
+    double seconds;
+    const char* text;
+  } cases[] = {{0.04, " in 0.0 s"}, {1.26, " in 1.3 s"},      {59.94, " in 59.9 s"},
+               {59.96, " in 1 min 0 s"}, {125.4, " in 2 min 5 s"}, {-1, " in 0.0 s"}};
+  for (const auto& c : cases) EXPECT_EQ(ElapsedText(c.seconds), c.text) << c.seconds;
+}
+
+// The progress line fits the terminal by display columns (a wide character
+// takes two) and never reaches the last one, so it never wraps and its
+// erasing leaves nothing behind; the path keeps its end, cut at whole characters.
+TEST(DrevlinScanTest, ProgressLineFitsTheTerminal) {
+  const std::string longPath = "/home/user/" + std::string(200, 'd') + "/setup.exe";
+  const std::string widePath = "/数据/" + std::string(40, 'x') + "/更新程序更新程序更新程序.exe";
+  const struct {
+    std::string path;
+    std::size_t columns;
+    std::string expected;  // empty: only the checks below
+  } cases[] = {
+      {"/a/b.exe", 80, "12 files scanned  /a/b.exe"},
+      {"/a/b.exe", 27, "12 files scanned  /a/b.exe"},  // one column to spare
+      {"/a/b.exe", 26, "12 files scanned  ....exe"},
+      {"/a/b.exe", 21, "12 files scanned"},  // no room for "..." and the name's end
+      {longPath, 40, "12 files scanned  ...dddddddd/setup.exe"},
+      {longPath, 0, ""},  // unknown: 80
+      {widePath, 40, "12 files scanned  ...新程序更新程序.exe"},
+      {widePath, 41, "12 files scanned  ...新程序更新程序.exe"},  // half a wide character never shows
+      {longPath, 10, "12 files…"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = ProgressLine(12, c.path, c.columns);
+    EXPECT_LT(DisplayWidth(line), c.columns == 0 ? 80u : c.columns) << line;
+    if (!c.expected.empty()) EXPECT_EQ(line, c.expected) << c.columns;
+    if (c.columns == 0) EXPECT_TRUE(line.size() > 70 && line.ends_with("/setup.exe")) << line;
+  }
+}
+
+// Every error, the parser's own included, starts with the program's name.
+TEST(DrevlinScanTest, EveryErrorNamesTheProgram) {
+  TempFolder home;
+  const std::string folder = home.Path().string();
+  const std::vector<std::vector<std::string>> lines = {
+      {"--json", "--jsonl", folder}, {"--bogus", folder},     {},
+      {"--list-rules", folder},      {"--jobs", "0", folder}, {(home.Path() / "missing").string()},
+      {"--restore-to", folder},      {"--explain"},           {folder, folder},
+  };
+  for (const auto& line : lines) {
+    const CommandResult run = RunScan(line, home.Path());
+    std::string said;
+    for (const auto& arg : line) said += arg + " ";
+    EXPECT_EQ(run.status, 2) << said;
+    EXPECT_EQ(run.err.rfind("drevlin-scan: ", 0), 0u) << said << "\n" << run.err;
+  }
 }
 
 TEST(DrevlinScanTest, TableShowsPercentLevelAndPath) {
@@ -160,7 +220,7 @@ TEST(DrevlinScanTest, TableShowsPercentLevelAndPath) {
   EXPECT_NE(run.out.find("PERCENT  LEVEL"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("     5%  low"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(tree.Folder() + "/low.exe\n"), std::string::npos);
-  EXPECT_NE(run.out.find("Scanned 4 files; 2 suspicious."), std::string::npos);
+  EXPECT_NE(run.out.find("Scanned 4 files; 2 suspicious in "), std::string::npos);
 }
 
 TEST(DrevlinScanTest, UsageErrorsAndMissingFolderExitTwo) {
@@ -529,7 +589,7 @@ TEST(DrevlinScanTest, AFolderNamedLikeAnOptionGoesAfterTheSeparator) {
   // Relative to the working folder: run from inside `root`.
   const CommandResult right = RunScan({"--", (root.Path() / "-x").string()}, home.Path());
   EXPECT_EQ(right.status, 0) << right.err;
-  EXPECT_EQ(right.out, "Scanned 1 files; 0 suspicious.\n");
+  EXPECT_EQ(right.out.rfind("Scanned 1 files; 0 suspicious in ", 0), 0u) << right.out;
 }
 
 // The whole round trip on awkward names: scan, quarantine, list, restore;

@@ -380,7 +380,7 @@ TEST(ScanControlTest, EmptyFieldAsksForAFolderAndStartsNothing) {
   const auto messages = dialog.Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, kTextChooseFolderFirst);
-  EXPECT_EQ(messages[0].style, MessageStyle::kOwned);
+  EXPECT_EQ(messages[0].style, MessageStyle::kOwnedCaution);
   EXPECT_EQ(ButtonsOf(dialog), kScanning);
   control.OnStopScan();
   EXPECT_EQ(ButtonsOf(dialog), kIdle);

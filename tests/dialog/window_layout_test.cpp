@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/window_layout.h"
@@ -39,19 +41,44 @@ TEST(WindowLayoutTest, GrownPlaces) {
   EXPECT_EQ(GrownPlace(IDC_RESULT_LIST, at, -5, -5), at);
 }
 
-TEST(WindowLayoutTest, ThePathColumnTakesTheRoom) {
-  const std::array<int, kColumnCount> widths{310, 68, 40, 150};
+// The columns fit the list at every width and DPI: the company column gives
+// up room before the path column goes below its least, and only when both
+// are at their least does the list scroll. (The template's columns add up to
+// more than the template's list holds.)
+TEST(WindowLayoutTest, TheColumnsFitTheList) {
   const struct {
-    int available, companyNeeded;
+    int available, companyNeeded;  // at 96 DPI
     std::array<int, kColumnCount> fitted;
   } cases[] = {
-      {568, 150, {310, 68, 40, 150}},  // the template's own
-      {800, 150, {542, 68, 40, 150}},  // wider: the path column fills it
-      {800, 60, {632, 68, 40, 60}},    // an empty company column needs its heading only
-      {400, 150, {310, 68, 40, 150}},  // narrower: the list scrolls
-      {400, 60, {310, 68, 40, 60}},
+      {520, 200, {262, 68, 40, 150}},  // the template's list, with its scroll bar: the path gives
+      {568, 150, {310, 68, 40, 150}},  // room for the template's own
+      {900, 150, {642, 68, 40, 150}},  // grown: the path column takes the room
+      {900, 0, {732, 68, 40, 60}},     // no company: the heading's width
+      {900, 100, {692, 68, 40, 100}},  // short companies: what they need
+      {330, 150, {155, 68, 40, 67}},   // narrow: the company column gives up room first
+      {300, 150, {155, 68, 40, 60}},   // narrower still: both at their least, the list scrolls
   };
-  for (const auto& c : cases) EXPECT_EQ(FitColumns(widths, c.available, c.companyNeeded), c.fitted) << c.available;
+  const std::array<int, kColumnCount> templatePixels{310, 68, 40, 150};
+  constexpr int kHeading = 60;
+  for (const int dpi : {96, 144}) {
+    const auto scaled = [dpi](int pixels) { return pixels * dpi / 96; };
+    std::array<int, kColumnCount> widths{};
+    for (int column = 0; column < kColumnCount; ++column) widths[column] = scaled(templatePixels[column]);
+    for (const auto& c : cases) {
+      const auto fitted = FitColumns(widths, scaled(c.available), scaled(c.companyNeeded), scaled(kHeading));
+      const std::string where = std::to_string(c.available) + " at " + std::to_string(dpi) + " DPI";
+      for (const int column : {kColumnPercent, kColumnLevel, kColumnCompany}) {
+        EXPECT_NEAR(fitted[column], scaled(c.fitted[column]), 1) << column << ", " << where;
+      }
+      const int sum = fitted[0] + fitted[1] + fitted[2] + fitted[3];
+      if (c.fitted[kColumnPath] == LeastPathWidth(templatePixels)) {
+        EXPECT_EQ(fitted[kColumnPath], LeastPathWidth(widths)) << where;
+        EXPECT_GE(sum, scaled(c.available)) << where;
+      } else {
+        EXPECT_EQ(sum, scaled(c.available)) << where;  // the path column takes the rest, rounding included
+      }
+    }
+  }
 }
 
 }  // namespace

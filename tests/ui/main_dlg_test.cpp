@@ -21,6 +21,8 @@
 #include <QTreeView>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QSet>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QWindow>
 #include <chrono>
@@ -39,6 +41,8 @@
 #include "platform/folder.h"
 #include "platform/gbk_text.h"
 #include "qtest_main.h"
+#include "support/pe_image_builder.h"
+#include "support/temp_folder.h"
 #include "scan/scan_log.h"
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
@@ -146,17 +150,17 @@ class MainDlgTest : public QObject {
       }
     }
 
-    // Tab stops follow the template's order.
-    const std::vector<int> expected = {IDC_BTN_START, IDC_BTN_EXIT, IDC_BTN_STOP, IDC_BTN_CHOOSE, IDC_RESULT_LIST,
-                                       IDC_BTN_QUARANTINE};
+    // Tab stops follow the eye: 选择, the list, then the buttons left to right.
+    const std::vector<int> expected = {IDC_BTN_CHOOSE,     IDC_RESULT_LIST, IDC_BTN_START, IDC_BTN_STOP,
+                                       IDC_BTN_QUARANTINE, IDC_BTN_EXIT};
     std::vector<int> order;
-    QWidget* widget = dialog.Control(IDC_BTN_START);
+    QWidget* widget = dialog.Control(IDC_BTN_CHOOSE);
     do {
       for (const ControlTemplate& control : kDialogControls) {
         if (dialog.Control(control.id) == widget && (widget->focusPolicy() & Qt::TabFocus)) order.push_back(control.id);
       }
       widget = widget->nextInFocusChain();
-    } while (widget != dialog.Control(IDC_BTN_START));
+    } while (widget != dialog.Control(IDC_BTN_CHOOSE));
     QCOMPARE(order, expected);
 
     // The result list: four headings and widths, ticks in column 0, rows in
@@ -166,12 +170,17 @@ class MainDlgTest : public QObject {
     for (int column = 0; column < kColumnCount; ++column) {
       QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), Q(kResultColumns[column].heading));
     }
-    // The percent and level columns keep their widths; the empty company
-    // column is as wide as its heading, and the path column takes the rest.
-    QCOMPARE(view->header()->sectionSize(kColumnPercent), kResultColumns[kColumnPercent].widthPixels);
-    QCOMPARE(view->header()->sectionSize(kColumnLevel), kResultColumns[kColumnLevel].widthPixels);
-    QVERIFY(view->header()->sectionSize(kColumnCompany) < kResultColumns[kColumnCompany].widthPixels);
-    QVERIFY(view->header()->sectionSize(kColumnPath) >= kResultColumns[kColumnPath].widthPixels);
+    // The percent and level columns keep their widths (in dialog units); the
+    // empty company column is as wide as its heading, and the path column
+    // takes the rest: the columns fill the list at the template's size.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(view->header()->sectionSize(kColumnPercent), units.X(kResultColumns[kColumnPercent].widthDu));
+    QCOMPARE(view->header()->sectionSize(kColumnLevel), units.X(kResultColumns[kColumnLevel].widthDu));
+    QVERIFY(view->header()->sectionSize(kColumnCompany) < units.X(kResultColumns[kColumnCompany].widthDu));
+    int columns = 0;
+    for (int column = 0; column < kColumnCount; ++column) columns += view->header()->sectionSize(column);
+    QCOMPARE(columns, view->viewport()->width());
     QVERIFY(!view->isSortingEnabled());
     QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
 
@@ -434,16 +443,21 @@ class MainDlgTest : public QObject {
       const char* name;
       std::function<void()> open;
       QString text;
+      QMessageBox::Icon icon;
     } boxes[] = {
-        {"choose a folder first", [&] { dialog.OnStartScan(); }, Q(kTextChooseFolderFirst)},
+        {"choose a folder first", [&] { dialog.OnStartScan(); }, Q(kTextChooseFolderFirst), QMessageBox::Warning},
+        {"a result", [&] { dialog.ShowMessage("result", MessageStyle::kOwned); }, QStringLiteral("result"),
+         QMessageBox::Information},
+        {"a failure", [&] { dialog.ShowMessage("failed", MessageStyle::kOwnedError); }, QStringLiteral("failed"),
+         QMessageBox::Critical},
         {"help",
          [&] {
            dialog.activateWindow();
            QVERIFY(QTest::qWaitForWindowActive(&dialog));
            QTest::keyClick(&dialog, Qt::Key_F1);
          },
-         QString()},
-        {"warning from the worker", [&] { fromWorker(kTextNoFolder); }, Q(kTextNoFolder)},
+         QString(), QMessageBox::NoIcon},  // it shows the program's icon
+        {"warning from the worker", [&] { fromWorker(kTextNoFolder); }, Q(kTextNoFolder), QMessageBox::Warning},
     };
     for (const auto& box : boxes) {
       for (const char* how : {"Esc", "Enter", "button"}) {
@@ -454,7 +468,8 @@ class MainDlgTest : public QObject {
         QPointer<QMessageBox> shown;
         QWidget* owner = nullptr;
         bool modal = false, returned = false, stuck = false;
-        QString text;
+        QString text, title;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
         QElapsedTimer since;
         QTimer closer;
         connect(&closer, &QTimer::timeout, &dialog, [&] {
@@ -464,6 +479,8 @@ class MainDlgTest : public QObject {
             owner = shown->parentWidget();
             modal = shown->isModal();
             text = shown->text();
+            title = shown->windowTitle();
+            icon = shown->icon();
             // Through the window system, where a box blocked by the
             // window's modality gets no input.
             QWindow* window = shown->windowHandle();
@@ -492,6 +509,8 @@ class MainDlgTest : public QObject {
         QVERIFY2(!stuck, qPrintable(what));
         QCOMPARE(owner, &dialog);
         QVERIFY(modal);
+        QCOMPARE(title, QStringLiteral("Drevlin"));
+        QCOMPARE(icon, box.icon);
         if (!box.text.isEmpty()) {
           QCOMPARE(text, box.text);
         } else {  // the help names the log and the 隔离区 dialog's key
@@ -606,17 +625,64 @@ class MainDlgTest : public QObject {
       }
       QFAIL(qPrintable(QStringLiteral("no action ") + text));
     };
-    trigger(1, QStringLiteral("复制路径"));  // the selected rows, one per line
+    trigger(1, Q(kTextCopyPaths));  // the selected rows, one per line
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QString::fromStdString(PathAt(dialog, 1) + "\n" + PathAt(dialog, 2)));
-    trigger(3, QStringLiteral("复制路径"));  // a row outside the selection: that row
+    trigger(3, Q(kTextCopyPaths));  // a row outside the selection: that row
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(PathAt(dialog, 3)));
-    trigger(3, QStringLiteral("打开所在文件夹"));
+    trigger(3, Q(kTextOpenFolder));
     QCOMPARE(opened, std::vector<std::string>{fs::path(PathAt(dialog, 3)).parent_path().string() + "/"});
-    trigger(-1, QStringLiteral("全部勾选"));
+    trigger(-1, Q(kTextTickAll));
     for (int row = 0; row < 4; ++row) QVERIFY(list.IsTicked(row));
-    trigger(-1, QStringLiteral("全部取消"));
+    trigger(-1, Q(kTextUntickAll));
     for (int row = 0; row < 4; ++row) QVERIFY(!list.IsTicked(row));
+    // Every item has its own access key.
+    std::unique_ptr<QMenu> menu(dialog.ListContextMenu(0));
+    QSet<QChar> keys;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      const qsizetype amp = action->text().indexOf(QLatin1Char('&'));
+      QVERIFY2(amp >= 0 && amp + 1 < action->text().size(), qPrintable(action->text()));
+      keys.insert(action->text().at(amp + 1));
+    }
+    QCOMPARE(keys.size(), 5);
+
+    // Ctrl+A selects every row, ticking none.
+    view->clearSelection();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view->selectionModel()->selectedRows().size(), 4);
+    for (int row = 0; row < 4; ++row) QVERIFY(!list.IsTicked(row));
+  }
+
+  // A long company name: the columns still fill the list at the template's
+  // size, the company column ends the name with "…", and the path column
+  // keeps at least half its template width.
+  void companyColumnFitsTheList() {
+    TempFolder folder;
+    // Hidden and read-only, it is listed even with version information.
+    const auto named = folder.Write(".signed.exe", PeImageBuilder::Dropper()
+                                                       .VersionInfo(0x0804, 0x04B0, u"非常长的公司名称国际控股集团股份有限公司软件部")
+                                                       .Build());
+    fs::permissions(named, fs::perms::owner_read | fs::perms::group_read);
+    CMainDlg dialog;
+    FakePicker::Shared picker{folder.Path().string()};
+    QVERIFY(ShowAndScan(dialog, picker));
+    auto* view = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST));
+    QCOMPARE(dialog.ShownFindings().Count(), 1);
+    const DialogUnits units = DialogUnits::Of(dialog.font());
+    QHeaderView* header = view->header();
+    int columns = 0;
+    for (int column = 0; column < kColumnCount; ++column) columns += header->sectionSize(column);
+    QTRY_COMPARE(columns, view->viewport()->width());
+    QVERIFY(header->sectionSize(kColumnPath) >= units.X(kResultColumns[kColumnPath].widthDu) / 2);
+    const QModelIndex company = view->model()->index(0, kColumnCompany);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(company);
+    option.textElideMode = view->textElideMode();
+    auto* delegate = static_cast<QStyledItemDelegate*>(view->itemDelegateForColumn(kColumnCompany));
+    QVERIFY(delegate);
+    QVERIFY(delegate->sizeHint(option, company).width() > header->sectionSize(kColumnCompany));
   }
 
   // Shift+F10 and the menu key open the row menu below the focused row,
@@ -704,8 +770,8 @@ class MainDlgTest : public QObject {
     QCOMPARE(catcher.Messages().size(), size_t{1});
     const auto& message = catcher.Messages()[0];
     QCOMPARE(message.text, Q(kTextChooseFolderFirst));
-    QCOMPARE(message.title, QCoreApplication::applicationName());
-    QCOMPARE(message.icon, QMessageBox::NoIcon);
+    QCOMPARE(message.title, QStringLiteral("Drevlin"));
+    QCOMPARE(message.icon, QMessageBox::Warning);
     QCOMPARE(message.parent, &dialog);
     QVERIFY(message.modal);
     // No scan started, and the buttons stay as a scan shows them until Stop.
@@ -905,7 +971,7 @@ class MainDlgTest : public QObject {
     {
       std::unique_ptr<QMenu> menu(dialog.ListContextMenu(-1));
       QVERIFY(menu->actions().back()->isEnabled());
-      QCOMPARE(menu->actions().back()->text(), Q(kTextQuarantineMenu));
+      QCOMPARE(menu->actions().back()->text(), Q(kTextQuarantineMenuItem));
     }
 
     QVERIFY(ShowAndScan(dialog, picker));
@@ -928,6 +994,10 @@ class MainDlgTest : public QObject {
       QCOMPARE(view->windowTitle(), Q(kTextQuarantineTitle));
       QTRY_VERIFY(!view->Busy());
       QCOMPARE(rowTexts(view, 2), (QStringList{"28%", "5%"}));  // highest percent first
+      // Ctrl+A selects every row here too.
+      QTest::keyClick(view->List(), Qt::Key_A, Qt::ControlModifier);
+      QCOMPARE(view->List()->selectedItems().size(), 2);
+      view->List()->clearSelection();
       QCOMPARE(rowTexts(view, 3), (QStringList{QString::fromStdString(high), QString::fromStdString(low)}));
       QCOMPARE(rowTexts(view, 0), (QStringList{QString::fromStdString(fs::path(high).filename().string()),
                                                 QString::fromStdString(fs::path(low).filename().string())}));

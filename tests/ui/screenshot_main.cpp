@@ -1,6 +1,6 @@
-// Scans a generated tree in the real window, grown beyond the template's
-// size, then grabs the window into the PNG named by the first argument and,
-// after quarantining the ticked rows, the 隔离区 dialog into the second. Run
+// Scans a generated tree in the real window, at the size it opens at, then
+// grabs the window into the PNG named by the first argument and, after
+// quarantining the ticked rows, the 隔离区 dialog into the second. Run
 // under an X server by scripts/screenshot.sh.
 #include <QApplication>
 #include <QCursor>
@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
   dialog.SetFolderPicker(std::make_unique<drevlin::testing::FakePicker>(picker));
   dialog.show();
   if (!QTest::qWaitForWindowExposed(&dialog)) return 1;
-  // Grown: the list takes the room, the path column the most of it.
-  dialog.resize(dialog.size() + QSize(160, 60));
+  // At the size it opens at: the columns fit the list as a user first sees it.
   QTest::qWait(200);
   dialog.OnChooseFolder();
   dialog.OnStartScan();

@@ -128,6 +128,18 @@ TEST_F(ScanExeTest, RelativePathsKeepNamesTheSystemWouldChange) {
   for (const char* name : names) EXPECT_NE(scan.out.find(std::string(".\\") + name), std::string::npos) << name;
 }
 
+// Windows has no manual pages: the help names the README; and the parser's
+// own errors start with the program's name as ours do.
+TEST_F(ScanExeTest, HelpNamesTheReadmeAndErrorsNameTheProgram) {
+  const ScanRun help = RunScan("--help", tree.Path(), outputs);
+  EXPECT_EQ(help.status, 0u) << help.err;
+  EXPECT_NE(help.out.find("README"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("man drevlin-scan"), std::string::npos) << help.out;
+  const ScanRun wrong = RunScan("--json --jsonl .", tree.Path(), outputs);
+  EXPECT_EQ(wrong.status, 2u);
+  EXPECT_EQ(wrong.err.rfind("drevlin-scan: ", 0), 0u) << wrong.err;
+}
+
 // The console is left in the code page it had.
 TEST_F(ScanExeTest, ConsoleCodePageIsRestored) {
   // A console of this test's own, which the program shares.

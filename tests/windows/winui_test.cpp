@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -118,12 +120,34 @@ TEST(WinDialog, ControlsFollowTheSharedTemplate) {
   EXPECT_EQ(ListView_GetColumnWidth(list, kColumnPercent), scaled(kColumnPercent));
   EXPECT_EQ(ListView_GetColumnWidth(list, kColumnLevel), scaled(kColumnLevel));
   EXPECT_LT(ListView_GetColumnWidth(list, kColumnCompany), scaled(kColumnCompany));
-  EXPECT_GE(ListView_GetColumnWidth(list, kColumnPath), scaled(kColumnPath));
+  EXPECT_GE(ListView_GetColumnWidth(list, kColumnPath), scaled(kColumnPath) / 2);
   RECT client{};
   ::GetClientRect(list, &client);
   int columns = 0;
   for (int column = 0; column < kColumnCount; ++column) columns += ListView_GetColumnWidth(list, column);
   EXPECT_EQ(columns, client.right);
+  HDC screen = ::GetDC(nullptr);
+  std::printf("columns at %d DPI: %d %d %d %d in %d\n", ::GetDeviceCaps(screen, LOGPIXELSX),
+              ListView_GetColumnWidth(list, 0), ListView_GetColumnWidth(list, 1), ListView_GetColumnWidth(list, 2),
+              ListView_GetColumnWidth(list, 3), static_cast<int>(client.right));
+  ::ReleaseDC(nullptr, screen);
+
+  // The tab stops follow the eye (the dialog manager tabs in z-order): 选择,
+  // the list, then the buttons left to right; the focus starts on 开始扫描.
+  std::vector<int> tabStops;
+  for (HWND child = ::GetWindow(ui.Window(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) tabStops.push_back(::GetDlgCtrlID(child));
+  }
+  EXPECT_EQ(tabStops, std::vector<int>(kTabOrder.begin(), kTabOrder.end()));
+  HWND focused = nullptr;
+  ui.Dialog().Exclusive([&] { focused = ::GetFocus(); });
+  EXPECT_EQ(focused, ui.Control(IDC_BTN_START));
+  // Tab from 选择, idle (停止扫描 and 放入隔离区 are greyed, so skipped).
+  std::vector<int> tabbed;
+  for (HWND at = ui.Control(IDC_BTN_CHOOSE); tabbed.size() < 5; at = ::GetNextDlgTabItem(ui.Window(), at, FALSE)) {
+    tabbed.push_back(::GetDlgCtrlID(at));
+  }
+  EXPECT_EQ(tabbed, (std::vector<int>{IDC_BTN_CHOOSE, IDC_RESULT_LIST, IDC_BTN_START, IDC_BTN_EXIT, IDC_BTN_CHOOSE}));
 
   // Idle, nothing scanned; the folder is the Windows folder.
   EXPECT_TRUE(ui.Enabled(IDC_BTN_START));
@@ -353,6 +377,9 @@ TEST(WinDialog, MessageBoxesAreOwnedCloseAndNeverStack) {
       HWND shown = WaitForBox(ui.Window());
       ASSERT_NE(shown, nullptr);
       EXPECT_FALSE(::IsWindowEnabled(ui.Window())) << "modal to the window";
+      wchar_t caption[32] = {};
+      ::GetWindowTextW(shown, caption, 32);
+      EXPECT_EQ(std::wstring(caption), L"Drevlin");
       HWND ok = ::GetDlgItem(shown, IDOK);
       ASSERT_NE(ok, nullptr);
       if (how != 0) {
@@ -495,7 +522,7 @@ std::wstring ClipboardText() {
 
 TEST_F(WinResultList, ContextMenuActsOnTheSelectionOrTheRowUnderThePointer) {
   const std::wstring open = Wide(kTextOpenFolder), copy = Wide(kTextCopyPaths);
-  const std::wstring all = Wide(kTextTickAll), none = Wide(kTextUntickAll), view = Wide(kTextQuarantineMenu);
+  const std::wstring all = Wide(kTextTickAll), none = Wide(kTextUntickAll), view = Wide(kTextQuarantineMenuItem);
   // Nothing selected and no row under the pointer: only the ticks apply.
   Select({});
   EXPECT_EQ(Menu(-1),
@@ -575,7 +602,7 @@ TEST(WinDialog, QuarantineViewRestoresAFile) {
   HMENU system = ::GetSystemMenu(ui.Window(), FALSE);
   wchar_t last[64] = {};
   ::GetMenuStringW(system, ::GetMenuItemCount(system) - 1, last, 64, MF_BYPOSITION);
-  EXPECT_EQ(std::wstring(last), Wide(kTextQuarantineMenu));
+  EXPECT_EQ(std::wstring(last), Wide(kTextQuarantineMenuItem));
 
   ::PostMessageW(ui.Window(), WM_SYSCOMMAND, 0x0010, 0);
   HWND view = WaitForBox(ui.Window());
@@ -719,6 +746,54 @@ TEST_F(WinResultList, SpaceTicksEverySelectedRow) {
   Select({1});
   PressSpace();
   EXPECT_EQ(Ticks(), "-+-");
+}
+
+// Ctrl+A selects every row and ticks none.
+TEST_F(WinResultList, CtrlASelectsEveryRow) {
+  Select({1});
+  ui_.Dialog().Exclusive([&] {
+    BYTE keys[256] = {}, saved[256] = {};
+    ::GetKeyboardState(saved);
+    std::copy(std::begin(saved), std::end(saved), keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    ::SendMessageW(List(), WM_KEYDOWN, 'A', 1);
+    ::SendMessageW(List(), WM_CHAR, 0x01, 1);
+    ::SetKeyboardState(saved);
+  });
+  EXPECT_EQ(ListView_GetSelectedCount(List()), 3u);
+  EXPECT_EQ(Ticks(), "---");
+  // Without Ctrl, 'A' is the list's own type-to-find.
+  Select({1});
+  ui_.Dialog().Exclusive([&] { ::SendMessageW(List(), WM_KEYDOWN, 'A', 1); });
+  EXPECT_EQ(ListView_GetSelectedCount(List()), 1u);
+}
+
+// A long company name: the columns still fill the list at the template's
+// size; the company column gives up room before the path column goes below
+// half its template width.
+TEST(WinDialog, ColumnsFitTheListWithALongCompany) {
+  WinTempFolder folder;
+  folder.Write("signed.exe", AsText(PeImageBuilder::Dropper()
+                                        .VersionInfo(0x0804, 1200, u"非常长的公司名称国际控股集团股份有限公司软件部")
+                                        .Build()));
+  // Hidden and read-only, it is listed even with version information.
+  ASSERT_TRUE(::SetFileAttributesW(Wide("\\\\?\\" + folder.Path() + "signed.exe").c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  DialogThread ui;
+  ASSERT_TRUE(Scan(ui, folder));
+  ASSERT_EQ(ui.Rows(), 1);
+  HWND list = ui.Control(IDC_RESULT_LIST);
+  RECT client{};
+  ::GetClientRect(list, &client);
+  int columns = 0;
+  for (int column = 0; column < kColumnCount; ++column) columns += ListView_GetColumnWidth(list, column);
+  EXPECT_EQ(columns, client.right);
+  RECT path{0, 0, kResultColumns[kColumnPath].widthDu, 0};
+  ::MapDialogRect(ui.Window(), &path);
+  EXPECT_GE(ListView_GetColumnWidth(list, kColumnPath), path.right / 2);
+  EXPECT_GT(ListView_GetColumnWidth(list, kColumnCompany), 0);
+  ::SetFileAttributesW(Wide("\\\\?\\" + folder.Path() + "signed.exe").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Hovering a row shows the whole path, the company and the rules that fired,
