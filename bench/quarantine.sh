@@ -69,8 +69,11 @@ for n in $counts; do
   read -r restore_s restore_kb < <(HOME=$home measure "$scan" --restore "${names[@]}")
   left=$(find "$tree" -name '*.exe' | wc -l)
   [ "$left" -eq "$n" ] || { echo "only $left of $n files are back" >&2; exit 1; }
-  read -r relative_s relative_kb < <(cd "$bench_dir" && HOME=$home measure "$scan" -q --quarantine "tree-$n")
-  stored=$(find "$home/Virus-Quarantine" -name '*.exe' | wc -l)
+  # Into a fresh quarantine, so that its manifest is as long as the first run's.
+  relative_home="$home-relative"
+  rm -rf "$relative_home" && mkdir -p "$relative_home"
+  read -r relative_s relative_kb < <(cd "$bench_dir" && HOME=$relative_home measure "$scan" -q --quarantine "tree-$n")
+  stored=$(find "$relative_home/Virus-Quarantine" -name '*.exe' | wc -l)
   [ "$stored" -eq "$n" ] || { echo "only $stored of $n files were quarantined from the relative folder" >&2; exit 1; }
 
   printf '%8d  %10s (%8s)  %10s (%8s)  %10s (%8s)   peak KiB: %s %s %s\n' "$n" \
@@ -78,5 +81,5 @@ for n in $counts; do
     "$restore_s" "$(per_file "$restore_s" "$n")" "$scan_kb" "$quarantine_kb" "$restore_kb"
   printf '%8s  relative folder: +quarantine %s s (%s ms/file), peak KiB %s (absolute: %s)\n' "" \
     "$relative_s" "$(per_file "$relative_s" "$n")" "$relative_kb" "$quarantine_kb"
-  rm -rf "$tree" "$home"
+  rm -rf "$tree" "$home" "$relative_home"
 done
