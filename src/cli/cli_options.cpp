@@ -97,7 +97,8 @@ int UsageError(const char* message) {
 
 // The parser's own errors ("--json excludes --jsonl") read as ours do.
 std::string ParseErrorText(const CLI::App*, const CLI::Error& error) {
-  return std::string("drevlin-scan: ") + error.what() + "\nRun with --help for more information.\n";
+  // It repeats what was typed: escaped like every line shown.
+  return "drevlin-scan: " + DisplayText(error.what()) + "\nRun with --help for more information.\n";
 }
 
 }  // namespace
