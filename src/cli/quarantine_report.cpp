@@ -20,6 +20,9 @@ std::string RestoreReason(const Error& error) {
   if (error.Is(std::errc::file_exists)) {
     return "something is there now and is not overwritten (--restore-to DIR puts the file elsewhere)";
   }
+  if (error.Is(ErrorKind::kFolderOnPathIsLink)) {
+    return ErrorText(error) + " (--restore-to DIR puts the file elsewhere)";
+  }
   return ErrorText(error);
 }
 
@@ -92,6 +95,15 @@ std::string FormatRestore(const RestoreRun& run) {
                            : "NOT restored: " + EscapedText(result.stored) +
                                  (result.destination.empty() ? "" : " -> " + EscapedText(result.destination)) + " (" +
                                  RestoreReason(result.error) + ")\n";
+  }
+  return out;
+}
+
+std::string FormatDelete(const DeleteRun& run) {
+  std::string out;
+  for (const DeleteResult& result : run.results) {
+    out += result.deleted ? "deleted: " + EscapedText(result.stored) + "\n"
+                          : "NOT deleted: " + EscapedText(result.stored) + " (" + ErrorText(result.error) + ")\n";
   }
   return out;
 }
