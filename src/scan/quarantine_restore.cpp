@@ -1,6 +1,8 @@
 #include "scan/quarantine_restore.h"
 
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/checked_move.h"
 #include "platform/error_code.h"
@@ -52,18 +54,35 @@ Result<Folder> OpenDestination(const QuarantineRecord& record, const std::string
   return OpenBelowTrusted(folder, top, top.empty() ? std::string() : trusted.Resolved(top));
 }
 
-RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, const std::string& intoFolder,
-                         TrustedFolders& trusted, TempNames& temporaries, const MoveSteps& reached) {
-  RestoreResult result;
-  result.stored = stored;
+// Where `record`'s file goes: into `intoFolder` when given, else back to
+// its original path.
+std::string DestinationOf(const QuarantineRecord& record, const std::string& intoFolder) {
+  if (intoFolder.empty()) return record.original;
+  return WithTrailingSeparator(AbsolutePath(intoFolder)) + std::string(SplitLastName(record.original).second);
+}
+
+// A restore announced in the manifest, ready to move.
+struct Announced {
+  std::size_t result = 0;  // its place in the run's results
+  Folder to;
+  std::string name;
+  StoredFile kept;
+  ReleaseIntent intent;
+};
+
+// Finds the destination of `stored` and writes its intent, with the name a
+// copy across file systems takes on its way in (the caller flushes it):
+// nullopt with `result`'s error when it cannot go.
+std::optional<Announced> Announce(QuarantineVault& vault, const std::string& stored, const std::string& intoFolder,
+                                  TrustedFolders& trusted, TempNames& temporaries, RestoreResult& result) {
   const QuarantineRecord* record = vault.Manifest().FindHeld(stored);
   if (record == nullptr) {
     result.error = Error::Of(ErrorKind::kNotHeld);
-    return result;
+    return std::nullopt;
   }
   const auto [originalFolder, name] = SplitLastName(record->original);
   const std::string folder = intoFolder.empty() ? std::string(originalFolder) : AbsolutePath(intoFolder);
-  result.destination = WithTrailingSeparator(folder) + std::string(name);
+  result.destination = DestinationOf(*record, intoFolder);
 
   auto to = OpenDestination(*record, folder, intoFolder, trusted);
   if (!to) {
@@ -72,38 +91,48 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
       result.error.operation = Operation::kOpen;
       result.error.path = folder;
     }
-    return result;
+    return std::nullopt;
   }
-  // Announced first, with the name a copy across file systems takes on its
-  // way in: a crash at any step is settled by the next opening.
-  const ReleaseIntent intent{.stored = stored,
-                             .to = result.destination,
-                             .folder = to->Id(),
-                             .temporary = temporaries.Next(kRestoreTempStem)};
-  if (auto announced = vault.IntendRelease(intent); !announced) {
-    result.error = std::move(announced).error();
-    return result;
+  // An entry there now is said at once, with no intent: settling one must
+  // never take a file that was there before for the one given back.
+  if (const auto there = to->Look(name); !there || there->kind != EntryKind::kMissing) {
+    result.error = there ? Error{ErrorKind::kSystem, std::make_error_code(std::errc::file_exists), Operation::kRestore, {}}
+                         : Error{there.error().kind, there.error().system, Operation::kRestore, {}};
+    return std::nullopt;
   }
-  if (reached) reached(MoveStep::kAnnounced);
+  Announced announced{.to = std::move(to).value(), .name = std::string(name), .kept = record->kept};
+  announced.intent = {.stored = stored,
+                      .to = result.destination,
+                      .folder = announced.to.Id(),
+                      .temporary = temporaries.Next(kRestoreTempStem)};
+  if (auto written = vault.IntendRelease(announced.intent, /*flush=*/false); !written) {
+    result.error = std::move(written).error();
+    return std::nullopt;
+  }
+  return announced;
+}
+
+// Moves one announced file back; a failure moved nothing and closes its
+// intent.
+void MoveBack(QuarantineVault& vault, const Announced& announced, RestoreResult& result, const MoveSteps& reached) {
+  const std::string& stored = announced.intent.stored;
   // The stored file is reached through the quarantine folder's handle, by
   // its plain name alone.
-  const Status returned = ReturnFile(vault.Folder(), stored, record->kept, *to, name, intent.temporary, reached);
-  if (!returned) {
-    // Nothing moved: said so (a crash before this is settled as the same).
-    vault.Abandon(stored);
+  const Status returned = ReturnFile(vault.Folder(), stored, announced.kept, announced.to, announced.name,
+                                     announced.intent.temporary, reached);
+  if (returned) {
+    result.restored = true;
+    return;
   }
-  if (!returned && returned.error().Is(std::errc::no_such_file_or_directory)) {
+  // Nothing moved: said so (a crash before this is settled as the same).
+  vault.Abandon(stored);
+  if (returned.error().Is(std::errc::no_such_file_or_directory)) {
     result.error = Error::Of(ErrorKind::kStoredFileMissing, Operation::kRestore, {}, returned.error().system);
-    return result;
+    return;
   }
   // An entry at the destination (EEXIST) is the system's to say; each front
   // end adds how to put the file elsewhere.
-  if (!returned) {
-    result.error = Error{returned.error().kind, returned.error().system, Operation::kRestore, {}};
-    return result;
-  }
-  result.restored = true;
-  return result;
+  result.error = Error{returned.error().kind, returned.error().system, Operation::kRestore, {}};
 }
 
 // The held records whose stored file is gone, named with their line.
@@ -155,22 +184,62 @@ RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const st
   run.notes = vault->Notes();
   TrustedFolders trusted;
   TempNames temporaries;
-  for (const std::string& stored : storedNames) {
-    if (wait.stop != nullptr && wait.stop->load()) {
-      run.interrupted = true;
-      run.results.push_back({stored, {}, false, Error::Of(ErrorKind::kStopped)});
+  const auto stopped = [&wait] { return wait.stop != nullptr && wait.stop->load(); };
+  // Intents are written a batch at a time and flushed once for the batch,
+  // before any file of it moves: one flush per batch, not per file.
+  constexpr std::size_t kAnnouncedTogether = 64;
+  bool journalFailed = false;
+  for (std::size_t next = 0; next < storedNames.size() && !journalFailed;) {
+    std::vector<Announced> batch;
+    // Two files for one destination never share a batch: the second's
+    // intent is written only once the first has gone back, or not.
+    std::unordered_set<std::string> destinations;
+    for (; next < storedNames.size() && batch.size() < kAnnouncedTogether; ++next) {
+      const std::string& stored = storedNames[next];
+      if (const QuarantineRecord* record = vault->Manifest().FindHeld(stored);
+          record != nullptr && !destinations.insert(DestinationOf(*record, intoFolder)).second) {
+        break;
+      }
+      if (stopped()) {
+        run.interrupted = true;
+        run.results.push_back({stored, {}, false, Error::Of(ErrorKind::kStopped)});
+        continue;
+      }
+      run.results.push_back({.stored = stored});
+      if (auto announced = Announce(*vault, stored, intoFolder, trusted, temporaries, run.results.back())) {
+        announced->result = run.results.size() - 1;
+        batch.push_back(std::move(*announced));
+      }
+    }
+    if (batch.empty()) continue;
+    if (auto flushed = vault->Flush(/*withFolder=*/false); !flushed) {
+      for (const Announced& announced : batch) {
+        vault->Abandon(announced.intent.stored);
+        run.results[announced.result].error = flushed.error();
+      }
       continue;
     }
-    run.results.push_back(RestoreOne(*vault, stored, intoFolder, trusted, temporaries, wait.reached));
-    // Recorded at once, a line each: a file given back must not be listed
-    // as held.
-    if (!run.results.back().restored) continue;
-    if (auto recorded = vault->Restored(stored, run.results.back().destination, UnixTimeNow()); !recorded) {
-      run.error = Error::Of(ErrorKind::kRestoredNotRecorded, Operation::kNone, run.results.back().destination,
-                            recorded.error().system);
-      break;
+    if (wait.reached) wait.reached(MoveStep::kAnnounced);
+    for (const Announced& announced : batch) {
+      RestoreResult& result = run.results[announced.result];
+      if (journalFailed || stopped()) {
+        vault->Abandon(announced.intent.stored);
+        run.interrupted = run.interrupted || !journalFailed;
+        result.error = Error::Of(journalFailed ? ErrorKind::kManifestFailedEarlier : ErrorKind::kStopped);
+        continue;
+      }
+      MoveBack(*vault, announced, result, wait.reached);
+      // Recorded at once, a line each: a file given back must not be
+      // listed as held.
+      if (!result.restored) continue;
+      if (auto recorded = vault->Restored(announced.intent.stored, result.destination, UnixTimeNow()); !recorded) {
+        run.error = Error::Of(ErrorKind::kRestoredNotRecorded, Operation::kNone, result.destination,
+                              recorded.error().system);
+        journalFailed = true;
+        continue;
+      }
+      if (wait.reached) wait.reached(MoveStep::kRecorded);
     }
-    if (wait.reached) wait.reached(MoveStep::kRecorded);
   }
   vault->Flush(/*withFolder=*/false);
   return run;

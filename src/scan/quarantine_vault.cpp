@@ -344,9 +344,11 @@ Status QuarantineVault::Restored(std::string_view stored, std::string_view to, s
   return {};
 }
 
-Status QuarantineVault::IntendRelease(const ReleaseIntent& intent) {
+Status QuarantineVault::IntendRelease(const ReleaseIntent& intent, bool flush) {
   if (auto appended = Append(QuarantineManifest::ReleaseIntentLine(intent)); !appended) return appended;
-  if (auto flushed = Flush(/*withFolder=*/false); !flushed) return flushed;
+  if (flush) {
+    if (auto flushed = Flush(/*withFolder=*/false); !flushed) return flushed;
+  }
   manifest_.IntendRelease(intent);
   return {};
 }

@@ -80,8 +80,9 @@ class QuarantineVault {
   Status Abandon(std::string_view stored);
   Status Restored(std::string_view stored, std::string_view to, std::int64_t time);
   // A restore or delete of a held file, announced like an intent: on the
-  // disk before it returns.
-  Status IntendRelease(const ReleaseIntent& intent);
+  // disk before it returns, or, without `flush`, with the next Flush(),
+  // which must come before it happens.
+  Status IntendRelease(const ReleaseIntent& intent, bool flush = true);
   Status Deleted(std::string_view stored, std::int64_t time);
   // Puts every line written on the disk, and with `withFolder` the
   // folder's entries too.
