@@ -20,6 +20,9 @@ std::string RestoreReason(const Error& error) {
   if (error.Is(std::errc::file_exists)) {
     return "something is there now and is not overwritten (--restore-to DIR puts the file elsewhere)";
   }
+  if (error.Is(ErrorKind::kFolderOnPathIsLink)) {
+    return ErrorText(error) + " (--restore-to DIR puts the file elsewhere)";
+  }
   return ErrorText(error);
 }
 
@@ -78,6 +81,15 @@ std::string FormatRestore(const RestoreRun& run) {
   if (const RunOutcome outcome = OutcomeOf(run); outcome.end == RunEnd::kStopped && outcome.notTried > 0) {
     out += "Restore interrupted: " + std::to_string(outcome.done) + " file(s) restored, " +
            std::to_string(outcome.failed) + " failed, " + std::to_string(outcome.notTried) + " not tried.\n";
+  }
+  return out;
+}
+
+std::string FormatDelete(const DeleteRun& run) {
+  std::string out;
+  for (const DeleteResult& result : run.results) {
+    out += result.deleted ? "deleted: " + EscapedText(result.stored) + "\n"
+                          : "NOT deleted: " + EscapedText(result.stored) + " (" + ErrorText(result.error) + ")\n";
   }
   return out;
 }

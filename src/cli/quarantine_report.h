@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scan/quarantine.h"
+#include "scan/quarantine_delete.h"
 #include "scan/quarantine_restore.h"
 
 namespace drevlin::cli {
@@ -18,6 +19,8 @@ std::string FormatQuarantineList(const QuarantineListing& listing, bool json);
 // --restore: one line per name, saying where it went or why it stayed;
 // after a stop, the names it left untried are counted in one line instead.
 std::string FormatRestore(const RestoreRun& run);
+// "deleted: NAME" or "NOT deleted: NAME (why)", a line per name.
+std::string FormatDelete(const DeleteRun& run);
 
 // The line that ends --quarantine's report: how many files moved and how
 // many could not be; after Ctrl-C, how many were moved, failed and were not

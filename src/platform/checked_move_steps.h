@@ -13,9 +13,11 @@ namespace drevlin::checked_move {
 
 // A copy is made under `copyName`, or a free name of its own when empty.
 std::error_code Store(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
-                      std::string_view storedName, std::string_view copyName, StoredFile& kept);
+                      std::string_view storedName, std::string_view copyName, StoredFile& kept,
+                      const MoveSteps& reached);
 std::error_code Return(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
-                       std::string_view name);
+                       std::string_view name, std::string_view temporary, const MoveSteps& reached);
+std::error_code SettleReturned(const Folder& to, std::string_view name, const StoredFile& kept);
 std::error_code Settle(const Folder& store, std::string_view storedName, StoredFile& kept);
 
 // Whether `entry` is still the regular file that was rated: ENOENT when it

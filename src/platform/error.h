@@ -40,10 +40,11 @@ enum class ErrorKind : std::uint8_t {
   kMovedMeanwhile,       // gone from its place: another run moved it meanwhile (the quarantine holds it, or one waited for)
   kRecordTooLong,        // its record would pass the manifest's line limit: not moved
   kQuarantineFolder,     // a quarantine folder (the caller's or another user's): never walked nor scanned
+  kOriginalFolderChanged,  // the folder a file was quarantined from is gone, or is no longer that folder
 };
 
 // The last kind, for tables that word every one.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::kQuarantineFolder;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kOriginalFolderChanged;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {

@@ -36,6 +36,8 @@ class ErrorKindCategoryImpl : public std::error_category {
         return "moved or replaced during the scan";
       case ErrorKind::kQuarantineFolder:
         return "skipped: a quarantine folder";
+      case ErrorKind::kOriginalFolderChanged:
+        return "the folder the file was quarantined from is gone or is no longer that folder";
       default:
         break;
     }

@@ -61,10 +61,12 @@ struct QuarantineRun {
 // While another program uses the quarantine folder, `waiting` is called
 // once and the run waits for it, until `stop`; nothing moves then. `tried`
 // is told of each file as it is done with (moved or not), so that a front
-// end can show how far the run is.
+// end can show how far the run is. `reached` is told each step of each move
+// (for tests that end the process there).
 using QuarantineTried = std::function<void(const Finding& finding, const QuarantineMove& move)>;
 QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop = nullptr,
-                               const std::function<void()>& waiting = {}, const QuarantineTried& tried = {});
+                               const std::function<void()>& waiting = {}, const QuarantineTried& tried = {},
+                               const MoveSteps& reached = {});
 
 // The quarantine folder's identity, for ScanOptions::skipFolders; empty when
 // it does not exist (yet).
