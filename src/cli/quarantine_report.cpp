@@ -88,8 +88,8 @@ std::string FormatRestore(const RestoreRun& run) {
 std::string FormatDelete(const DeleteRun& run) {
   std::string out;
   for (const DeleteResult& result : run.results) {
-    out += result.deleted ? "deleted: " + EscapedText(result.stored) + "\n"
-                          : "NOT deleted: " + EscapedText(result.stored) + " (" + ErrorText(result.error) + ")\n";
+    out += result.deleted ? "deleted: " + DisplayText(result.stored) + "\n"
+                          : "NOT deleted: " + DisplayText(result.stored) + " (" + ErrorText(result.error) + ")\n";
   }
   return out;
 }

@@ -83,6 +83,8 @@ Result<QuarantineManifest> ReadManifest(const Folder& folder, const EntryInfo& e
     offset += read;
   }
   return std::move(reader).Finish();
+}
+
 // Whether `name` has the form of a restore's copy on its way in
 // (".<stem>.<random>"), one plain name: only such a name an intent gives is
 // ever removed from the user's folder.

@@ -410,6 +410,8 @@ TEST(QuarantineManifestReaderTest, TheLineLimitHoldsWhereverThePiecesBreak) {
       EXPECT_EQ(manifest.EndsInsideALine(), c.endsInsideALine);
     }
   }
+}
+
 // A delete is announced, done and recorded; a record whose stored file is
 // gone is dropped the same way; a name not held is refused.
 TEST_F(QuarantineJournalTest, ADeleteIsJournaledAndDropsAGoneRecord) {
