@@ -15,9 +15,11 @@ namespace {
 
 using nlohmann::json;
 
-// Why a file was not given back; an entry in its place gets the way round it.
-std::string RestoreReason(const Error& error) {
+// Why a file was not given back; an entry in its place gets the way round
+// it, never the option just used.
+std::string RestoreReason(const Error& error, bool intoChosen) {
   if (error.Is(std::errc::file_exists)) {
+    if (intoChosen) return "the chosen folder already has a file of that name; it is not overwritten";
     return "something is there now and is not overwritten (--restore-to DIR puts the file elsewhere)";
   }
   return ErrorText(error);
@@ -85,13 +87,13 @@ std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson) 
   return out;
 }
 
-std::string FormatRestore(const RestoreRun& run) {
+std::string FormatRestore(const RestoreRun& run, bool intoChosen) {
   std::string out;
   for (const RestoreResult& result : run.results) {
     out += result.restored ? "restored: " + EscapedText(result.stored) + " -> " + EscapedText(result.destination) + "\n"
                            : "NOT restored: " + EscapedText(result.stored) +
                                  (result.destination.empty() ? "" : " -> " + EscapedText(result.destination)) + " (" +
-                                 RestoreReason(result.error) + ")\n";
+                                 RestoreReason(result.error, intoChosen) + ")\n";
   }
   return out;
 }

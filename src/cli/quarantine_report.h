@@ -19,7 +19,8 @@ std::string EscapedText(std::string_view text);
 // are not UTF-8 also carry "<key>_bytes".
 std::string FormatQuarantineList(const QuarantineListing& listing, bool json);
 
-// --restore: one line per name, saying where it went or why it stayed.
-std::string FormatRestore(const RestoreRun& run);
+// --restore: one line per name, saying where it went or why it stayed
+// (`intoChosen`: into the folder --restore-to named).
+std::string FormatRestore(const RestoreRun& run, bool intoChosen = false);
 
 }  // namespace drevlin::cli

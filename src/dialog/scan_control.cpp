@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct ScanControl::State {
   // The stop of the latest quarantine pressed.
   std::shared_ptr<std::atomic<bool>> quarantineStop;
   bool draining = false;
+  std::function<void()> quarantineEnded;
 
   // ---- shared with the worker, under the lock ----
   mutable std::mutex mutex;
@@ -159,6 +161,7 @@ struct ScanControl::State {
   }
   void Apply(const QuarantineWaiting&) { dialog.SetText(IDC_CURRENT_FILE, kTextQuarantineWaiting); }
   void Apply(const QuarantineEnded& e) {
+    if (quarantineEnded) quarantineEnded();
     if (!e.moved.empty()) {
       std::vector<std::int32_t> moved = e.moved;
       std::sort(moved.begin(), moved.end());
@@ -232,6 +235,8 @@ void ScanControl::DrainEvents() {
   }
   s.draining = false;
 }
+
+void ScanControl::OnQuarantineEnded(std::function<void()> ended) { state_->quarantineEnded = std::move(ended); }
 
 FindingList& ScanControl::Shown() { return state_->shown; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "scan/finding_list.h"
@@ -33,6 +34,10 @@ class ScanControl {
   // The Quarantine button's handler: moves the files of the ticked rows on
   // the worker; the buttons show it running until it has ended.
   void OnQuarantine();
+
+  // Calls `ended` on the window's thread each time a quarantine has ended,
+  // before its outcome is said: an open 隔离区 view reads anew.
+  void OnQuarantineEnded(std::function<void()> ended);
 
   // Applies what the worker posted, in order. The window calls it when woken
   // (Dialog::Wake); calling it more often does no harm.
