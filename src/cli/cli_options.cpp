@@ -18,6 +18,7 @@ constexpr const char* kHelp =
     "       drevlin-scan --list-rules      print every rule with its points\n"
     "       drevlin-scan --quarantined     list what the quarantine holds\n"
     "       drevlin-scan --restore NAME... give quarantined files back (stored names)\n"
+    "       drevlin-scan --delete NAME...  delete quarantined files for good\n"
     "\n"
     "Scan:\n"
     "  -j, --jobs N           rate in N threads (default: one per core; same output)\n"
@@ -84,6 +85,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   auto* restoreTo = app.add_option("--restore-to", options.restoreTo, "with --restore: put the files into DIR instead")
                         ->type_name("DIR");
   restoreTo->needs(restore);
+  auto* remove = app.add_flag("--delete", options.deleteStored,
+                              "delete each quarantined file NAME (its stored name) for good; a record whose "
+                              "stored file is gone is dropped");
   app.add_flag("-q,--quiet", options.quiet, "no progress on standard error");
   auto* pace = app.add_flag("--pace", options.pace, "pause as the window does (10 ms a file, 1 ms a finding)");
   auto* cross = app.add_flag("--cross-filesystems", options.crossFileSystems,
@@ -100,10 +104,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     scanOnly->excludes(explain);
     scanOnly->excludes(listRules);
     scanOnly->excludes(restore);
+    scanOnly->excludes(remove);
     if (scanOnly != json) scanOnly->excludes(quarantined);
   }
   explain->excludes(listRules);
   for (auto* other : {explain, listRules, quarantined}) restore->excludes(other);
+  for (auto* other : {explain, listRules, quarantined, restore}) remove->excludes(other);
   quarantined->excludes(explain);
   quarantined->excludes(listRules);
 
@@ -135,8 +141,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
       return {std::nullopt, UsageError(options.listRules ? "--list-rules takes no FOLDER or FILE"
                                                          : "--quarantined takes no FOLDER or FILE")};
     }
-  } else if (options.restore) {
-    if (paths.empty()) return {std::nullopt, UsageError("--restore needs at least one stored NAME")};
+  } else if (options.restore || options.deleteStored) {
+    if (paths.empty()) {
+      return {std::nullopt, UsageError(options.restore ? "--restore needs at least one stored NAME"
+                                                       : "--delete needs at least one stored NAME")};
+    }
     options.stored = std::move(paths);
   } else if (options.explain) {
     if (paths.empty()) return {std::nullopt, UsageError("--explain needs at least one FILE")};

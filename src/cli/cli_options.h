@@ -9,11 +9,12 @@ namespace drevlin::cli {
 struct CliOptions {
   std::string folder;               // the folder to scan
   std::vector<std::string> files;   // with --explain: the files to explain
-  std::vector<std::string> stored;  // with --restore: the stored names to give back
+  std::vector<std::string> stored;  // with --restore or --delete: the stored names
   std::string restoreTo;            // with --restore-to: the folder to restore into
   bool explain = false;
   bool listQuarantined = false;
   bool restore = false;
+  bool deleteStored = false;        // --delete: delete the stored files for good
   bool listRules = false;
   bool json = false;
   bool jsonl = false;               // a JSON line per finding as found, then a summary line

@@ -48,6 +48,9 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kStoredFileMissing, "the stored file is not in the quarantine folder"},
     {ErrorKind::kRestoredNotRecorded, "{path} is back, but the quarantine manifest could not record it and still lists it"},
     {ErrorKind::kReplacedDuringScan, "moved or replaced during the scan"},
+    {ErrorKind::kOriginalFolderChanged,
+     "the folder it was quarantined from, {path}, is gone or is no longer that folder (it may have been moved, or "
+     "replaced by a link), so nothing is put there; --restore-to DIR puts the file into a folder you name"},
 }};
 
 struct NoteWording {
@@ -93,6 +96,18 @@ constexpr std::array<NoteWording, static_cast<std::size_t>(kLastNoteKind) + 1> k
     {NoteKind::kStoredFileGone,
      "line {line} of the quarantine manifest: the stored file {stored} (from {path}) is gone from the quarantine "
      "folder"},
+    {NoteKind::kLineDeleteNotHeld,
+     "the quarantine manifest {path}: line {line} deletes a file the manifest does not hold ({stored}); it is "
+     "skipped and left as it is"},
+    {NoteKind::kRestoreCompleted,
+     "line {line} of the quarantine manifest: a restore cut short was completed: {stored} is back as {path}"},
+    {NoteKind::kRestoreUndone,
+     "line {line} of the quarantine manifest: a restore cut short was undone: {stored} stays in the quarantine"},
+    {NoteKind::kRestoreFolderGone,
+     "line {line} of the quarantine manifest: a restore cut short cannot be checked, since the folder of {path} is "
+     "gone or is another folder now; {stored} stays as it is"},
+    {NoteKind::kDeleteCompleted,
+     "line {line} of the quarantine manifest: a delete cut short was completed: {stored} is deleted"},
 }};
 
 template <typename Row, std::size_t N>

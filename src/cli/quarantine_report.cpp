@@ -22,6 +22,9 @@ std::string RestoreReason(const Error& error, bool intoChosen) {
     if (intoChosen) return "the chosen folder already has a file of that name; it is not overwritten";
     return "something is there now and is not overwritten (--restore-to DIR puts the file elsewhere)";
   }
+  if (error.Is(ErrorKind::kFolderOnPathIsLink) && !intoChosen) {
+    return ErrorText(error) + " (--restore-to DIR puts the file elsewhere)";
+  }
   return ErrorText(error);
 }
 
@@ -94,6 +97,15 @@ std::string FormatRestore(const RestoreRun& run, bool intoChosen) {
                            : "NOT restored: " + EscapedText(result.stored) +
                                  (result.destination.empty() ? "" : " -> " + EscapedText(result.destination)) + " (" +
                                  RestoreReason(result.error, intoChosen) + ")\n";
+  }
+  return out;
+}
+
+std::string FormatDelete(const DeleteRun& run) {
+  std::string out;
+  for (const DeleteResult& result : run.results) {
+    out += result.deleted ? "deleted: " + EscapedText(result.stored) + "\n"
+                          : "NOT deleted: " + EscapedText(result.stored) + " (" + ErrorText(result.error) + ")\n";
   }
   return out;
 }

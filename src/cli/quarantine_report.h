@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "scan/quarantine_delete.h"
 #include "scan/quarantine_restore.h"
 
 namespace drevlin::cli {
@@ -22,5 +23,7 @@ std::string FormatQuarantineList(const QuarantineListing& listing, bool json);
 // --restore: one line per name, saying where it went or why it stayed
 // (`intoChosen`: into the folder --restore-to named).
 std::string FormatRestore(const RestoreRun& run, bool intoChosen = false);
+// "deleted: NAME" or "NOT deleted: NAME (why)", a line per name.
+std::string FormatDelete(const DeleteRun& run);
 
 }  // namespace drevlin::cli

@@ -30,6 +30,7 @@
 #include "scan/rate_file.h"
 #include "rating/work_buffer.h"
 #include "scan/quarantine.h"
+#include "scan/quarantine_delete.h"
 #include "scan/quarantine_restore.h"
 #include "scan/scan_log.h"
 #include "scan/scan_session.h"
@@ -176,6 +177,26 @@ int ListQuarantine(const CliOptions& options, StandardOutput& out) {
   // Damaged lines and gone files are warned of; the rest is the listing.
   ReportNotes(listing.notes);
   return kExitNothingListed;
+}
+
+int Delete(const CliOptions& options, StandardOutput& out) {
+  DeleteRun run;
+  {
+    const QuarantineSignals signals;
+    run = DeleteQuarantined(options.stored, WaitUntilStopped());
+  }
+  out.Print(FormatDelete(run));
+  ReportNotes(run.notes);
+  int status = kExitNothingListed;
+  if (run.error) {
+    Error(ErrorText(*run.error, run.refused));
+    status = kExitError;
+  }
+  if (const int failed = run.Failed(); failed > 0) {
+    Error(std::to_string(failed) + " file(s) could not be deleted");
+    status = kExitError;
+  }
+  return run.interrupted ? kExitInterrupted : status;
 }
 
 int Restore(const CliOptions& options, StandardOutput& out) {
@@ -365,6 +386,7 @@ int RunCommand(int argc, const char* const* argv, StandardOutput& out) {
   if (options.explain) return Explain(options, out);
   if (options.listQuarantined) return ListQuarantine(options, out);
   if (options.restore) return Restore(options, out);
+  if (options.deleteStored) return Delete(options, out);
   return Scan(options, out);
 }
 

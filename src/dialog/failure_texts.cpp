@@ -61,6 +61,9 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kStoredFileMissing, "隔离文件夹中找不到这个存储的文件"},
     {ErrorKind::kRestoredNotRecorded, "{path} 已恢复，但无法写入隔离区的记录文件，记录中仍列着它"},
     {ErrorKind::kReplacedDuringScan, "扫描期间已被移动或替换"},
+    {ErrorKind::kOriginalFolderChanged,
+     "文件隔离前所在的文件夹 {path} 已不存在或已不是原来的文件夹（可能被移走，或被换成了链接），因此不会放回那里；"
+     "请用“恢复到...”把文件放到您指定的目录"},
 }};
 
 struct NoteWording {
@@ -86,6 +89,12 @@ constexpr std::array<NoteWording, static_cast<std::size_t>(kLastNoteKind) + 1> k
     {NoteKind::kCutShortCompleted, "隔离区记录第 {line} 行：一次中断的移动已完成，{path} 已隔离为 {stored}"},
     {NoteKind::kTemporaryNotRemoved, "一次中断的移动留下的临时文件 {path} 无法删除"},
     {NoteKind::kStoredFileGone, "隔离区记录第 {line} 行：存储的文件 {stored}（来自 {path}）已不在隔离文件夹中"},
+    {NoteKind::kLineDeleteNotHeld, "隔离区记录 {path} 第 {line} 行删除了记录中没有的文件 {stored}，已跳过并保持原样"},
+    {NoteKind::kRestoreCompleted, "隔离区记录第 {line} 行：一次中断的恢复已完成，{stored} 已恢复为 {path}"},
+    {NoteKind::kRestoreUndone, "隔离区记录第 {line} 行：一次中断的恢复已撤销，{stored} 仍在隔离区中"},
+    {NoteKind::kRestoreFolderGone,
+     "隔离区记录第 {line} 行：一次中断的恢复无法核对，因为 {path} 所在的文件夹已不存在或已不是原来的文件夹；{stored} 保持原样"},
+    {NoteKind::kDeleteCompleted, "隔离区记录第 {line} 行：一次中断的永久删除已完成，{stored} 已删除"},
 }};
 
 template <typename Row, std::size_t N>

@@ -20,14 +20,21 @@ std::error_code checked_move::CheckRated(const EntryInfo& entry, const FileIdent
 }
 
 Status StoreFile(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
-                 std::string_view storedName, StoredFile& kept) {
-  return StatusOf(checked_move::Store(from, name, rated, store, storedName, kept), Operation::kMove,
-                  std::string(name));
+                 std::string_view storedName, StoredFile& kept, const MoveSteps& reached) {
+  const MoveSteps none = [](MoveStep) {};
+  return StatusOf(checked_move::Store(from, name, rated, store, storedName, kept, reached ? reached : none),
+                  Operation::kMove, std::string(name));
 }
 
 Status ReturnFile(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
-                  std::string_view name) {
-  return StatusOf(checked_move::Return(store, storedName, kept, to, name), Operation::kRestore, std::string(name));
+                  std::string_view name, std::string_view temporary, const MoveSteps& reached) {
+  const MoveSteps none = [](MoveStep) {};
+  return StatusOf(checked_move::Return(store, storedName, kept, to, name, temporary, reached ? reached : none),
+                  Operation::kRestore, std::string(name));
+}
+
+Status SettleReturnedFile(const Folder& to, std::string_view name, const StoredFile& kept) {
+  return StatusOf(checked_move::SettleReturned(to, name, kept), Operation::kRestore, std::string(name));
 }
 
 Status SettleStoredFile(const Folder& store, std::string_view storedName, StoredFile& kept) {

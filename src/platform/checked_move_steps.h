@@ -12,9 +12,10 @@
 namespace drevlin::checked_move {
 
 std::error_code Store(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
-                      std::string_view storedName, StoredFile& kept);
+                      std::string_view storedName, StoredFile& kept, const MoveSteps& reached);
 std::error_code Return(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
-                       std::string_view name);
+                       std::string_view name, std::string_view temporary, const MoveSteps& reached);
+std::error_code SettleReturned(const Folder& to, std::string_view name, const StoredFile& kept);
 std::error_code Settle(const Folder& store, std::string_view storedName, StoredFile& kept);
 
 // Whether `entry` is still the regular file that was rated: ENOENT when it

@@ -34,10 +34,11 @@ enum class ErrorKind : std::uint8_t {
   kStoredFileMissing,    // the stored file is not in the quarantine folder
   kRestoredNotRecorded,  // given back, but the manifest could not record it and still lists it
   kReplacedDuringScan,   // a folder the walk had listed was moved, or replaced by a link or a file, before it was entered
+  kOriginalFolderChanged,  // the folder a file was quarantined from is gone, or is no longer that folder
 };
 
 // The last kind, for tables that word every one.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::kReplacedDuringScan;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kOriginalFolderChanged;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {

@@ -34,6 +34,8 @@ class ErrorKindCategoryImpl : public std::error_category {
                "of the rated file is kept in the quarantine too";
       case ErrorKind::kReplacedDuringScan:
         return "moved or replaced during the scan";
+      case ErrorKind::kOriginalFolderChanged:
+        return "the folder the file was quarantined from is gone or is no longer that folder";
       default:
         break;
     }

@@ -34,6 +34,10 @@ class FolderTempFile {
   // one with 0666 less the umask, as any new file.
   static Result<FolderTempFile> Create(const Folder& folder, std::string_view stem,
                                        std::optional<std::uint32_t> mode = std::nullopt);
+  // The same under the given `name` (chosen beforehand, so a journal can
+  // name it): EEXIST when there is an entry of that name.
+  static Result<FolderTempFile> CreateNamed(const Folder& folder, std::string name,
+                                            std::optional<std::uint32_t> mode = std::nullopt);
 
   FolderTempFile(FolderTempFile&& other) noexcept;
   FolderTempFile& operator=(FolderTempFile&&) = delete;

@@ -13,4 +13,39 @@ Result<Folder> OpenBelowTrusted(std::string_view folder, std::string_view truste
   return Folder::OpenNoFollow(WithTrailingSeparator(std::string(resolved)) + within.substr(top.size()));
 }
 
+Result<Folder> OpenBelowRecorded(std::string_view folder, std::string_view root, std::string_view real,
+                                 const FolderId& id) {
+  const std::string within = WithTrailingSeparator(std::string(folder));
+  const std::string top = WithTrailingSeparator(std::string(root));
+  const auto changed = [&](std::error_code system = {}) {
+    return Error::Of(ErrorKind::kOriginalFolderChanged, Operation::kOpen, std::string(real), system);
+  };
+  if (real.empty() || top.empty() || !within.starts_with(top)) return changed();
+  auto opened = Folder::OpenNoFollow(real);
+  if (!opened) return changed(opened.error().system);
+  if (opened->Id().device != id.device || opened->Id().inode != id.inode || opened->Id().inodeHigh != id.inodeHigh) {
+    return changed();
+  }
+  // Each name below is opened inside the one above, never through a link.
+  Folder at = std::move(opened).value();
+  const std::string_view rest = std::string_view(within).substr(top.size());
+  std::size_t begin = 0;
+  while (begin < rest.size()) {
+    std::size_t end = rest.find(kPathSeparator, begin);
+    if (end == std::string_view::npos) end = rest.size();
+    const std::string name(rest.substr(begin, end - begin));
+    begin = end + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") return changed();
+    auto next = at.OpenFolder(name, Links::kNoFollow);
+    if (!next) {
+      const auto look = at.Look(name);
+      if (look && look->kind == EntryKind::kLink) return Error::Of(ErrorKind::kFolderOnPathIsLink, Operation::kOpen);
+      return std::move(next).error();
+    }
+    at = std::move(next).value();
+  }
+  return at;
+}
+
 }  // namespace drevlin

@@ -13,4 +13,13 @@ namespace drevlin {
 // or for a folder outside `trusted`, no link on the way is followed at all.
 Result<Folder> OpenBelowTrusted(std::string_view folder, std::string_view trusted, std::string_view resolved);
 
+// Opens `folder`, which lies in `root` (a folder the user named, as given),
+// through the folder that `root` was when it was recorded: `real`, its path
+// then with every link resolved, opened now without following any link and
+// required to be the folder `id` still; below it no link is followed
+// either. ErrorKind::kOriginalFolderChanged when `real` cannot be opened
+// so or is another folder now (or `folder` does not lie in `root`).
+Result<Folder> OpenBelowRecorded(std::string_view folder, std::string_view root, std::string_view real,
+                                 const FolderId& id);
+
 }  // namespace drevlin

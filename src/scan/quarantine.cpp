@@ -13,11 +13,20 @@ namespace drevlin {
 
 namespace {
 
+// The identity of the folder the scan started from, reached by its real
+// path with no link followed, for a restore to find that very folder again.
+std::optional<FileIdentity> RootIdentity(const std::string& real) {
+  if (real.empty()) return std::nullopt;
+  auto root = Folder::OpenNoFollow(real);
+  if (!root) return std::nullopt;
+  return root->Id();
+}
+
 // Moves one finding's file into the vault, announced in the manifest
 // before and recorded after. Sets `journalFailed` when the announcement
 // could not be written (and nothing moved).
 QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, const ScanSummary& scan,
-                            bool& journalFailed) {
+                            bool& journalFailed, const MoveSteps& reached) {
   QuarantineMove move;
   move.source = finding.path.Whole();
   const auto [folder, name] = SplitLastName(move.source);
@@ -37,6 +46,8 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
   const EntryInfo before = look ? *look : EntryInfo{};
   QuarantineRecord record{.original = AbsolutePath(finding.path),
                           .root = scan.folder.empty() ? std::string() : AbsolutePath(scan.folder),
+                          .rootReal = scan.resolvedFolder,
+                          .rootId = RootIdentity(scan.resolvedFolder),
                           .time = UnixTimeNow(),
                           .percent = finding.Percent(),
                           .rules = finding.verdict.hits,
@@ -53,7 +64,8 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
       move.error = std::move(journal).error();
       return move;
     }
-    stored = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, kept);
+    if (reached) reached(MoveStep::kAnnounced);
+    stored = StoreFile(*from, name, finding.file, vault.Folder(), record.stored, kept, reached);
     if (stored) break;
     if (stored.error().Is(ErrorKind::kCopyKept)) {
       // The rated file's copy may be the only one left: it is recorded, and
@@ -98,7 +110,7 @@ std::vector<FolderId> QuarantineSkipFolders() {
 }
 
 QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop,
-                               const std::function<void()>& waiting) {
+                               const std::function<void()>& waiting, const MoveSteps& reached) {
   QuarantineRun run;
   run.folder = QuarantineFolder().value_or(std::string());
   auto vault = QuarantineVault::Open(QuarantineVault::Mode::kCreate, {waiting, stop}, &run.refused);
@@ -127,7 +139,8 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
                            Error::Of(journalFailed ? ErrorKind::kManifestFailedEarlier : ErrorKind::kStopped)});
       continue;
     }
-    run.moves.push_back(StoreFinding(*vault, finding, scan, journalFailed));
+    run.moves.push_back(StoreFinding(*vault, finding, scan, journalFailed, reached));
+    if (reached && run.moves.back().moved) reached(MoveStep::kRecorded);
   }
   vault->Flush();
 

@@ -49,8 +49,10 @@ struct QuarantineRun {
 // the file in hand is finished and the rest stay, each with that reason.
 // While another program uses the quarantine folder, `waiting` is called
 // once and the run waits for it, until `stop`; nothing moves then.
+// `reached` is told each step of each move (for tests that end the
+// process there).
 QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* stop = nullptr,
-                               const std::function<void()>& waiting = {});
+                               const std::function<void()>& waiting = {}, const MoveSteps& reached = {});
 
 // The quarantine folder's identity, for ScanOptions::skipFolders; empty when
 // it does not exist (yet).

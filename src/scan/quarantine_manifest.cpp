@@ -21,6 +21,9 @@ constexpr std::string_view kQuarantined = "quarantined";
 constexpr std::string_view kRestored = "restored";
 constexpr std::string_view kIntent = "intent";
 constexpr std::string_view kAbandoned = "abandoned";
+constexpr std::string_view kRestoreIntent = "restore-intent";
+constexpr std::string_view kDeleteIntent = "delete-intent";
+constexpr std::string_view kDeleted = "deleted";
 
 bool GetText(const json& object, const std::string& key, std::string& text) {
   if (const auto bytes = object.find(key + "_bytes"); bytes != object.end()) {
@@ -98,12 +101,40 @@ bool ParseRecord(const json& line, bool intent, QuarantineRecord& record) {
   }
   if ((line.contains("root") || line.contains("root_bytes")) && !GetText(line, "root", record.root)) return false;
   if (line.contains("access") && !GetText(line, "access", record.kept.accessList)) return false;
+  if (line.contains("root_device")) {
+    FileIdentity id;
+    if (!GetText(line, "root_real", record.rootReal) || !GetNumber(line, "root_device", id.device) ||
+        !GetNumber(line, "root_inode", id.inode) ||
+        (line.contains("root_inode_high") && !GetNumber(line, "root_inode_high", id.inodeHigh))) {
+      return false;
+    }
+    record.rootId = id;
+  }
   if (intent) {
     record.rated.size = record.kept.size;
     return GetNumber(line, "device", record.rated.device) && GetNumber(line, "inode", record.rated.inode);
   }
   std::string digest;
   return GetText(line, "sha256", digest) && ParseHexDigest(digest, record.kept.digest);
+}
+
+// A restore's intent: where it goes and the copy's name on the way.
+bool ParseRestoreIntent(const json& line, ReleaseIntent& intent) {
+  if (!(GetText(line, "stored", intent.stored) && GetText(line, "to", intent.to) &&
+        GetNumber(line, "folder_device", intent.folder.device) && GetNumber(line, "folder_inode", intent.folder.inode))) {
+    return false;
+  }
+  if (line.contains("folder_inode_high") && !GetNumber(line, "folder_inode_high", intent.folder.inodeHigh)) return false;
+  return !(line.contains("temporary") || line.contains("temporary_bytes")) ||
+         GetText(line, "temporary", intent.temporary);
+}
+
+void PutRootIdentity(json& line, const QuarantineRecord& record) {
+  if (!record.rootId) return;
+  PutExactText(line, "root_real", record.rootReal);
+  line["root_device"] = record.rootId->device;
+  line["root_inode"] = record.rootId->inode;
+  if (record.rootId->inodeHigh != 0) line["root_inode_high"] = record.rootId->inodeHigh;
 }
 
 std::string Line(const json& object) { return object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
@@ -193,7 +224,27 @@ QuarantineManifest QuarantineManifest::Parse(std::string_view bytes) {
         damaged(NoteKind::kLineRestoreNotHeld, stored);
       }
     } else if (event == kAbandoned) {
-      if (GetText(line, "stored", stored)) manifest.pending_.erase(stored);
+      if (GetText(line, "stored", stored)) {
+        manifest.pending_.erase(stored);
+        manifest.pendingReleases_.erase(stored);
+      }
+    } else if (event == kRestoreIntent || event == kDeleteIntent) {
+      ReleaseIntent intent{.kind = event == kDeleteIntent ? ReleaseIntent::Kind::kDelete : ReleaseIntent::Kind::kRestore,
+                           .line = number};
+      const bool parsed = event == kDeleteIntent ? GetText(line, "stored", intent.stored)
+                                                 : ParseRestoreIntent(line, intent);
+      if (!parsed) {
+        damaged(NoteKind::kLineBadField);
+      } else if (manifest.FindHeld(intent.stored) == nullptr) {
+        damaged(event == kDeleteIntent ? NoteKind::kLineDeleteNotHeld : NoteKind::kLineRestoreNotHeld, intent.stored);
+      } else {
+        std::string name = intent.stored;
+        manifest.pendingReleases_.insert_or_assign(std::move(name), std::move(intent));
+      }
+    } else if (event == kDeleted) {
+      if (!GetText(line, "stored", stored) || !manifest.ReleaseHeld(stored)) {
+        damaged(NoteKind::kLineDeleteNotHeld, stored);
+      }
     } else {
       damaged(NoteKind::kLineUnknownEvent);
     }
@@ -219,6 +270,7 @@ void QuarantineManifest::Take(QuarantineRecord record) {
 void QuarantineManifest::Abandon(std::string_view stored) {
   ++lines_;
   pending_.erase(std::string(stored));
+  pendingReleases_.erase(std::string(stored));
 }
 
 void QuarantineManifest::Release(std::string_view stored) {
@@ -226,7 +278,20 @@ void QuarantineManifest::Release(std::string_view stored) {
   ReleaseHeld(stored);
 }
 
+void QuarantineManifest::IntendRelease(ReleaseIntent intent) {
+  if (intent.line == 0) intent.line = ++lines_;
+  std::string name = intent.stored;
+  pendingReleases_.insert_or_assign(std::move(name), std::move(intent));
+}
+
+void QuarantineManifest::Delete(std::string_view stored) {
+  ++lines_;
+  ReleaseHeld(stored);
+}
+
 bool QuarantineManifest::ReleaseHeld(std::string_view stored) {
+  // Whatever was announced for it is done with it.
+  pendingReleases_.erase(std::string(stored));
   const auto found = heldByName_.find(std::string(stored));
   if (found == heldByName_.end()) return false;
   held_[found->second] = false;
@@ -254,6 +319,13 @@ std::vector<QuarantineRecord> QuarantineManifest::Pending() const {
   return pending;
 }
 
+std::vector<ReleaseIntent> QuarantineManifest::PendingReleases() const {
+  std::vector<ReleaseIntent> pending;
+  for (const auto& [name, intent] : pendingReleases_) pending.push_back(intent);
+  std::sort(pending.begin(), pending.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+  return pending;
+}
+
 std::string QuarantineManifest::IntentLine(const QuarantineRecord& record) {
   json line = json::object();
   line["event"] = kIntent;
@@ -261,6 +333,7 @@ std::string QuarantineManifest::IntentLine(const QuarantineRecord& record) {
   line.erase("sha256");
   line["device"] = record.rated.device;
   line["inode"] = record.rated.inode;
+  PutRootIdentity(line, record);
   line["unix_time"] = record.time;
   return Line(line);
 }
@@ -269,6 +342,7 @@ std::string QuarantineManifest::QuarantinedLine(const QuarantineRecord& record) 
   json line = json::object();
   line["event"] = kQuarantined;
   PutRecordFields(line, record);
+  PutRootIdentity(line, record);
   line["unix_time"] = record.time;
   return Line(line);
 }
@@ -285,6 +359,32 @@ std::string QuarantineManifest::RestoredLine(std::string_view stored, std::strin
   line["event"] = kRestored;
   PutExactText(line, "stored", stored);
   PutExactText(line, "to", to);
+  line["time"] = UtcTimeText(time);
+  line["unix_time"] = time;
+  return Line(line);
+}
+
+std::string QuarantineManifest::ReleaseIntentLine(const ReleaseIntent& intent) {
+  json line = json::object();
+  if (intent.kind == ReleaseIntent::Kind::kDelete) {
+    line["event"] = kDeleteIntent;
+    PutExactText(line, "stored", intent.stored);
+    return Line(line);
+  }
+  line["event"] = kRestoreIntent;
+  PutExactText(line, "stored", intent.stored);
+  PutExactText(line, "to", intent.to);
+  line["folder_device"] = intent.folder.device;
+  line["folder_inode"] = intent.folder.inode;
+  if (intent.folder.inodeHigh != 0) line["folder_inode_high"] = intent.folder.inodeHigh;
+  if (!intent.temporary.empty()) PutExactText(line, "temporary", intent.temporary);
+  return Line(line);
+}
+
+std::string QuarantineManifest::DeletedLine(std::string_view stored, std::int64_t time) {
+  json line = json::object();
+  line["event"] = kDeleted;
+  PutExactText(line, "stored", stored);
   line["time"] = UtcTimeText(time);
   line["unix_time"] = time;
   return Line(line);

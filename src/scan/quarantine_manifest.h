@@ -25,12 +25,29 @@ struct QuarantineRecord {
   // The folder the user named (absolute, as given) that `original` lies
   // in: links are followed up to it and never below. Empty when unknown.
   std::string root;
+  // `root` as the system resolved it when the file was taken, and that
+  // folder's identity then: a restore goes back only into that very folder.
+  // Empty and nullopt in records older versions wrote.
+  std::string rootReal;
+  std::optional<FileIdentity> rootId;
   std::int64_t time = 0; // when, in seconds since 1970-01-01 UTC
   std::int32_t percent = 0;
   std::vector<RuleHit> rules;  // the rules that fired, in firing order
   StoredFile kept;             // its mode, owner, size and SHA-256
   FileIdentity rated;          // the file that was rated (an intent's)
   int line = 0;                // the manifest line that recorded it
+};
+
+// A restore or delete of a held file, announced before it happens and
+// still open: no line yet says it happened or did not.
+struct ReleaseIntent {
+  enum class Kind : std::uint8_t { kRestore, kDelete };
+  Kind kind = Kind::kRestore;
+  std::string stored;
+  std::string to;          // a restore's destination, its whole path
+  FileIdentity folder;     // the identity of the folder it goes into
+  std::string temporary;   // the name a copy takes in that folder before its rename
+  int line = 0;
 };
 
 // A stored name is one plain name inside the quarantine folder: not empty,
@@ -43,8 +60,13 @@ bool IsPlainStoredName(std::string_view name);
 // file's "device" and "inode"); after the move {"event": "quarantined", ...}
 // records it whole, or {"event": "abandoned", "stored"} says it did not
 // happen. A file given back gets {"event": "restored", "stored", "to",
-// "time"}. An intent left without either (a crash) is settled by the next
-// run. A text that is not valid UTF-8 ("stored", "path", "root", "to") is
+// "time"}, announced before by {"event": "restore-intent", "stored", "to",
+// "folder_device", "folder_inode", "temporary"}; a file deleted for good
+// gets {"event": "deleted", "stored", "time"} after {"event":
+// "delete-intent", "stored"}; "abandoned" closes either intent when
+// nothing happened. An intent left without its outcome (a crash) is settled
+// by the next run. A record may name its scan root's real path and identity
+// ("root_real", "root_device", "root_inode"); older ones do not. A text that is not valid UTF-8 ("stored", "path", "root", "to") is
 // written with U+FFFD in place of each bad byte and also as "<key>_bytes",
 // its exact bytes as numbers, which a reader takes instead.
 class QuarantineManifest {
@@ -65,18 +87,24 @@ class QuarantineManifest {
   const QuarantineRecord* FindHeld(std::string_view stored) const;
   // The intents with no outcome yet, in line order.
   std::vector<QuarantineRecord> Pending() const;
+  // The restores and deletes announced with no outcome yet, in line order.
+  std::vector<ReleaseIntent> PendingReleases() const;
 
   // The lines to append; each ends in '\n'.
   static std::string IntentLine(const QuarantineRecord& record);
   static std::string QuarantinedLine(const QuarantineRecord& record);
   static std::string AbandonedLine(std::string_view stored);
   static std::string RestoredLine(std::string_view stored, std::string_view to, std::int64_t time);
+  static std::string ReleaseIntentLine(const ReleaseIntent& intent);
+  static std::string DeletedLine(std::string_view stored, std::int64_t time);
 
   // What each line of that kind does, once it is written.
   void Intend(QuarantineRecord record);
   void Take(QuarantineRecord record);
   void Abandon(std::string_view stored);
   void Release(std::string_view stored);
+  void IntendRelease(ReleaseIntent intent);
+  void Delete(std::string_view stored);
 
   // The number of lines so far (a line cut short counts).
   int Lines() const { return lines_; }
@@ -91,6 +119,7 @@ class QuarantineManifest {
   std::vector<bool> held_;                 // per record
   std::unordered_map<std::string, std::size_t> heldByName_;
   std::unordered_map<std::string, QuarantineRecord> pending_;
+  std::unordered_map<std::string, ReleaseIntent> pendingReleases_;
   std::vector<QuarantineNote> damaged_;
   int lines_ = 0;
   bool endsInsideALine_ = false;

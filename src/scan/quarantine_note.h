@@ -30,9 +30,15 @@ enum class NoteKind : std::uint8_t {
   // Other findings.
   kTemporaryNotRemoved,   // a temporary file an interrupted move left (`path`) could not be removed (`system`)
   kStoredFileGone,        // the record on `line` names `stored` (from `path`), which is gone from the folder
+  kLineDeleteNotHeld,     // a manifest line deletes a file the manifest does not hold; skipped
+  // A restore or delete a crash cut short (the manifest's intent on `line`).
+  kRestoreCompleted,      // completed: `stored` is back as `path`
+  kRestoreUndone,         // undone: `stored` stays held; nothing is at `path`
+  kRestoreFolderGone,     // `path`'s folder is gone or another now: `stored` stays as it is
+  kDeleteCompleted,       // completed: `stored` is deleted
 };
 
-inline constexpr NoteKind kLastNoteKind = NoteKind::kStoredFileGone;
+inline constexpr NoteKind kLastNoteKind = NoteKind::kDeleteCompleted;
 
 struct QuarantineNote {
   NoteKind kind = NoteKind::kLineNotAnEntry;

@@ -5,8 +5,11 @@
 #include "platform/checked_move.h"
 #include "platform/error_code.h"
 #include "platform/folder.h"
+#include "platform/folder_temp_file.h"
+#include "platform/home_folder.h"
 #include "platform/path_separator.h"
 #include "platform/resolved_path.h"
+#include "platform/temp_name.h"
 #include "platform/trusted_folder.h"
 #include "scan/quarantine_vault.h"
 
@@ -31,8 +34,26 @@ class TrustedFolders {
   std::unordered_map<std::string, std::string> resolved_;
 };
 
+// The folder `record`'s file goes back into: the folder the user names now
+// (`intoFolder`, trusted as named), else the one it came from, reached
+// through the very folder its scan started from, with no link followed on
+// the way. A record older versions wrote, without that folder's identity,
+// is reached as its root resolves now, but no link is followed below the
+// user's home folder (when it lies there) or else its root.
+Result<Folder> OpenDestination(const QuarantineRecord& record, const std::string& folder,
+                               const std::string& intoFolder, TrustedFolders& trusted) {
+  if (!intoFolder.empty()) return OpenBelowTrusted(folder, folder, trusted.Resolved(folder));
+  if (record.rootId) return OpenBelowRecorded(folder, record.root, record.rootReal, *record.rootId);
+  std::string top = record.root;
+  if (const auto home = HomeFolder()) {
+    const std::string homeTop = WithTrailingSeparator(*home);
+    if (WithTrailingSeparator(folder).starts_with(homeTop)) top = homeTop;
+  }
+  return OpenBelowTrusted(folder, top, top.empty() ? std::string() : trusted.Resolved(top));
+}
+
 RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, const std::string& intoFolder,
-                         TrustedFolders& trusted) {
+                         TrustedFolders& trusted, TempNames& temporaries, const MoveSteps& reached) {
   RestoreResult result;
   result.stored = stored;
   const QuarantineRecord* record = vault.Manifest().FindHeld(stored);
@@ -44,17 +65,33 @@ RestoreResult RestoreOne(QuarantineVault& vault, const std::string& stored, cons
   const std::string folder = intoFolder.empty() ? std::string(originalFolder) : AbsolutePath(intoFolder);
   result.destination = WithTrailingSeparator(folder) + std::string(name);
 
-  const std::string& top = intoFolder.empty() ? record->root : folder;
-  auto to = OpenBelowTrusted(folder, top, top.empty() ? std::string() : trusted.Resolved(top));
+  auto to = OpenDestination(*record, folder, intoFolder, trusted);
   if (!to) {
     result.error = to.error();
-    result.error.operation = Operation::kOpen;
-    result.error.path = folder;
+    if (!result.error.Is(ErrorKind::kOriginalFolderChanged)) {
+      result.error.operation = Operation::kOpen;
+      result.error.path = folder;
+    }
     return result;
   }
+  // Announced first, with the name a copy across file systems takes on its
+  // way in: a crash at any step is settled by the next opening.
+  const ReleaseIntent intent{.stored = stored,
+                             .to = result.destination,
+                             .folder = to->Id(),
+                             .temporary = temporaries.Next(kRestoreTempStem)};
+  if (auto announced = vault.IntendRelease(intent); !announced) {
+    result.error = std::move(announced).error();
+    return result;
+  }
+  if (reached) reached(MoveStep::kAnnounced);
   // The stored file is reached through the quarantine folder's handle, by
   // its plain name alone.
-  const Status returned = ReturnFile(vault.Folder(), stored, record->kept, *to, name);
+  const Status returned = ReturnFile(vault.Folder(), stored, record->kept, *to, name, intent.temporary, reached);
+  if (!returned) {
+    // Nothing moved: said so (a crash before this is settled as the same).
+    vault.Abandon(stored);
+  }
   if (!returned && returned.error().Is(std::errc::no_such_file_or_directory)) {
     result.error = Error::Of(ErrorKind::kStoredFileMissing, Operation::kRestore, {}, returned.error().system);
     return result;
@@ -125,13 +162,14 @@ RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const st
   }
   run.notes = vault->Notes();
   TrustedFolders trusted;
+  TempNames temporaries;
   for (const std::string& stored : storedNames) {
     if (wait.stop != nullptr && wait.stop->load()) {
       run.interrupted = true;
       run.results.push_back({stored, {}, false, Error::Of(ErrorKind::kStopped)});
       continue;
     }
-    run.results.push_back(RestoreOne(*vault, stored, intoFolder, trusted));
+    run.results.push_back(RestoreOne(*vault, stored, intoFolder, trusted, temporaries, wait.reached));
     // Recorded at once, a line each: a file given back must not be listed
     // as held.
     if (!run.results.back().restored) continue;
@@ -140,6 +178,7 @@ RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const st
                             recorded.error().system);
       break;
     }
+    if (wait.reached) wait.reached(MoveStep::kRecorded);
   }
   vault->Flush(/*withFolder=*/false);
   return run;

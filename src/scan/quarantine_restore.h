@@ -48,12 +48,15 @@ struct RestoreRun {
 // Gives back the files stored under `storedNames`: each to the path it came
 // from, or, when `intoFolder` is not empty, into that folder under its
 // original name. The stored file's SHA-256 is checked first; an entry at the
-// destination is never replaced, and no folder on the way is reached through
-// a symbolic link below the folder the user named (`intoFolder`, else the
-// folder the file's scan started from, followed as it is now). The file
-// gets its recorded mode back (and its owner, when run by root). Each file
-// given back is recorded in the manifest, a line each. `wait.stop` also
-// ends the run between files.
+// destination is never replaced. `intoFolder` is trusted as named (links in
+// it followed, none below it). The path it came from is reached only through
+// the folder its scan started from as that was when the file was taken: its
+// real path, opened with no link followed, must still be the same folder
+// (ErrorKind::kOriginalFolderChanged), and no link below it is followed.
+// The file gets its recorded mode back (and its owner, when run by root).
+// Each restore is announced in the manifest before it starts and recorded
+// after, a line each, so the next opening settles one a crash cut short.
+// `wait.stop` also ends the run between files.
 RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const std::string& intoFolder,
                               const VaultWait& wait = {});
 

@@ -8,6 +8,7 @@
 #include "platform/folder_temp_file.h"
 #include "platform/home_folder.h"
 #include "platform/path_separator.h"
+#include "platform/sha256.h"
 #include "platform/utf8.h"
 #include "scan/json_fields.h"
 
@@ -28,6 +29,14 @@ bool StaleTemporary(std::string_view name) {
     }
   }
   return false;
+}
+
+// Whether `name` has the form of a restore's copy on its way in
+// (".<stem>.<random>"), one plain name: only such a name an intent gives is
+// ever removed from the user's folder.
+bool IsRestoreTemporary(std::string_view name) {
+  const std::string prefix = "." + std::string(kRestoreTempStem) + ".";
+  return name.size() > prefix.size() && name.starts_with(prefix) && IsPlainStoredName(name);
 }
 
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
@@ -158,6 +167,7 @@ void QuarantineVault::Settle(const std::vector<std::string>& names) {
     }
   }
   for (const QuarantineRecord& intent : manifest_.Pending()) SettleIntent(intent);
+  for (const ReleaseIntent& intent : manifest_.PendingReleases()) SettleRelease(intent);
   if (unflushed_) Flush();
 }
 
@@ -202,6 +212,80 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
     return;
   }
   note(NoteKind::kCutShortCompleted);
+}
+
+void QuarantineVault::SettleRelease(const ReleaseIntent& intent) {
+  const QuarantineRecord* record = manifest_.FindHeld(intent.stored);
+  if (record == nullptr) return;  // a held record is all a release intent stands on
+  const auto note = [&](NoteKind kind, std::string path = {}, std::error_code system = {}) {
+    notes_.push_back({.kind = kind, .line = intent.line, .stored = intent.stored, .path = std::move(path),
+                      .system = system});
+  };
+  const auto storedLook = folder_.Look(intent.stored);
+  if (!storedLook) {
+    note(NoteKind::kCutShortUnsettled, {}, CodeOf(storedLook.error()));
+    return;
+  }
+  const bool storedThere = storedLook->kind != EntryKind::kMissing;
+  if (intent.kind == ReleaseIntent::Kind::kDelete) {
+    // Removed: recorded so. Still there: nothing happened, and it stays
+    // held (the listing shows it; a delete is never finished unasked).
+    if (storedThere) {
+      Abandon(intent.stored);
+    } else if (Deleted(intent.stored, UnixTimeNow())) {
+      note(NoteKind::kDeleteCompleted);
+    }
+    return;
+  }
+
+  // The folder the file was going into, while it is still that folder: a
+  // link on the way is followed, since only its identity counts.
+  const auto [folderPath, name] = SplitLastName(intent.to);
+  auto to = Folder::Open(std::string(folderPath), Hold::kPinned);
+  FolderId expected = intent.folder;
+  expected.size = 0;
+  if (!to || to->Id() != expected) {
+    Abandon(intent.stored);
+    note(NoteKind::kRestoreFolderGone, intent.to);
+    return;
+  }
+  // A copy on its way in, by the name the intent gave it; a file of that
+  // name that cannot be the copy (not a plain file, larger) is not ours.
+  if (IsRestoreTemporary(intent.temporary)) {
+    const auto temp = to->Look(intent.temporary);
+    if (temp && temp->kind == EntryKind::kFile && temp->links == 1 && temp->identity.size <= record->kept.size) {
+      if (const Status removed = to->RemoveFile(intent.temporary); !removed) {
+        notes_.push_back({.kind = NoteKind::kTemporaryNotRemoved,
+                          .path = WithTrailingSeparator(std::string(folderPath)) + intent.temporary,
+                          .system = CodeOf(removed.error())});
+        return;  // tried again next time
+      }
+    }
+  }
+  // In place when the destination holds the recorded bytes (then given
+  // their mode); the stored copy, if still there, must hold them too.
+  const bool inPlace = static_cast<bool>(SettleReturnedFile(*to, name, record->kept));
+  if (inPlace && storedThere) {
+    StoredFile stored = record->kept;
+    const auto bytes = folder_.ReadFile(intent.stored);
+    if (!bytes || bytes->size() != record->kept.size || Sha256Of(*bytes) != record->kept.digest) {
+      // Not the same bytes: both stay, the record with them.
+      Abandon(intent.stored);
+      note(NoteKind::kRestoreUndone, intent.to);
+      return;
+    }
+    if (const Status removed = folder_.RemoveFile(intent.stored); !removed) {
+      note(NoteKind::kCutShortUnsettled, {}, CodeOf(removed.error()));
+      return;
+    }
+  }
+  if (inPlace) {
+    if (Restored(intent.stored, intent.to, UnixTimeNow())) note(NoteKind::kRestoreCompleted, intent.to);
+    return;
+  }
+  // Nothing moved (or the stored file is gone, which the listing says).
+  Abandon(intent.stored);
+  if (storedThere) note(NoteKind::kRestoreUndone, intent.to);
 }
 
 std::string QuarantineVault::ManifestPath() const { return path_ + kPathSeparator + std::string(kManifestName); }
@@ -257,6 +341,19 @@ Status QuarantineVault::Restored(std::string_view stored, std::string_view to, s
   manifest_.Release(stored);
   // Flushed with the run's end: should the line be lost, the record names
   // a stored file that is gone, and nothing is lost with it.
+  return {};
+}
+
+Status QuarantineVault::IntendRelease(const ReleaseIntent& intent) {
+  if (auto appended = Append(QuarantineManifest::ReleaseIntentLine(intent)); !appended) return appended;
+  if (auto flushed = Flush(/*withFolder=*/false); !flushed) return flushed;
+  manifest_.IntendRelease(intent);
+  return {};
+}
+
+Status QuarantineVault::Deleted(std::string_view stored, std::int64_t time) {
+  if (auto appended = Append(QuarantineManifest::DeletedLine(stored, time)); !appended) return appended;
+  manifest_.Delete(stored);
   return {};
 }
 

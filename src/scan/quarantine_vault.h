@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/append_file.h"
+#include "platform/checked_move.h"
 #include "platform/error.h"
 #include "platform/folder.h"
 #include "scan/quarantine_manifest.h"
@@ -31,6 +32,9 @@ struct VaultWait {
   std::function<void()> waiting;
   // Waiting ends, with nothing done, once this becomes true.
   const std::atomic<bool>* stop = nullptr;
+  // Told each step of each restore or delete, for tests that end the
+  // process there; empty otherwise.
+  MoveSteps reached;
 };
 
 // Who owns a quarantine folder or manifest refused for its owner or mode
@@ -75,6 +79,10 @@ class QuarantineVault {
   Status Record(QuarantineRecord record);
   Status Abandon(std::string_view stored);
   Status Restored(std::string_view stored, std::string_view to, std::int64_t time);
+  // A restore or delete of a held file, announced like an intent: on the
+  // disk before it returns.
+  Status IntendRelease(const ReleaseIntent& intent);
+  Status Deleted(std::string_view stored, std::int64_t time);
   // Puts every line written on the disk, and with `withFolder` the
   // folder's entries too.
   Status Flush(bool withFolder = true);
@@ -94,6 +102,7 @@ class QuarantineVault {
   Status Append(const std::string& line);
   void Settle(const std::vector<std::string>& names);
   void SettleIntent(const QuarantineRecord& intent);
+  void SettleRelease(const ReleaseIntent& intent);
 
   std::string path_;
   drevlin::Folder folder_;

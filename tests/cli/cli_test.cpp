@@ -587,6 +587,34 @@ TEST(DrevlinScanTest, RestoreToAChosenFolder) {
   EXPECT_TRUE(fs::exists(vault / "a.exe"));
 }
 
+// --delete: a line per name, the file gone for good, a gone record dropped,
+// exit 2 when any name fails; the folder a file came from swapped for a
+// link refuses its restore and points to --restore-to.
+TEST(DrevlinScanTest, DeleteSaysEachNameAndARestoreIntoASwappedFolderIsRefused) {
+  TempFolder home;
+  for (const char* name : {"a.exe", "b.exe", "c.exe"}) home.Write(std::string("tree/") + name, PeImageBuilder::Dropper().Build());
+  ASSERT_EQ(RunScan({"-q", "--quarantine", (home.Path() / "tree").string()}, home.Path()).status, 1);
+  fs::remove(home.Path() / "Virus-Quarantine" / "b.exe");
+  CommandResult run = RunScan({"--delete", "a.exe", "b.exe", "nope.exe"}, home.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out,
+            "deleted: a.exe\ndeleted: b.exe\nNOT deleted: nope.exe (the quarantine holds no file stored as this "
+            "name)\n");
+  EXPECT_FALSE(fs::exists(home.Path() / "Virus-Quarantine" / "a.exe"));
+  EXPECT_EQ(RunScan({"--delete", "--", "-x"}, home.Path()).status, 2);
+
+  fs::rename(home.Path() / "tree", home.Path() / "tree.old");
+  TempFolder elsewhere;
+  fs::create_directory_symlink(elsewhere.Path(), home.Path() / "tree");
+  run = RunScan({"--restore", "c.exe"}, home.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("NOT restored: c.exe"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("--restore-to DIR"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+  run = RunScan({"--quarantined"}, home.Path());
+  EXPECT_NE(run.out.find("1 file(s)"), std::string::npos) << run.out;
+}
+
 bool AllAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }

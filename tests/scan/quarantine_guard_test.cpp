@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "platform/folder.h"
+#include "platform/path_separator.h"
+#include "platform/sha256.h"
 #include "rating/work_buffer.h"
 #include "scan/quarantine.h"
+#include "scan/quarantine_manifest.h"
 #include "scan/quarantine_restore.h"
 #include "scan/scan_session.h"
 #include "support/error_print.h"
@@ -208,6 +211,91 @@ TEST_F(QuarantineGuardTest, TheNamedFolderIsTrustedThroughItsLinksButNothingBelo
   back = RestoreQuarantined(name, linkedInto.string());
   EXPECT_TRUE(back.results.at(0).restored) << back.results[0].error;
   EXPECT_TRUE(fs::exists(outside.Path() / "found.exe"));
+}
+
+// Someone who may change the folder a file came from swaps it for a link
+// after the quarantine (as that folder's owner, or the same user): the
+// restore goes nowhere but to that very folder, and says how to put the
+// file elsewhere.
+TEST_F(QuarantineGuardTest, ARestoreGoesOnlyIntoTheFolderThatWas) {
+  for (const bool ownedByOther : {false, true}) {
+    SCOPED_TRACE(ownedByOther ? "the tree is another user's" : "the tree is the user's");
+    if (ownedByOther && ::geteuid() != 0) continue;
+    TempFolder tree;
+    const fs::path downloads = tree.Path() / "home/u/Downloads";
+    const fs::path file = tree.Write("home/u/Downloads/x.exe", testing::PeImageBuilder::Dropper().Build());
+    TempFolder guarded;
+    if (ownedByOther) {
+      for (const fs::path& p : {tree.Path() / "home/u", downloads, file}) ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+    }
+    ScanSession session;
+    auto buffer = WorkBuffer::Allocate();
+    ScanObserver quiet;
+    session.Run(WithTrailingSeparator(downloads.string()), *buffer, quiet);
+    ASSERT_EQ(session.Findings().Count(), 1);
+    session.Findings().SetTicked(0, true);
+    ASSERT_EQ(QuarantineTicked(session).Failed(), 0);
+
+    fs::rename(downloads, tree.Path() / "home/u/Downloads.old");
+    fs::create_directory_symlink(guarded.Path(), downloads);
+    const std::vector<std::string> name{"x.exe"};
+    const RestoreRun refused = RestoreQuarantined(name, "");
+    ASSERT_EQ(refused.results.size(), 1u);
+    EXPECT_FALSE(refused.results[0].restored);
+    EXPECT_EQ(refused.results[0].error.kind, ErrorKind::kOriginalFolderChanged) << refused.results[0].error;
+    EXPECT_TRUE(fs::is_empty(guarded.Path()));
+    ASSERT_EQ(ListQuarantined().held.size(), 1u);
+
+    // The folder moved back is the folder that was; a folder named now is
+    // trusted as named.
+    fs::remove(downloads);
+    fs::rename(tree.Path() / "home/u/Downloads.old", downloads);
+    const RestoreRun back = RestoreQuarantined(name, "");
+    EXPECT_TRUE(back.results.at(0).restored) << back.results[0].error;
+    ScanSession again;
+    again.Run(WithTrailingSeparator(downloads.string()), *buffer, quiet);
+    ASSERT_EQ(again.Findings().Count(), 1);
+    again.Findings().SetTicked(0, true);
+    ASSERT_EQ(QuarantineTicked(again).Failed(), 0);
+    const RestoreRun named = RestoreQuarantined(name, guarded.Path().string());
+    EXPECT_TRUE(named.results.at(0).restored) << named.results[0].error;
+    EXPECT_TRUE(fs::exists(guarded.Path() / "x.exe"));
+  }
+}
+
+// A record older versions wrote has no identity of its folder: its folder
+// is found as its path resolves now, but a link below the home folder
+// refuses it.
+TEST_F(QuarantineGuardTest, AnOldRecordIsRefusedWhenALinkLiesOnItsWayBelowHome) {
+  const fs::path downloads = home_.Path() / "Downloads";
+  fs::create_directories(downloads);
+  fs::create_directories(Vault());
+  ::chmod(Vault().c_str(), 0700);
+  const std::string bytes = "old payload";
+  std::ofstream(Vault() / "x.exe", std::ios::binary) << bytes;
+  QuarantineRecord record{.stored = "x.exe",
+                          .original = (downloads / "x.exe").string(),
+                          .root = WithTrailingSeparator(downloads.string()),
+                          .time = 1700000000,
+                          .percent = 60,
+                          .kept = {0755, ::geteuid(), ::getegid(), bytes.size(), Sha256Of(bytes)}};
+  std::ofstream(Vault() / "manifest.jsonl", std::ios::binary) << QuarantineManifest::QuarantinedLine(record);
+  ::chmod((Vault() / "manifest.jsonl").c_str(), 0600);
+
+  TempFolder elsewhere;
+  fs::rename(downloads, home_.Path() / "Downloads.old");
+  fs::create_directory_symlink(elsewhere.Path(), downloads);
+  const std::vector<std::string> name{"x.exe"};
+  const RestoreRun refused = RestoreQuarantined(name, "");
+  EXPECT_FALSE(refused.results.at(0).restored);
+  EXPECT_EQ(refused.results[0].error.kind, ErrorKind::kFolderOnPathIsLink) << refused.results[0].error;
+  EXPECT_TRUE(fs::is_empty(elsewhere.Path()));
+
+  fs::remove(downloads);
+  fs::rename(home_.Path() / "Downloads.old", downloads);
+  const RestoreRun back = RestoreQuarantined(name, "");
+  EXPECT_TRUE(back.results.at(0).restored) << back.results[0].error;
+  EXPECT_EQ(ReadBytes(downloads / "x.exe"), Bytes(bytes));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/sha256.h"
 #include "scan/quarantine.h"
+#include "scan/quarantine_delete.h"
 #include "scan/quarantine_manifest.h"
 #include "scan/quarantine_restore.h"
 #include "scan/scan_session.h"
@@ -118,7 +119,7 @@ TEST_F(QuarantineJournalTest, EachMoveIsAnnouncedThenRecordedAndNothingIsRewritt
   for (const std::string& line : Lines(after)) events.push_back(nlohmann::json::parse(line)["event"]);
   // gone.exe never moved: its intent is closed at once.
   EXPECT_EQ(events, (std::vector<std::string>{"intent", "quarantined", "intent", "quarantined", "intent",
-                                              "abandoned", "restored"}));
+                                              "abandoned", "restore-intent", "restored"}));
   EXPECT_EQ(HeldNames(ListQuarantined()), std::vector<std::string>{"b.exe"});
 }
 
@@ -230,6 +231,64 @@ TEST_F(QuarantineJournalTest, AStoredFileThatIsGoneIsNamedWithItsLine) {
   EXPECT_EQ(listing.notes[0].line, 2);
   EXPECT_EQ(listing.notes[0].stored, "a.exe");
   EXPECT_EQ(listing.notes[0].path, (files_.Path() / "a.exe").string());
+}
+
+// A delete is announced, done and recorded; a record whose stored file is
+// gone is dropped the same way; a name not held is refused.
+TEST_F(QuarantineJournalTest, ADeleteIsJournaledAndDropsAGoneRecord) {
+  ASSERT_EQ(QuarantinePaths({files_.Write("a.exe", "a"), files_.Write("b.exe", "b"), files_.Write("c.exe", "c")})
+                .Failed(),
+            0);
+  fs::remove(Vault() / "b.exe");
+  const std::size_t before = Lines(Slurp(Manifest())).size();
+  const DeleteRun run = DeleteQuarantined(std::vector<std::string>{"a.exe", "b.exe", "nope.exe"});
+  ASSERT_FALSE(run.error) << *run.error;
+  ASSERT_EQ(run.results.size(), 3u);
+  EXPECT_TRUE(run.results[0].deleted) << run.results[0].error;
+  EXPECT_TRUE(run.results[1].deleted) << run.results[1].error;
+  EXPECT_FALSE(run.results[2].deleted);
+  EXPECT_EQ(run.results[2].error.kind, ErrorKind::kNotHeld);
+  EXPECT_FALSE(fs::exists(Vault() / "a.exe"));
+  EXPECT_FALSE(fs::exists(files_.Path() / "a.exe"));
+
+  std::vector<std::string> events;
+  const auto lines = Lines(Slurp(Manifest()));
+  for (std::size_t i = before; i < lines.size(); ++i) events.push_back(nlohmann::json::parse(lines[i])["event"]);
+  EXPECT_EQ(events, (std::vector<std::string>{"delete-intent", "deleted", "delete-intent", "deleted"}));
+  const QuarantineListing listing = ListQuarantined();
+  EXPECT_EQ(HeldNames(listing), std::vector<std::string>{"c.exe"});
+  EXPECT_TRUE(listing.notes.empty());
+}
+
+// Records and intents of older versions (no folder identity, no restore
+// intent) still read; the new lines read back as written.
+TEST(QuarantineManifestLinesTest, NewFieldsAreOptionalAndReadBack) {
+  QuarantineRecord record{.stored = "a.exe", .original = "/d/a.exe", .root = "/d/", .time = 1, .percent = 60};
+  QuarantineManifest old = QuarantineManifest::Parse(QuarantineManifest::QuarantinedLine(record));
+  ASSERT_NE(old.FindHeld("a.exe"), nullptr);
+  EXPECT_FALSE(old.FindHeld("a.exe")->rootId);
+
+  record.rootReal = "/real/d";
+  record.rootId = FileIdentity{.device = 7, .inode = 9, .inodeHigh = 3};
+  const ReleaseIntent restore{.stored = "a.exe", .to = "/d/a.exe", .folder = {.device = 7, .inode = 11},
+                              .temporary = ".drevlin-restore.abcdefghij"};
+  const QuarantineManifest read = QuarantineManifest::Parse(
+      QuarantineManifest::QuarantinedLine(record) + QuarantineManifest::ReleaseIntentLine(restore));
+  ASSERT_NE(read.FindHeld("a.exe"), nullptr);
+  EXPECT_EQ(read.FindHeld("a.exe")->rootReal, "/real/d");
+  EXPECT_EQ(read.FindHeld("a.exe")->rootId, record.rootId);
+  ASSERT_EQ(read.PendingReleases().size(), 1u);
+  EXPECT_EQ(read.PendingReleases()[0].folder, restore.folder);
+  EXPECT_EQ(read.PendingReleases()[0].temporary, restore.temporary);
+  EXPECT_EQ(read.PendingReleases()[0].line, 2);
+  EXPECT_TRUE(read.Damaged().empty());
+
+  // An intent or a delete of a file not held is a damaged line.
+  const QuarantineManifest stray = QuarantineManifest::Parse(
+      QuarantineManifest::ReleaseIntentLine(restore) + QuarantineManifest::DeletedLine("a.exe", 1));
+  ASSERT_EQ(stray.Damaged().size(), 2u);
+  EXPECT_EQ(stray.Damaged()[0].kind, NoteKind::kLineRestoreNotHeld);
+  EXPECT_EQ(stray.Damaged()[1].kind, NoteKind::kLineDeleteNotHeld);
 }
 
 TEST(PlainStoredNameTest, OnlyOnePlainNameInsideTheFolder) {

@@ -101,6 +101,42 @@ INSTANTIATE_TEST_SUITE_P(Volumes, CheckedMoveWin32Test,
                                            MoveCase{"SameVolume", true, true, kBits}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A restore across volumes cut short once its copy is in place (the step
+// hook throws, standing for the process ending there): the copy sits under
+// the file's name, private, and the stored file is untouched; settling it
+// gives the copy its bits back, as the next opening of the quarantine does.
+TEST(CheckedMoveWin32, AReturnCutShortAcrossVolumesIsSettled) {
+  WinTempFolder onC;
+  WinTempFolder onZ(kOtherVolume);
+  const std::string bytes = Bytes();
+  const std::string path = onZ.Write("from\\x.exe", bytes);
+  ASSERT_TRUE(::SetFileAttributesW(win32::LongPath(path).c_str(), FILE_ATTRIBUTE_READONLY));
+  auto from = Folder::OpenNoFollow(onZ.Path() + "from");
+  ASSERT_TRUE(from) << MessageOf(from.error());
+  auto store = Folder::OpenNoFollow(onC.Path())->MakeChild("store", 0700);
+  ASSERT_TRUE(store) << MessageOf(store.error());
+  StoredFile kept;
+  ASSERT_TRUE(StoreFile(*from, "x.exe", RatedIdentity(path), *store, "x.exe", kept));
+
+  struct CutShort {};
+  const MoveSteps cut = [](MoveStep step) {
+    if (step == MoveStep::kCopyInPlace) throw CutShort{};
+  };
+  EXPECT_THROW(ReturnFile(*store, "x.exe", kept, *from, "x.exe", ".drevlin-restore.abcdefghij", cut), CutShort);
+  EXPECT_EQ(NamesIn(*from), std::vector<std::string>{"x.exe"});
+  EXPECT_EQ(NamesIn(*store), std::vector<std::string>{"x.exe"});
+  EXPECT_EQ(Bits(path), 0u);
+
+  const std::error_code settled = Code(SettleReturnedFile(*from, "x.exe", kept));
+  ASSERT_FALSE(settled) << settled.message();
+  EXPECT_EQ(from->ReadFile("x.exe").value(), bytes);
+  EXPECT_EQ(Bits(path), static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  // Other bytes are not taken for the file given back.
+  StoredFile other = kept;
+  other.digest[0] ^= 1;
+  EXPECT_EQ(Code(SettleReturnedFile(*from, "x.exe", other)), make_error_code(ErrorKind::kStoredFileChanged));
+}
+
 TEST(CheckedMoveWin32, RefusalsLeaveTheSourceAndNoCopy) {
   WinTempFolder onC;
   WinTempFolder onZ(kOtherVolume);

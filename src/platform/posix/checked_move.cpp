@@ -86,17 +86,21 @@ std::error_code Digest(int fd, FolderTempFile* copy, Sha256Digest& digest, std::
 }
 
 // Copies the open file `in` (`st`) into a flushed, verified temporary file
-// in `to` with `mode` and, for root, `owner`. The temporary file is removed
-// again on failure or when the caller drops it.
+// in `to` (named `temporary`, else a free name of `stem`) with `mode` and,
+// for root, `owner`. The temporary file is removed again on failure or when
+// the caller drops it.
 std::optional<FolderTempFile> VerifiedCopy(int in, const struct stat& st, const Folder& to,
                                            std::string_view stem, const StoredFile& kept, bool giveOwner,
-                                           Sha256Digest& digest, std::error_code& error) {
-  auto made = FolderTempFile::Create(to, stem, 0600);
+                                           Sha256Digest& digest, std::error_code& error,
+                                           std::string_view temporary = {}, const MoveSteps* reached = nullptr) {
+  auto made = temporary.empty() ? FolderTempFile::Create(to, stem, 0600)
+                                : FolderTempFile::CreateNamed(to, std::string(temporary), 0600);
   if (!made) {
     error = CodeOf(made.error());
     return std::nullopt;
   }
   std::optional<FolderTempFile> temp(std::move(made).value());
+  if (reached != nullptr) (*reached)(MoveStep::kCopyMade);
   std::uint64_t bytes = 0;
   if ((error = Digest(in, &*temp, digest, bytes))) return std::nullopt;
   struct stat after {};
@@ -122,6 +126,7 @@ std::optional<FolderTempFile> VerifiedCopy(int in, const struct stat& st, const 
     error = LastError();
     return std::nullopt;
   }
+  if (reached != nullptr) (*reached)(MoveStep::kCopyFilled);
   error.clear();
   return temp;
 }
@@ -166,7 +171,7 @@ std::error_code SettleRenamed(const Folder& from, std::string_view name, const F
 // the copy sits safely under its stored name.
 std::error_code CopyIntoStore(const Folder& from, std::string_view name, const FileIdentity& rated,
                               const Folder& store, std::string_view storedName, const EntryInfo& before,
-                              StoredFile& kept) {
+                              StoredFile& kept, const MoveSteps& reached) {
   struct stat st {};
   std::error_code error;
   Descriptor in{OpenRegular(FdOf(from), name, st, error)};
@@ -175,9 +180,10 @@ std::error_code CopyIntoStore(const Folder& from, std::string_view name, const F
 
   const StoredFile plain{.mode = 0600};
   Sha256Digest digest{};
-  auto copy = VerifiedCopy(in.fd, st, store, kCopyTempStem, plain, /*giveOwner=*/false, digest, error);
+  auto copy = VerifiedCopy(in.fd, st, store, kCopyTempStem, plain, /*giveOwner=*/false, digest, error, {}, &reached);
   if (!copy) return error;
   if (auto done = copy->Commit(storedName, /*replace=*/false); !done) return CodeOf(done.error());
+  reached(MoveStep::kCopyInPlace);
 
   // The source goes only while its name still holds the rated file. If it
   // cannot go, the copy goes again, but only while the source is confirmed
@@ -189,6 +195,7 @@ std::error_code CopyIntoStore(const Folder& from, std::string_view name, const F
   if (!error && ::unlinkat(FdOf(from), std::string(name).c_str(), 0) != 0) error = LastError();
   if (!error) {
     from.Sync();
+    reached(MoveStep::kSourceRemoved);
     return {};
   }
   Sha256Digest again{};
@@ -209,7 +216,7 @@ std::error_code CopyIntoStore(const Folder& from, std::string_view name, const F
 namespace checked_move {
 
 std::error_code Store(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
-                      std::string_view storedName, StoredFile& kept) {
+                      std::string_view storedName, StoredFile& kept, const MoveSteps& reached) {
   std::error_code error;
   const EntryInfo before = Looked(from.Look(name), error);
   if (error) return error;
@@ -220,12 +227,15 @@ std::error_code Store(const Folder& from, std::string_view name, const FileIdent
   const uid_t me = ::geteuid();
   if (before.links == 1 && (me == 0 || before.owner == me)) {
     error = RenameAtNoReplace(FdOf(from), name, FdOf(store), storedName);
-    if (!error) return SettleRenamed(from, name, rated, store, storedName, before, kept);
+    if (!error) {
+      reached(MoveStep::kRenamed);
+      return SettleRenamed(from, name, rated, store, storedName, before, kept);
+    }
     if (error != std::errc::cross_device_link) return error;
   } else if (Looked(store.Look(storedName), error).kind != EntryKind::kMissing) {
     return std::make_error_code(std::errc::file_exists);
   }
-  return CopyIntoStore(from, name, rated, store, storedName, before, kept);
+  return CopyIntoStore(from, name, rated, store, storedName, before, kept, reached);
 }
 
 std::error_code Settle(const Folder& store, std::string_view storedName, StoredFile& kept) {
@@ -241,7 +251,7 @@ std::error_code Settle(const Folder& store, std::string_view storedName, StoredF
 }
 
 std::error_code Return(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
-                       std::string_view name) {
+                       std::string_view name, std::string_view temporary, const MoveSteps& reached) {
   struct stat st {};
   std::error_code error;
   Descriptor in{OpenRegular(FdOf(store), storedName, st, error)};
@@ -256,6 +266,7 @@ std::error_code Return(const Folder& store, std::string_view storedName, const S
   const bool giveOwner = ::geteuid() == 0;
   error = RenameAtNoReplace(FdOf(store), storedName, FdOf(to), name);
   if (!error) {
+    reached(MoveStep::kRenamed);
     if ((giveOwner && ::fchown(in.fd, kept.owner, kept.group) != 0) ||
         ::fchmod(in.fd, static_cast<mode_t>(kept.mode)) != 0) {
       error = LastError();
@@ -271,10 +282,11 @@ std::error_code Return(const Folder& store, std::string_view storedName, const S
   if (error != std::errc::cross_device_link) return error;
 
   Sha256Digest copied{};
-  auto copy = VerifiedCopy(in.fd, st, to, kRestoreTempStem, kept, giveOwner, copied, error);
+  auto copy = VerifiedCopy(in.fd, st, to, kRestoreTempStem, kept, giveOwner, copied, error, temporary, &reached);
   if (!copy) return error;
   if (copied != kept.digest) return ErrorKind::kStoredFileChanged;
   if (auto done = copy->Commit(name, /*replace=*/false); !done) return CodeOf(done.error());
+  reached(MoveStep::kCopyInPlace);
   if (::unlinkat(FdOf(store), std::string(storedName).c_str(), 0) != 0) {
     error = LastError();
     ::unlinkat(FdOf(to), std::string(name).c_str(), 0);
@@ -282,6 +294,26 @@ std::error_code Return(const Folder& store, std::string_view storedName, const S
     return error;
   }
   store.Sync();
+  reached(MoveStep::kSourceRemoved);
+  return {};
+}
+
+std::error_code SettleReturned(const Folder& to, std::string_view name, const StoredFile& kept) {
+  struct stat st {};
+  std::error_code error;
+  Descriptor file{OpenRegular(FdOf(to), name, st, error)};
+  if (file.fd < 0) return error;
+  // A file with other links is not the one given back (a link planted to
+  // another file of those bytes), and its mode or owner is not changed.
+  if (st.st_nlink != 1 || static_cast<std::uint64_t>(st.st_size) != kept.size) return ErrorKind::kStoredFileChanged;
+  Sha256Digest digest{};
+  std::uint64_t bytes = 0;
+  if ((error = Digest(file.fd, nullptr, digest, bytes))) return error;
+  if (bytes != kept.size || digest != kept.digest) return ErrorKind::kStoredFileChanged;
+  // Owner first: a change of owner clears setuid and setgid.
+  if (::geteuid() == 0 && ::fchown(file.fd, kept.owner, kept.group) != 0) return LastError();
+  if (::fchmod(file.fd, static_cast<mode_t>(kept.mode)) != 0) return LastError();
+  to.Sync();
   return {};
 }
 

@@ -38,23 +38,25 @@ std::error_code RenameAtNoReplace(int from, std::string_view name, int to, std::
 
 Result<FolderTempFile> FolderTempFile::Create(const Folder& folder, std::string_view stem,
                                               std::optional<std::uint32_t> mode) {
-  const int at = posix::FdOf(folder);
   TempNames names;
   for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
-    std::string name = names.Next(stem);
-    SystemHandle file(::openat(at, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               static_cast<mode_t>(mode.value_or(0666))));
-    if (file.Valid()) {
-      FolderTempFile temp(folder, std::move(file), std::move(name));
-      // Exactly `mode`, whatever the umask took away.
-      if (mode && ::fchmod(posix::FdOf(temp.file_), static_cast<mode_t>(*mode)) != 0) {
-        return Error::System(posix::LastError(), Operation::kCreate, temp.name_);
-      }
-      return temp;
-    }
-    if (errno != EEXIST) return Error::System(posix::LastError(), Operation::kCreate, name);
+    auto made = CreateNamed(folder, names.Next(stem), mode);
+    if (made || !made.error().Is(std::errc::file_exists)) return made;
   }
   return Error::System(std::make_error_code(std::errc::file_exists), Operation::kCreate);
+}
+
+Result<FolderTempFile> FolderTempFile::CreateNamed(const Folder& folder, std::string name,
+                                                   std::optional<std::uint32_t> mode) {
+  SystemHandle file(::openat(posix::FdOf(folder), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             static_cast<mode_t>(mode.value_or(0666))));
+  if (!file.Valid()) return Error::System(posix::LastError(), Operation::kCreate, name);
+  FolderTempFile temp(folder, std::move(file), std::move(name));
+  // Exactly `mode`, whatever the umask took away.
+  if (mode && ::fchmod(posix::FdOf(temp.file_), static_cast<mode_t>(*mode)) != 0) {
+    return Error::System(posix::LastError(), Operation::kCreate, temp.name_);
+  }
+  return temp;
 }
 
 FolderTempFile::FolderTempFile(FolderTempFile&& other) noexcept

@@ -259,10 +259,16 @@ std::error_code GiveBack(const Folder& to, std::string_view name, const FileIden
 // again, but only while the source is confirmed whole: the one sure copy is
 // never the one removed.
 std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint64_t size, const Folder& to,
-                               std::string_view stem, std::string_view name, const StoredFile* restoreAs) {
+                               std::string_view stem, std::string_view name, const StoredFile* restoreAs,
+                               std::string_view temporary = {}, const MoveSteps* reached = nullptr) {
+  const auto step = [reached](MoveStep at) {
+    if (reached != nullptr) (*reached)(at);
+  };
   std::error_code error;
-  auto temp = FolderTempFile::Create(to, stem, kStoredMode);
+  auto temp = temporary.empty() ? FolderTempFile::Create(to, stem, kStoredMode)
+                                : FolderTempFile::CreateNamed(to, std::string(temporary), kStoredMode);
   if (!temp) return CodeOf(temp.error());
+  step(MoveStep::kCopyMade);
   const HANDLE out = win32::Raw(temp->Handle());
   Sha256Digest copied{};
   std::uint64_t bytes = 0;
@@ -275,7 +281,9 @@ std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint
   const auto info = win32::InfoOf(out);
   if (!info) return win32::LastErrorCode();
   const FileIdentity copy = win32::FileIdentityOf(out, *info);
+  step(MoveStep::kCopyFilled);
   if (auto done = temp->Commit(name, /*replace=*/false); !done) return CodeOf(done.error());
+  step(MoveStep::kCopyInPlace);
   // Its own access list only once in place: the list may deny the rename.
   if (restoreAs != nullptr && (error = GiveBack(to, name, copy, *restoreAs))) {
     if (Intact(held, digest, size)) RemoveCopy(to, name, copy);
@@ -288,6 +296,7 @@ std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint
     return error;
   }
   held.file = {};
+  step(MoveStep::kSourceRemoved);
   return {};
 }
 
@@ -296,7 +305,7 @@ std::error_code CopyThenDelete(Held& held, const Sha256Digest& digest, std::uint
 namespace checked_move {
 
 std::error_code Store(const Folder& from, std::string_view name, const FileIdentity& rated, const Folder& store,
-                      std::string_view storedName, StoredFile& kept) {
+                      std::string_view storedName, StoredFile& kept, const MoveSteps& reached) {
   std::error_code error;
   const EntryInfo before = Looked(from.Look(name), error);
   if (error) return error;
@@ -318,6 +327,7 @@ std::error_code Store(const Folder& from, std::string_view name, const FileIdent
   if (before.links <= 1 && held->ownAccess && OnVolume(*held, VolumeOf(store))) {
     error = RenameByHandle(held->file.Get(), store, storedName);
     if (!error) {
+      reached(MoveStep::kRenamed);
       const HANDLE file = held->file.Get();
       if (!(error = win32::SetPrivate(file, kStoredMode, /*folder=*/false)) && !(error = SetPlainBits(file, 0))) {
         kept = std::move(keep);
@@ -330,13 +340,13 @@ std::error_code Store(const Folder& from, std::string_view name, const FileIdent
     }
     if (error != std::errc::cross_device_link) return error;
   }
-  error = CopyThenDelete(*held, keep.digest, keep.size, store, kCopyTempStem, storedName, nullptr);
+  error = CopyThenDelete(*held, keep.digest, keep.size, store, kCopyTempStem, storedName, nullptr, {}, &reached);
   if (!error || error == ErrorKind::kCopyKept) kept = std::move(keep);
   return error;
 }
 
 std::error_code Return(const Folder& store, std::string_view storedName, const StoredFile& kept, const Folder& to,
-                       std::string_view name) {
+                       std::string_view name, std::string_view temporary, const MoveSteps& reached) {
   std::error_code error;
   auto held = OpenToMove(win32::PathOf(store) + win32::ToWide(storedName), error);
   if (!held) return error;
@@ -350,6 +360,7 @@ std::error_code Return(const Folder& store, std::string_view storedName, const S
   if (held->ownAccess && OnVolume(*held, VolumeOf(to))) {
     error = RenameByHandle(held->file.Get(), to, name);
     if (!error) {
+      reached(MoveStep::kRenamed);
       const HANDLE file = held->file.Get();
       if (!(error = win32::SetAccessList(file, kept.accessList)) && !(error = SetPlainBits(file, kept.mode))) return {};
       win32::SetPrivate(file, kStoredMode, /*folder=*/false);
@@ -359,7 +370,23 @@ std::error_code Return(const Folder& store, std::string_view storedName, const S
     }
     if (error != std::errc::cross_device_link) return error;
   }
-  return CopyThenDelete(*held, digest, bytes, to, kRestoreTempStem, name, &kept);
+  return CopyThenDelete(*held, digest, bytes, to, kRestoreTempStem, name, &kept, temporary, &reached);
+}
+
+std::error_code SettleReturned(const Folder& to, std::string_view name, const StoredFile& kept) {
+  std::error_code error;
+  auto held = OpenToMove(win32::PathOf(to) + win32::ToWide(name), error);
+  if (!held) return error;
+  // A file with other links is not the one given back, and its access list
+  // is not changed.
+  const auto info = win32::InfoOf(held->file.Get());
+  if (!info || info->nNumberOfLinks != 1) return ErrorKind::kStoredFileChanged;
+  Sha256Digest digest{};
+  std::uint64_t bytes = 0;
+  if ((error = Digest(held->file.Get(), nullptr, digest, bytes))) return error;
+  if (bytes != kept.size || digest != kept.digest) return ErrorKind::kStoredFileChanged;
+  if ((error = win32::SetAccessList(held->file.Get(), kept.accessList))) return error;
+  return SetPlainBits(held->file.Get(), kept.mode);
 }
 
 std::error_code Settle(const Folder& store, std::string_view storedName, StoredFile& kept) {

@@ -53,6 +53,16 @@ Result<SystemHandle> Pin(const Folder& folder) {
 
 Result<FolderTempFile> FolderTempFile::Create(const Folder& folder, std::string_view stem,
                                               std::optional<std::uint32_t> mode) {
+  TempNames names;
+  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
+    auto made = CreateNamed(folder, names.Next(stem), mode);
+    if (made || !made.error().Is(std::errc::file_exists)) return made;
+  }
+  return Error::System(std::make_error_code(std::errc::file_exists), Operation::kCreate);
+}
+
+Result<FolderTempFile> FolderTempFile::CreateNamed(const Folder& folder, std::string name,
+                                                   std::optional<std::uint32_t> mode) {
   SystemHandle pin;
   if (folder.Handle().hold == Hold::kShared) {
     auto pinned = Pin(folder);
@@ -61,25 +71,21 @@ Result<FolderTempFile> FolderTempFile::Create(const Folder& folder, std::string_
   }
   const win32::SecurityDescriptor security = win32::PrivateSecurity(mode.value_or(0666), /*folder=*/false);
   SECURITY_ATTRIBUTES attributes{sizeof attributes, security.get(), FALSE};
-  TempNames names;
-  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
-    std::string name = names.Next(stem);
-    // CREATE_NEW fails on any existing entry, a link included. No sharing
-    // for writers or deleters while it is filled.
-    win32::UniqueHandle file(::CreateFileW((win32::PathOf(folder) + win32::ToWide(name)).c_str(),
-                                           GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &attributes, CREATE_NEW,
-                                           FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Valid()) {
-      FolderTempFile temp(folder, win32::Own(std::move(file)), std::move(name));
-      temp.pin_ = std::move(pin);
-      return temp;
-    }
+  // CREATE_NEW fails on any existing entry, a link included. No sharing
+  // for writers or deleters while it is filled.
+  win32::UniqueHandle file(::CreateFileW((win32::PathOf(folder) + win32::ToWide(name)).c_str(),
+                                         GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &attributes, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) {
     const DWORD code = ::GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      return Error::System(win32::ErrorCodeOf(code), Operation::kCreate, name);
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) {
+      return Error::System(std::make_error_code(std::errc::file_exists), Operation::kCreate, name);
     }
+    return Error::System(win32::ErrorCodeOf(code), Operation::kCreate, name);
   }
-  return Error::System(std::make_error_code(std::errc::file_exists), Operation::kCreate);
+  FolderTempFile temp(folder, win32::Own(std::move(file)), std::move(name));
+  temp.pin_ = std::move(pin);
+  return temp;
 }
 
 FolderTempFile::FolderTempFile(FolderTempFile&& other) noexcept
