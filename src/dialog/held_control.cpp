@@ -36,7 +36,7 @@ void HeldControl::OnWake() {
   if (!work_) return;  // closing
   for (HeldWork::Outcome& outcome : work_->Take()) {
     if (outcome.waiting) surface_.SetSummary(kTextHeldWaiting);
-    if (outcome.restore) done_ = std::move(outcome);
+    if (outcome.restore || outcome.deleted) done_ = std::move(outcome);
     if (!outcome.listing) continue;
     const QuarantineListing& listing = *outcome.listing;
     if (!listing.folder.empty()) folder_ = listing.folder;
@@ -55,8 +55,13 @@ void HeldControl::OnWake() {
   if (done_ && !work_->Busy()) {
     const HeldWork::Outcome done = std::move(*done_);
     done_.reset();
-    const RestoreRun& run = *done.restore;
-    surface_.ShowMessage(RestoreResultText(run, target_), run.Failed() > 0 || run.error.has_value());
+    if (done.restore) {
+      const RestoreRun& run = *done.restore;
+      surface_.ShowMessage(RestoreResultText(run, target_), run.Failed() > 0 || run.error.has_value());
+    } else {
+      const DeleteRun& run = *done.deleted;
+      surface_.ShowMessage(DeleteResultText(run, dropping_), run.Failed() > 0 || run.error.has_value());
+    }
   }
 }
 
@@ -114,6 +119,22 @@ void HeldControl::Restore(std::span<const int> rows, const std::string& intoFold
   }
   target_ = intoFolder.empty() ? RestoreTarget::kOriginal : RestoreTarget::kChosenFolder;
   Start(work_->Restore(std::move(names), intoFolder));
+}
+
+void HeldControl::Delete(std::span<const int> rows) {
+  if (!work_ || work_->Busy()) return;
+  std::vector<std::string> names = Names(rows, false);
+  if (names.empty() || !surface_.Confirm(DeleteQuestionText(names.size()))) return;
+  dropping_ = false;
+  Start(work_->Delete(std::move(names)));
+}
+
+void HeldControl::DropGone(std::span<const int> rows) {
+  if (!work_ || work_->Busy()) return;
+  std::vector<std::string> names = Names(rows, true);
+  if (names.empty() || !surface_.Confirm(DropQuestionText(names.size()))) return;
+  dropping_ = true;
+  Start(work_->Delete(std::move(names)));
 }
 
 }  // namespace drevlin

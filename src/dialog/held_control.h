@@ -73,6 +73,12 @@ class HeldControl {
   // is refused as the target.
   void Restore(std::span<const int> rows, const std::string& intoFolder);
 
+  // 永久删除: after asking, deletes the stored files of `rows` that are still
+  // there for good.
+  void Delete(std::span<const int> rows);
+  // 移除记录: after asking, drops the records of `rows` whose file is gone.
+  void DropGone(std::span<const int> rows);
+
   // True while a read, restore or delete is under way.
   bool Busy() const;
   // The quarantine folder ("" when there is no home folder).
@@ -101,6 +107,7 @@ class HeldControl {
   // A restore or delete whose box waits for the listing that follows it.
   std::optional<HeldWork::Outcome> done_;
   RestoreTarget target_ = RestoreTarget::kOriginal;  // of the restore under way
+  bool dropping_ = false;  // the delete under way drops records of gone files
   bool readAgain_ = false;  // something changed while a read was under way
   // Last, so that it stops and joins its thread before the rest goes.
   std::unique_ptr<HeldWork> work_;

@@ -28,7 +28,7 @@ std::string LocalTimeText(std::int64_t seconds) {
   const bool converted = ::localtime_r(&time, &local) != nullptr;
 #endif
   if (!converted) return {};
-  char text[32];
+  char text[80];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
@@ -118,6 +118,27 @@ std::string RestoreReasonText(const Error& error, RestoreTarget target) {
     return "原处已有同名的文件，不会覆盖（可用“恢复到...”放到别的目录）";
   }
   return ErrorText(error);
+}
+
+std::string DeleteResultText(const DeleteRun& run, bool dropped) {
+  if (run.error && run.results.empty()) return "无法删除：" + ErrorText(*run.error, run.refused);
+  const int failed = run.Failed();
+  const int done = static_cast<int>(run.results.size()) - failed;
+  std::string text = dropped ? "已移除 " + std::to_string(done) + " 条记录。"
+                             : "已永久删除 " + std::to_string(done) + " 个文件。";
+  if (run.error) text += "\n" + ErrorText(*run.error, run.refused);
+  if (failed > 0) {
+    text += "\n" + std::to_string(failed) + (dropped ? " 条记录未能移除：\n" : " 个文件未能删除，仍在隔离区：\n");
+    std::vector<FailureLine> listed;
+    for (const auto& result : run.results) {
+      if (result.deleted) continue;
+      if (listed.size() == 20) break;
+      listed.push_back({result.stored, ErrorText(result.error)});
+    }
+    text += FailureList(listed, static_cast<std::size_t>(failed));
+  }
+  for (const QuarantineNote& note : run.notes) text += "\n\n" + NoteText(note);
+  return text;
 }
 
 std::string DeleteQuestionText(std::size_t count) {

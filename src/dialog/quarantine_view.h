@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/quarantine_delete.h"
 #include "scan/quarantine_restore.h"
 
 // What the 隔离区 dialog shows and says, in both windows: the files the
@@ -70,6 +71,12 @@ std::string RestoreResultText(const RestoreRun& run, RestoreTarget target = Rest
 
 // A restore failure in the window's language.
 std::string RestoreReasonText(const Error& error, RestoreTarget target = RestoreTarget::kOriginal);
+
+// What 永久删除 (or, `dropped`, 移除记录) did: how many files were deleted
+// (records dropped) and, for each that was not, its stored name and why (at
+// most 20 listed), then what opening the quarantine settled or found
+// damaged.
+std::string DeleteResultText(const DeleteRun& run, bool dropped);
 
 // The question before 永久删除 and before 移除记录, naming the count.
 std::string DeleteQuestionText(std::size_t count);

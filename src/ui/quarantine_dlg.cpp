@@ -79,6 +79,8 @@ QuarantineDlg::QuarantineDlg(QWidget* parent, CFolderPicker& picker, std::functi
   auto* buttons = new QHBoxLayout;
   restore_ = AddButton(buttons, kTextRestore, this);
   restoreTo_ = AddButton(buttons, kTextRestoreTo, this);
+  delete_ = AddButton(buttons, kTextDelete, this);
+  drop_ = AddButton(buttons, kTextDropRecords, this);
   open_ = AddButton(buttons, kTextOpenQuarantine, this);
   buttons->addStretch(1);
   QPushButton* close = AddButton(buttons, kTextClose, this);
@@ -93,6 +95,8 @@ QuarantineDlg::QuarantineDlg(QWidget* parent, CFolderPicker& picker, std::functi
   });
   connect(restore_, &QPushButton::clicked, this, [this] { OnRestore(false); });
   connect(restoreTo_, &QPushButton::clicked, this, [this] { OnRestore(true); });
+  connect(delete_, &QPushButton::clicked, this, &QuarantineDlg::OnDelete);
+  connect(drop_, &QPushButton::clicked, this, &QuarantineDlg::OnDropGone);
   connect(open_, &QPushButton::clicked, this, [this] {
     if (control_ && !control_->Folder().empty()) openFolder_(control_->Folder());
   });
@@ -149,6 +153,14 @@ void QuarantineDlg::OnRestore(bool chooseFolder) {
   control_->Restore(rows, into);
 }
 
+void QuarantineDlg::OnDelete() {
+  if (control_) control_->Delete(SelectedRows());
+}
+
+void QuarantineDlg::OnDropGone() {
+  if (control_) control_->DropGone(SelectedRows());
+}
+
 void QuarantineDlg::SetSummary(std::string_view text) {
   summary_->setText(FromBytes(text));
   summary_->setToolTip(summary_->text());
@@ -182,6 +194,8 @@ void QuarantineDlg::ShowRows(std::span<const HeldRow> rows) {
 void QuarantineDlg::EnableCommands(const HeldCommands& on) {
   restore_->setEnabled(on.restore);
   restoreTo_->setEnabled(on.restore);
+  delete_->setEnabled(on.remove);
+  drop_->setEnabled(on.drop);
   open_->setEnabled(on.open);
 }
 

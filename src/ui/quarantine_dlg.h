@@ -42,6 +42,9 @@ class QuarantineDlg : public QDialog, private HeldSurface {
   // Restores the selected files: to their original paths, or into a folder
   // the user chooses first; a box says how it went once it is done.
   void OnRestore(bool chooseFolder);
+  // 永久删除 and 移除记录 on the selected rows, after asking.
+  void OnDelete();
+  void OnDropGone();
   // True while a read, restore or delete is under way.
   bool Busy() const { return control_ && control_->Busy(); }
 
@@ -71,6 +74,8 @@ class QuarantineDlg : public QDialog, private HeldSurface {
   QLabel* notes_ = nullptr;
   QPushButton* restore_ = nullptr;
   QPushButton* restoreTo_ = nullptr;
+  QPushButton* delete_ = nullptr;
+  QPushButton* drop_ = nullptr;
   QPushButton* open_ = nullptr;
   WindowWake* wake_ = nullptr;
   // Last, so that it stops and joins its thread before the rest goes.

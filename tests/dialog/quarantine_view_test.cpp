@@ -266,6 +266,59 @@ TEST_F(HeldViewTest, RestoreIntoAChosenFolder) {
   EXPECT_EQ(surface_.summary, Present(1));
 }
 
+// The manifest's lines that name `stored`.
+int LinesNaming(const std::filesystem::path& manifest, const std::string& stored) {
+  std::ifstream in(manifest);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) count += line.find("\"" + stored + "\"") != std::string::npos;
+  return count;
+}
+
+// 永久删除 asks first, naming the count of files still there; No leaves
+// everything. Yes deletes them for good, journaled in the manifest, and
+// the list shows what is left. 移除记录 drops the record of a gone file the
+// same way, and the notes go with it.
+TEST_F(HeldViewTest, DeleteAndDropAfterAsking) {
+  Quarantine({"a.exe", "b.exe", "c.exe"});
+  std::filesystem::remove(Held() / "c.exe");
+  view_.Refresh();
+  ASSERT_TRUE(SettleView(view_));
+  const int all[] = {RowOf("a.exe"), RowOf("b.exe"), RowOf("c.exe")};
+
+  surface_.answers = {false};
+  view_.Delete(all);
+  EXPECT_EQ(surface_.questions, std::vector<std::string>{"永久删除 2 个文件？此操作无法撤销。"});
+  EXPECT_FALSE(view_.Busy());
+  EXPECT_TRUE(std::filesystem::exists(Held() / "a.exe"));
+
+  const int linesBefore = LinesNaming(Held() / "manifest.jsonl", "a.exe");
+  view_.Delete(all);
+  ASSERT_TRUE(SettleView(view_));
+  for (const char* name : {"a.exe", "b.exe"}) EXPECT_FALSE(std::filesystem::exists(Held() / name)) << name;
+  EXPECT_GT(LinesNaming(Held() / "manifest.jsonl", "a.exe"), linesBefore);
+  ASSERT_EQ(surface_.messages.size(), 1u);
+  EXPECT_TRUE(surface_.messages[0].text.starts_with("已永久删除 2 个文件。")) << surface_.messages[0].text;
+  EXPECT_FALSE(surface_.messages[0].warning);
+  EXPECT_EQ(surface_.summary, Present(0) + "（另有 1 条记录的文件已丢失）");
+  ASSERT_EQ(surface_.rows.size(), 1u);
+  EXPECT_TRUE(surface_.rows[0].gone);
+  // Read afresh, the manifest holds only the gone record, with no damage.
+  const QuarantineListing listing = ListQuarantined();
+  ASSERT_EQ(listing.held.size(), 1u);
+  ASSERT_EQ(listing.notes.size(), 1u);
+  EXPECT_EQ(listing.notes[0].kind, NoteKind::kStoredFileGone);
+
+  const int gone[] = {0};
+  view_.DropGone(gone);
+  ASSERT_TRUE(SettleView(view_));
+  EXPECT_EQ(surface_.questions.back(), "移除 1 条记录？这些记录的文件已不在隔离文件夹中。");
+  ASSERT_EQ(surface_.messages.size(), 2u);
+  EXPECT_TRUE(surface_.messages[1].text.starts_with("已移除 1 条记录。")) << surface_.messages[1].text;
+  EXPECT_EQ(surface_.summary, Present(0));
+  EXPECT_TRUE(surface_.rows.empty());
+  EXPECT_TRUE(surface_.notesLine.empty());
+}
+
 // The view follows the window's quarantines: one that ends while the view
 // is open, and one that waited for another Drevlin as the view did, whichever
 // of the two then reads the folder first.
