@@ -614,9 +614,10 @@ TEST(WinDialog, QuarantineViewMarksGoneFilesAndDeletesAfterAsking) {
   BuildTree(folder, 0);
   DialogThread ui;
   ASSERT_TRUE(Scan(ui, folder));
-  const std::wstring kept = ui.Cell(2, kColumnPath), lost = ui.Cell(3, kColumnPath);
+  ASSERT_EQ(ui.Rows(), 3);
+  const std::wstring kept = ui.Cell(1, kColumnPath), lost = ui.Cell(2, kColumnPath);
+  ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 1, TRUE);
   ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 2, TRUE);
-  ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 3, TRUE);
   ui.Click(IDC_BTN_QUARANTINE);
   ASSERT_TRUE(ui.WaitForWorker());
   ASSERT_FALSE(EntryExists(win32::FromWide(kept)));
