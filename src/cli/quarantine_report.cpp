@@ -15,12 +15,14 @@ namespace {
 
 using nlohmann::json;
 
-// Why a file was not given back; an entry in its place gets the way round it.
-std::string RestoreReason(const Error& error) {
+// Why a file was not given back; an entry in its place gets the way round
+// it, never the option just used.
+std::string RestoreReason(const Error& error, bool intoChosen) {
   if (error.Is(std::errc::file_exists)) {
+    if (intoChosen) return "the chosen folder already has a file of that name; it is not overwritten";
     return "something is there now and is not overwritten (--restore-to DIR puts the file elsewhere)";
   }
-  if (error.Is(ErrorKind::kFolderOnPathIsLink)) {
+  if (error.Is(ErrorKind::kFolderOnPathIsLink) && !intoChosen) {
     return ErrorText(error) + " (--restore-to DIR puts the file elsewhere)";
   }
   return ErrorText(error);
@@ -69,14 +71,14 @@ std::string QuarantineTotalLine(const std::vector<QuarantineMove>& moves) {
   return line + ".\n";
 }
 
-std::string FormatRestore(const RestoreRun& run) {
+std::string FormatRestore(const RestoreRun& run, bool intoChosen) {
   std::string out;
   for (const RestoreResult& result : run.results) {
     if (!result.restored && NotTried(result.error)) continue;
     out += result.restored ? "restored: " + DisplayText(result.stored) + " -> " + DisplayText(result.destination) + "\n"
                            : "NOT restored: " + DisplayText(result.stored) +
                                  (result.destination.empty() ? "" : " -> " + DisplayText(result.destination)) + " (" +
-                                 RestoreReason(result.error) + ")\n";
+                                 RestoreReason(result.error, intoChosen) + ")\n";
   }
   if (const RunOutcome outcome = OutcomeOf(run); outcome.end == RunEnd::kStopped && outcome.notTried > 0) {
     out += "Restore interrupted: " + std::to_string(outcome.done) + " file(s) restored, " +

@@ -16,9 +16,10 @@ namespace drevlin::cli {
 // are not UTF-8 also carry "<key>_bytes".
 std::string FormatQuarantineList(const QuarantineListing& listing, bool json);
 
-// --restore: one line per name, saying where it went or why it stayed;
-// after a stop, the names it left untried are counted in one line instead.
-std::string FormatRestore(const RestoreRun& run);
+// --restore: one line per name, saying where it went or why it stayed
+// (`intoChosen`: into the folder --restore-to named); after a stop, the
+// names it left untried are counted in one line instead.
+std::string FormatRestore(const RestoreRun& run, bool intoChosen = false);
 // "deleted: NAME" or "NOT deleted: NAME (why)", a line per name.
 std::string FormatDelete(const DeleteRun& run);
 

@@ -204,12 +204,16 @@ int Delete(const CliOptions& options, StandardOutput& out) {
 }
 
 int Restore(const CliOptions& options, StandardOutput& out) {
+  if (!options.restoreTo.empty() && IsQuarantineFolder(options.restoreTo)) {
+    Error("--restore-to names the quarantine folder itself: choose another folder");
+    return kExitError;
+  }
   RestoreRun run;
   {
     const QuarantineSignals signals;
     run = RestoreQuarantined(options.stored, options.restoreTo, WaitUntilStopped());
   }
-  out.Print(FormatRestore(run));
+  out.Print(FormatRestore(run, !options.restoreTo.empty()));
   ReportNotes(run.notes);
   int status = kExitNothingListed;
   if (run.error) {

@@ -27,6 +27,17 @@ bool HeldWork::Restore(std::vector<std::string> names, std::string intoFolder) {
   });
 }
 
+bool HeldWork::Delete(std::vector<std::string> names) {
+  return Run([this, names = std::move(names)] {
+    Outcome deleted;
+    deleted.deleted = DeleteQuarantined(names, Wait());
+    Hand(std::move(deleted));
+    Outcome listed;
+    listed.listing = ListQuarantined(Wait());
+    Hand(std::move(listed));
+  });
+}
+
 bool HeldWork::Run(std::function<void()> step) {
   {
     std::lock_guard lock(mutex_);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dialog/window_worker.h"
+#include "scan/quarantine_delete.h"
 #include "scan/quarantine_restore.h"
 
 namespace drevlin {
@@ -20,7 +21,7 @@ inline constexpr std::string_view kTextHeldReading = "正在读取隔离区…�
 inline constexpr std::string_view kTextHeldNoThread = "无法读取隔离区：无法启动工作线程，请稍后再试。";
 inline constexpr std::string_view kTextHeldWaiting = "另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）";
 
-// The 隔离区 dialog's reads and restores, run on a thread of their own so
+// The 隔离区 dialog's reads, restores and deletes, run on a thread of their own so
 // that a quarantine another Drevlin holds never freezes the window. The
 // worker hands what it did over through Take() and calls `wake` (from its
 // own thread) each time there is something to take; the window then takes it
@@ -32,6 +33,7 @@ class HeldWork {
   struct Outcome {
     bool waiting = false;                      // another Drevlin holds the quarantine
     std::optional<RestoreRun> restore;         // a restore ended (the listing follows)
+    std::optional<DeleteRun> deleted;          // a delete ended (the listing follows)
     std::optional<QuarantineListing> listing;  // the quarantine was read
   };
 
@@ -45,7 +47,12 @@ class HeldWork {
   // Restores `names` (into `intoFolder` when not empty), then reads the
   // quarantine anew. False when no thread could be started.
   bool Restore(std::vector<std::string> names, std::string intoFolder);
-  // True from List() or Restore() until its last outcome has been taken.
+  // Deletes the stored files `names` for good (or drops their records when
+  // the files are gone), then reads the quarantine anew. False when no
+  // thread could be started.
+  bool Delete(std::vector<std::string> names);
+  // True from List(), Restore() or Delete() until its last outcome has been
+  // taken.
   bool Busy() const;
   // What the worker handed over since the last call.
   std::vector<Outcome> Take();

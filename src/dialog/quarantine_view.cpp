@@ -1,6 +1,8 @@
 #include "dialog/quarantine_view.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 #include "dialog/failure_texts.h"
 #include "dialog/finding_texts.h"
@@ -18,17 +20,27 @@ std::vector<QuarantineRecord> SortedHeld(std::vector<QuarantineRecord> held, Hel
   return held;
 }
 
-std::string HeldColumnText(const QuarantineRecord& record, int column) {
+std::string LocalTimeText(std::int64_t seconds) {
+  const auto time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+#ifdef _WIN32
+  const bool converted = ::localtime_s(&local, &time) == 0;
+#else
+  const bool converted = ::localtime_r(&time, &local) != nullptr;
+#endif
+  if (!converted) return {};
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+std::string HeldColumnText(const QuarantineRecord& record, int column, bool gone) {
   switch (column) {
     case 0:
-      return DisplayText(record.stored);
-    case 1: {
-      // "2024-05-01T12:00:00Z" reads as "2024-05-01 12:00:00".
-      std::string when = UtcTimeText(record.time);
-      std::replace(when.begin(), when.end(), 'T', ' ');
-      if (!when.empty() && when.back() == 'Z') when.pop_back();
-      return when;
-    }
+      return gone ? std::string(kTextGoneMark) + DisplayText(record.stored) : DisplayText(record.stored);
+    case 1:
+      return LocalTimeText(record.time);
     case 2:
       return PercentText(record.percent);
     case 3:
@@ -38,17 +50,107 @@ std::string HeldColumnText(const QuarantineRecord& record, int column) {
   }
 }
 
-std::string HeldSummaryText(const QuarantineListing& listing) {
-  if (listing.error) return "无法读取隔离区：" + ErrorText(*listing.error, listing.refused);
-  return "隔离区 " + DisplayText(listing.folder) + " 中有 " + std::to_string(listing.held.size()) + " 个文件";
+std::vector<std::string> GoneStoredNames(const QuarantineListing& listing) {
+  std::vector<std::string> gone;
+  for (const QuarantineNote& note : listing.notes) {
+    if (note.kind == NoteKind::kStoredFileGone) gone.push_back(note.stored);
+  }
+  return gone;
 }
 
-std::string RestoreReasonText(const Error& error) {
-  if (error.Is(std::errc::file_exists)) return "原处已有同名的文件，不会覆盖（可用“恢复到...”放到别的目录）";
+std::string HeldSummaryText(const QuarantineListing& listing) {
+  if (listing.error) return "无法读取隔离区：" + ErrorText(*listing.error, listing.refused);
+  // A record whose file is gone holds nothing: it is counted apart.
+  const std::size_t gone = GoneStoredNames(listing).size();
+  const std::size_t present = listing.held.size() - std::min(gone, listing.held.size());
+  std::string text = "隔离区 " + DisplayText(listing.folder) + " 中有 " + std::to_string(present) + " 个文件";
+  if (gone > 0) text += "（另有 " + std::to_string(gone) + " 条记录的文件已丢失）";
+  return text;
+}
+
+std::string NotesLineText(const std::vector<QuarantineNote>& notes) {
+  int skipped = 0, gone = 0, settled = 0, unsettled = 0, temporary = 0;
+  for (const QuarantineNote& note : notes) {
+    switch (note.kind) {
+      case NoteKind::kStoredFileGone:
+        ++gone;
+        break;
+      case NoteKind::kCutShortNotAFile:
+      case NoteKind::kCutShortUndone:
+      case NoteKind::kCutShortCompleted:
+        ++settled;
+        break;
+      case NoteKind::kCutShortUnsettled:
+      case NoteKind::kCutShortSecondCopy:
+      case NoteKind::kCutShortStoredUnreadable:
+      case NoteKind::kCutShortNotRecorded:
+        ++unsettled;
+        break;
+      case NoteKind::kTemporaryNotRemoved:
+        ++temporary;
+        break;
+      default:  // the damaged lines
+        ++skipped;
+        break;
+    }
+  }
+  std::vector<std::string> parts;
+  if (gone > 0) parts.push_back(std::to_string(gone) + " 个文件已丢失（已标出，可“移除记录”）");
+  if (skipped > 0) parts.push_back("记录文件中 " + std::to_string(skipped) + " 行已损坏，已跳过");
+  if (unsettled > 0) parts.push_back(std::to_string(unsettled) + " 次中断的移动无法处理");
+  if (settled > 0) parts.push_back(std::to_string(settled) + " 次中断的移动已处理");
+  if (temporary > 0) parts.push_back(std::to_string(temporary) + " 个临时文件无法删除");
+  if (parts.empty()) return {};
+  std::string line = "注意：";
+  for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? "" : "；") + parts[i];
+  return line + "。";
+}
+
+std::string NotesWholeText(const std::vector<QuarantineNote>& notes) {
+  std::string whole;
+  for (const QuarantineNote& note : notes) whole += (whole.empty() ? "" : "\n") + NoteText(note);
+  return whole;
+}
+
+std::string RestoreReasonText(const Error& error, RestoreTarget target) {
+  if (error.Is(std::errc::file_exists)) {
+    // Never blame the other place, nor suggest the command just used.
+    if (target == RestoreTarget::kChosenFolder) return "所选目录中已有同名的文件，不会覆盖（可另选一个目录）";
+    return "原处已有同名的文件，不会覆盖（可用“恢复到...”放到别的目录）";
+  }
   return ErrorText(error);
 }
 
-std::string RestoreResultText(const RestoreRun& run) {
+std::string DeleteResultText(const DeleteRun& run, bool dropped) {
+  if (run.error && run.results.empty()) return "无法删除：" + ErrorText(*run.error, run.refused);
+  const int failed = run.Failed();
+  const int done = static_cast<int>(run.results.size()) - failed;
+  std::string text = dropped ? "已移除 " + std::to_string(done) + " 条记录。"
+                             : "已永久删除 " + std::to_string(done) + " 个文件。";
+  if (run.error) text += "\n" + ErrorText(*run.error, run.refused);
+  if (failed > 0) {
+    text += "\n" + std::to_string(failed) + (dropped ? " 条记录未能移除：\n" : " 个文件未能删除，仍在隔离区：\n");
+    std::vector<FailureLine> listed;
+    for (const auto& result : run.results) {
+      if (result.deleted) continue;
+      if (listed.size() == 20) break;
+      listed.push_back({result.stored, ErrorText(result.error)});
+    }
+    text += FailureList(listed, static_cast<std::size_t>(failed));
+  }
+  for (const QuarantineNote& note : run.notes) text += "\n\n" + NoteText(note);
+  return text;
+}
+
+std::string DeleteQuestionText(std::size_t count) {
+  return "永久删除 " + std::to_string(count) + " 个文件？此操作无法撤销。";
+}
+
+std::string DropQuestionText(std::size_t count) {
+  return "移除 " + std::to_string(count) + " 条记录？这些记录的文件已不在隔离文件夹中。";
+}
+
+std::string RestoreResultText(const RestoreRun& run, RestoreTarget target) {
   // A manifest that could not record a file given back ends the run, but
   // what was restored before is still said.
   if (run.error && !run.error->Is(ErrorKind::kRestoredNotRecorded)) {
@@ -67,7 +169,7 @@ std::string RestoreResultText(const RestoreRun& run) {
       const std::string where = result.destination.empty()
                                     ? DisplayText(result.stored)
                                     : DisplayText(result.stored) + " -> " + DisplayText(result.destination);
-      listed.push_back({where, RestoreReasonText(result.error)});
+      listed.push_back({where, RestoreReasonText(result.error, target)});
     }
     text += FailureList(listed, static_cast<std::size_t>(failed));
   }

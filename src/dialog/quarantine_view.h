@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scan/quarantine_delete.h"
 #include "scan/quarantine_restore.h"
 
 // What the 隔离区 dialog shows and says, in both windows: the files the
@@ -20,8 +23,15 @@ inline constexpr std::string_view kTextByPercent = "按可疑概率";
 inline constexpr std::string_view kTextByTime = "按时间（最新在前）";
 inline constexpr std::string_view kTextRestorePickerTitle = "请选择要恢复到的目录：";
 
-// The list's columns: stored name, when (UTC), percent, original path.
-inline constexpr std::string_view kHeldHeadings[] = {"存储名", "隔离时间 (UTC)", "可疑概率", "原路径"};
+inline constexpr std::string_view kTextDelete = "永久删除";
+inline constexpr std::string_view kTextDropRecords = "移除记录";
+// Marks a row whose stored file is gone from the folder.
+inline constexpr std::string_view kTextGoneMark = "（文件已丢失）";
+inline constexpr std::string_view kTextRestoreIntoQuarantine =
+    "不能恢复到隔离文件夹本身：请选择别的目录。";
+
+// The list's columns: stored name, when (local time), percent, original path.
+inline constexpr std::string_view kHeldHeadings[] = {"存储名", "隔离时间", "可疑概率", "原路径"};
 inline constexpr int kHeldColumnCount = 4;
 
 enum class HeldOrder { kPercent, kNewest };
@@ -30,19 +40,46 @@ enum class HeldOrder { kPercent, kNewest };
 // order they were taken in).
 std::vector<QuarantineRecord> SortedHeld(std::vector<QuarantineRecord> held, HeldOrder order);
 
-// The text of column `column` of a held record.
-std::string HeldColumnText(const QuarantineRecord& record, int column);
+// The text of column `column` of a held record: the time in local time,
+// the stored name marked when its file is `gone`.
+std::string HeldColumnText(const QuarantineRecord& record, int column, bool gone = false);
 
-// The dialog's status line: how many files the folder holds, or why it
-// cannot be read.
+// `seconds` since 1970 UTC as the local time, "2024-05-01 20:00:00".
+std::string LocalTimeText(std::int64_t seconds);
+
+// The stored names of the held records whose file is gone, from the notes.
+std::vector<std::string> GoneStoredNames(const QuarantineListing& listing);
+
+// The dialog's status line: how many files the folder holds (those whose
+// file is gone said apart), or why it cannot be read.
 std::string HeldSummaryText(const QuarantineListing& listing);
+
+// The warning line under the list: how many notes of each kind the listing
+// brought (lines skipped, files gone, moves cut short); empty for none.
+std::string NotesLineText(const std::vector<QuarantineNote>& notes);
+// Every note, a sentence a line.
+std::string NotesWholeText(const std::vector<QuarantineNote>& notes);
+
+// Where a restore was to put the files: where they came from, or a folder
+// the user chose.
+enum class RestoreTarget { kOriginal, kChosenFolder };
 
 // What a restore did: how many files went back and, for each that did not,
 // its stored name, where it was to go and why (at most 20 listed), then
 // what opening the quarantine settled or found damaged.
-std::string RestoreResultText(const RestoreRun& run);
+std::string RestoreResultText(const RestoreRun& run, RestoreTarget target = RestoreTarget::kOriginal);
 
 // A restore failure in the window's language.
-std::string RestoreReasonText(const Error& error);
+std::string RestoreReasonText(const Error& error, RestoreTarget target = RestoreTarget::kOriginal);
+
+// What 永久删除 (or, `dropped`, 移除记录) did: how many files were deleted
+// (records dropped) and, for each that was not, its stored name and why (at
+// most 20 listed), then what opening the quarantine settled or found
+// damaged.
+std::string DeleteResultText(const DeleteRun& run, bool dropped);
+
+// The question before 永久删除 and before 移除记录, naming the count.
+std::string DeleteQuestionText(std::size_t count);
+std::string DropQuestionText(std::size_t count);
 
 }  // namespace drevlin

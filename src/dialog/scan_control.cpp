@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ struct ScanControl::State {
   // Quarantines pressed and not yet ended: the ticks stay frozen meanwhile.
   int quarantinesPending = 0;
   bool draining = false;
+  std::function<void()> quarantineEnded;
 
   // ---- shared with the worker, under the lock ----
   mutable std::mutex mutex;
@@ -208,6 +210,7 @@ struct ScanControl::State {
   }
   void Apply(const QuarantineEnded& e) {
     QuarantineSettled();
+    if (quarantineEnded) quarantineEnded();
     if (!e.moved.empty()) {
       std::vector<std::int32_t> moved = e.moved;
       std::sort(moved.begin(), moved.end());
@@ -298,6 +301,8 @@ void ScanControl::DrainEvents() {
   }
   s.draining = false;
 }
+
+void ScanControl::OnQuarantineEnded(std::function<void()> ended) { state_->quarantineEnded = std::move(ended); }
 
 FindingList& ScanControl::Shown() { return state_->shown; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -41,6 +42,9 @@ class ScanControl {
   // which belong to the folder before; while a scan or quarantine runs they
   // stay its own.
   void OnFolderChosen(std::string_view folder);
+  // Calls `ended` on the window's thread each time a quarantine has ended,
+  // before its outcome is said: an open 隔离区 view reads anew.
+  void OnQuarantineEnded(std::function<void()> ended);
 
   // Applies what the worker posted, in order. The window calls it when woken
   // (Dialog::Wake); calling it more often does no harm.

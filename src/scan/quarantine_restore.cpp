@@ -156,6 +156,14 @@ int RestoreRun::Failed() const {
   return failed;
 }
 
+bool IsQuarantineFolder(const std::string& folder) {
+  const auto quarantine = QuarantineFolder();
+  if (!quarantine) return false;
+  const auto held = IdentifyFolder(*quarantine);
+  const auto chosen = IdentifyFolder(AbsolutePath(folder));
+  return held && chosen && *held == *chosen;
+}
+
 QuarantineListing ListQuarantined(const VaultWait& wait) {
   QuarantineListing listing;
   listing.folder = QuarantineFolder().value_or(std::string());

@@ -60,4 +60,8 @@ struct RestoreRun {
 RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const std::string& intoFolder,
                               const VaultWait& wait = {});
 
+// True when `folder` is the quarantine folder itself (by identity, links
+// followed): restoring into it would only hide the file under another name.
+bool IsQuarantineFolder(const std::string& folder);
+
 }  // namespace drevlin

@@ -305,7 +305,10 @@ void CMainDlg::OnQuarantine() { scan_.OnQuarantine(); }
 
 void CMainDlg::OnQuarantineView() {
   QuarantineDlg view(this, *picker_, [this](const std::string& folder) { OpenFolder(folder); });
+  // A quarantine that ends while the view is open changes what it lists.
+  scan_.OnQuarantineEnded([&view] { view.Refresh(); });
   view.exec();
+  scan_.OnQuarantineEnded({});
 }
 
 void CMainDlg::OnHelp() {

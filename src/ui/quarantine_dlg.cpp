@@ -2,17 +2,18 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dialog/dialog_texts.h"
-#include "dialog/quarantine_view.h"
-#include "scan/quarantine_vault.h"
 #include "ui/folder_picker.h"
 #include "ui/window_wake.h"
 
@@ -31,6 +32,17 @@ QPushButton* AddButton(QHBoxLayout* row, std::string_view text, QWidget* parent)
   return button;
 }
 
+// A label for texts of any length: it wraps, and its text never widens the
+// dialog (an unbreakable run is cut at the edge, whole in its tooltip).
+QLabel* WrappingLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
 }  // namespace
 
 QuarantineDlg::QuarantineDlg(QWidget* parent, CFolderPicker& picker, std::function<void(const std::string&)> openFolder)
@@ -40,13 +52,12 @@ QuarantineDlg::QuarantineDlg(QWidget* parent, CFolderPicker& picker, std::functi
   auto* layout = new QVBoxLayout(this);
 
   auto* top = new QHBoxLayout;
-  summary_ = new QLabel(this);
-  summary_->setTextFormat(Qt::PlainText);
+  summary_ = WrappingLabel(this);
   top->addWidget(summary_, 1);
   order_ = new QComboBox(this);
   order_->addItem(FromBytes(kTextByPercent));
   order_->addItem(FromBytes(kTextByTime));
-  top->addWidget(order_);
+  top->addWidget(order_, 0, Qt::AlignTop);
   layout->addLayout(top);
 
   list_ = new QTreeWidget(this);
@@ -61,108 +72,147 @@ QuarantineDlg::QuarantineDlg(QWidget* parent, CFolderPicker& picker, std::functi
   list_->header()->setStretchLastSection(true);
   layout->addWidget(list_, 1);
 
+  notes_ = WrappingLabel(this);
+  notes_->setObjectName(QStringLiteral("heldNotes"));
+  notes_->hide();
+  layout->addWidget(notes_);
+
   auto* buttons = new QHBoxLayout;
   restore_ = AddButton(buttons, kTextRestore, this);
   restoreTo_ = AddButton(buttons, kTextRestoreTo, this);
+  delete_ = AddButton(buttons, kTextDelete, this);
+  drop_ = AddButton(buttons, kTextDropRecords, this);
   open_ = AddButton(buttons, kTextOpenQuarantine, this);
   buttons->addStretch(1);
   QPushButton* close = AddButton(buttons, kTextClose, this);
   layout->addLayout(buttons);
 
-  connect(list_, &QTreeWidget::itemSelectionChanged, this, &QuarantineDlg::UpdateButtons);
+  connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
+    if (control_) control_->OnSelection(SelectedRows());
+  });
   // The order is the one last read, sorted anew: nothing to wait for.
-  connect(order_, &QComboBox::currentIndexChanged, this, &QuarantineDlg::ShowHeld);
+  connect(order_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (control_) control_->SetOrder(index == 0 ? HeldOrder::kPercent : HeldOrder::kNewest);
+  });
   connect(restore_, &QPushButton::clicked, this, [this] { OnRestore(false); });
   connect(restoreTo_, &QPushButton::clicked, this, [this] { OnRestore(true); });
+  connect(delete_, &QPushButton::clicked, this, &QuarantineDlg::OnDelete);
+  connect(drop_, &QPushButton::clicked, this, &QuarantineDlg::OnDropGone);
   connect(open_, &QPushButton::clicked, this, [this] {
-    if (!folder_.empty()) openFolder_(folder_);
+    if (control_ && !control_->Folder().empty()) openFolder_(control_->Folder());
   });
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 
-  wake_ = new WindowWake([this] { OnWake(); }, this);
-  work_ = std::make_unique<HeldWork>([wake = wake_] { wake->Wake(); });
-  folder_ = QuarantineFolder().value_or(std::string());
+  wake_ = new WindowWake([this] {
+    if (control_) control_->OnWake();
+  }, this);
+  control_ = std::make_unique<HeldControl>(static_cast<HeldSurface&>(*this), [wake = wake_] { wake->Wake(); });
   resize(720, 360);
+  FitScreen();
   Refresh();
 }
 
 QuarantineDlg::~QuarantineDlg() {
-  // Ends a wait for another Drevlin, with nothing restored, before the
-  // controls the worker reports to go.
-  work_.reset();
+  // Ends a wait for another Drevlin, with nothing done, before the controls
+  // the worker reports to go.
+  control_.reset();
+}
+
+void QuarantineDlg::FitScreen() {
+  const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect room = screen->availableGeometry();
+  // The frame's own width and title bar too.
+  const QSize frame(std::max(0, frameGeometry().width() - width()), std::max(0, frameGeometry().height() - height()));
+  const QSize most = (room.size() - frame).expandedTo(QSize(1, 1));
+  setMaximumSize(most);
+  resize(size().boundedTo(most));
 }
 
 void QuarantineDlg::Refresh() {
-  if (!work_ || work_->Busy()) return;  // the run under way reads it when it ends
-  summary_->setText(FromBytes(kTextHeldReading));
-  if (!work_->List()) summary_->setText(FromBytes(kTextHeldNoThread));
-  UpdateButtons();
+  if (control_) control_->Refresh();
+}
+
+std::vector<int> QuarantineDlg::SelectedRows() const {
+  std::vector<int> rows;
+  for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+    if (list_->topLevelItem(row)->isSelected()) rows.push_back(row);
+  }
+  return rows;
 }
 
 void QuarantineDlg::OnRestore(bool chooseFolder) {
-  if (!work_ || work_->Busy()) return;
-  std::vector<std::string> names;
-  for (int row = 0; row < list_->topLevelItemCount(); ++row) {
-    if (list_->topLevelItem(row)->isSelected()) names.push_back(shown_[static_cast<std::size_t>(row)].stored);
-  }
-  if (names.empty()) return;
+  if (!control_ || control_->Busy()) return;
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
   std::string into;
   if (chooseFolder) {
     if (!picker_.Browse(this, FromBytes(kTextRestorePickerTitle))) return;
     into = picker_.ChosenPath();
     if (into.empty()) return;
   }
-  if (!work_->Restore(std::move(names), std::move(into))) summary_->setText(FromBytes(kTextHeldNoThread));
-  UpdateButtons();
+  control_->Restore(rows, into);
 }
 
-void QuarantineDlg::OnWake() {
-  if (!work_) return;  // closing
-  for (HeldWork::Outcome& outcome : work_->Take()) {
-    if (outcome.waiting) summary_->setText(FromBytes(kTextHeldWaiting));
-    if (outcome.restore) restored_ = std::move(outcome.restore);
-    if (outcome.listing) {
-      const QuarantineListing& listing = *outcome.listing;
-      if (!listing.folder.empty()) folder_ = listing.folder;
-      summary_->setText(FromBytes(HeldSummaryText(listing)));
-      held_ = listing.held;
-      ShowHeld();
-    }
-  }
-  UpdateButtons();
-  // The box once the list shows what is left; nothing runs behind it.
-  if (restored_ && !work_->Busy()) {
-    const RestoreRun run = std::move(*restored_);
-    restored_.reset();
-    QMessageBox box(run.Failed() > 0 || run.error ? QMessageBox::Warning : QMessageBox::Information,
-                    FromBytes(kMessageCaption), FromBytes(RestoreResultText(run)), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-  }
+void QuarantineDlg::OnDelete() {
+  if (control_) control_->Delete(SelectedRows());
 }
 
-void QuarantineDlg::ShowHeld() {
-  shown_ = SortedHeld(held_, order_->currentIndex() == 0 ? HeldOrder::kPercent : HeldOrder::kNewest);
+void QuarantineDlg::OnDropGone() {
+  if (control_) control_->DropGone(SelectedRows());
+}
+
+void QuarantineDlg::SetSummary(std::string_view text) {
+  summary_->setText(FromBytes(text));
+  summary_->setToolTip(summary_->text());
+}
+
+void QuarantineDlg::SetNotes(std::string_view line, std::string_view whole) {
+  notes_->setText(FromBytes(line));
+  notes_->setToolTip(FromBytes(whole));
+  notes_->setVisible(!line.empty());
+}
+
+void QuarantineDlg::ShowRows(std::span<const HeldRow> rows) {
   list_->clear();
-  for (const QuarantineRecord& record : shown_) {
+  for (const HeldRow& row : rows) {
     QStringList texts;
-    for (int column = 0; column < kHeldColumnCount; ++column) texts << FromBytes(HeldColumnText(record, column));
+    for (const std::string& cell : row.cells) texts << FromBytes(cell);
     auto* item = new QTreeWidgetItem(texts);
     item->setTextAlignment(2, Qt::AlignCenter);
     item->setToolTip(3, texts[3]);
+    if (row.gone) {
+      for (int column = 0; column < kHeldColumnCount; ++column) {
+        item->setForeground(column, palette().brush(QPalette::Disabled, QPalette::Text));
+      }
+    }
     list_->addTopLevelItem(item);
   }
   for (int column = 0; column + 1 < kHeldColumnCount; ++column) list_->resizeColumnToContents(column);
-  UpdateButtons();
 }
 
-// Restoring needs a selection and no run under way; opening needs a folder.
-// (The controls may still signal while the dialog goes, after work_.)
-void QuarantineDlg::UpdateButtons() {
-  const bool ready = !list_->selectedItems().isEmpty() && work_ && !work_->Busy();
-  restore_->setEnabled(ready);
-  restoreTo_->setEnabled(ready);
-  open_->setEnabled(!folder_.empty());
+// (The controls may still signal while the dialog goes, after control_.)
+void QuarantineDlg::EnableCommands(const HeldCommands& on) {
+  restore_->setEnabled(on.restore);
+  restoreTo_->setEnabled(on.restore);
+  delete_->setEnabled(on.remove);
+  drop_->setEnabled(on.drop);
+  open_->setEnabled(on.open);
+}
+
+bool QuarantineDlg::Confirm(std::string_view text) {
+  QMessageBox box(QMessageBox::Question, FromBytes(kMessageCaption), FromBytes(text),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void QuarantineDlg::ShowMessage(std::string_view text, bool warning) {
+  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, FromBytes(kMessageCaption),
+                  FromBytes(text), QMessageBox::Ok, this);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 }  // namespace drevlin

@@ -3,12 +3,11 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "dialog/held_work.h"
-#include "scan/quarantine_manifest.h"
+#include "dialog/held_control.h"
 
 class QComboBox;
 class QLabel;
@@ -20,15 +19,16 @@ namespace drevlin {
 class CFolderPicker;
 class WindowWake;
 
-// The 隔离区 dialog: lists what the quarantine holds (stored name, when,
-// percent, original path; highest percent or newest first), gives the
-// selected files back to where they came from or into a chosen folder, and
-// opens the quarantine folder. Restores go through the same checks as
-// drevlin-scan --restore, and a box says what came back and why the rest
-// did not. Reads and restores run off the window's thread: while another
-// Drevlin holds the quarantine the dialog says so and stays responsive,
-// and closing it ends the wait with nothing restored.
-class QuarantineDlg : public QDialog {
+// The 隔离区 dialog: draws what HeldControl decides. It lists what the
+// quarantine holds (stored name, local time, percent, original path;
+// highest percent or newest first), marks the rows whose file is gone and
+// says the listing's notes under the list, gives the selected files back
+// to where they came from or into a chosen folder, deletes them for good or
+// drops the records of gone files (after asking), and opens the quarantine
+// folder. Reads, restores and deletes run off the window's thread: while
+// another Drevlin holds the quarantine the dialog says so and stays
+// responsive, and closing it ends the wait with nothing done.
+class QuarantineDlg : public QDialog, private HeldSurface {
  public:
   // `picker` chooses the folder for 恢复到...; `openFolder` shows a folder
   // in the file manager.
@@ -36,41 +36,50 @@ class QuarantineDlg : public QDialog {
 
   ~QuarantineDlg() override;
 
-  // Reads the quarantine anew; the list follows once it is read.
+  // Reads the quarantine anew; the list follows once it is read. Called too
+  // when a quarantine of the window has ended.
   void Refresh();
   // Restores the selected files: to their original paths, or into a folder
   // the user chooses first; a box says how it went once it is done.
   void OnRestore(bool chooseFolder);
-  // True while a read or a restore is under way.
-  bool Busy() const { return work_ && work_->Busy(); }
+  // 永久删除 and 移除记录 on the selected rows, after asking.
+  void OnDelete();
+  void OnDropGone();
+  // True while a read, restore or delete is under way.
+  bool Busy() const { return control_ && control_->Busy(); }
 
   QTreeWidget* List() const { return list_; }
   QComboBox* Order() const { return order_; }
   QLabel* Summary() const { return summary_; }
+  QLabel* Notes() const { return notes_; }
 
  private:
-  void OnWake();
-  void ShowHeld();
-  void UpdateButtons();
+  // HeldSurface
+  void SetSummary(std::string_view text) override;
+  void SetNotes(std::string_view line, std::string_view whole) override;
+  void ShowRows(std::span<const HeldRow> rows) override;
+  void EnableCommands(const HeldCommands& on) override;
+  bool Confirm(std::string_view text) override;
+  void ShowMessage(std::string_view text, bool warning) override;
+
+  std::vector<int> SelectedRows() const;
+  // Keeps the dialog within the screen it is on.
+  void FitScreen();
 
   CFolderPicker& picker_;
   std::function<void(const std::string&)> openFolder_;
   QTreeWidget* list_ = nullptr;
   QComboBox* order_ = nullptr;
   QLabel* summary_ = nullptr;
+  QLabel* notes_ = nullptr;
   QPushButton* restore_ = nullptr;
   QPushButton* restoreTo_ = nullptr;
+  QPushButton* delete_ = nullptr;
+  QPushButton* drop_ = nullptr;
   QPushButton* open_ = nullptr;
   WindowWake* wake_ = nullptr;
-  std::string folder_;
-  // The records last read, in the order they were taken.
-  std::vector<QuarantineRecord> held_;
-  // A restore whose box waits for the listing that follows it.
-  std::optional<RestoreRun> restored_;
-  // The records shown, row by row: the stored names' exact bytes.
-  std::vector<QuarantineRecord> shown_;
   // Last, so that it stops and joins its thread before the rest goes.
-  std::unique_ptr<HeldWork> work_;
+  std::unique_ptr<HeldControl> control_;
 };
 
 }  // namespace drevlin

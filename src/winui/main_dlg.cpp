@@ -251,7 +251,10 @@ void MainDlg::OnQuarantineView() {
       ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
     }
   });
+  // A quarantine that ends while the view is open changes what it lists.
+  scan_.OnQuarantineEnded([&view] { view.Refresh(); });
   view.Run(window_.load());
+  scan_.OnQuarantineEnded({});
 }
 
 void MainDlg::OnHelp() {

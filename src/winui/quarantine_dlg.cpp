@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "dialog/quarantine_view.h"
 #include "platform/win32/wide_text.h"
-#include "scan/quarantine_vault.h"
 #include "winui/folder_chooser.h"
 #include "winui/program_name.h"
 #include "winui/select_all.h"
@@ -20,19 +18,22 @@ namespace {
 // Posted by the worker: it has handed something over.
 constexpr UINT kHeldWake = WM_APP + 1;
 
-// How each control follows a grown dialog: moves right, moves down, grows
+// How each control follows a resized dialog: moves right, moves down, grows
 // wider, grows taller.
 struct Follow {
   int id;
   bool right, down, wider, taller;
 };
 
-constexpr std::array<Follow, 7> kFollow{{
+constexpr std::array<Follow, 10> kFollow{{
     {IDC_HELD_SUMMARY, false, false, true, false},
     {IDC_HELD_ORDER, true, false, false, false},
     {IDC_HELD_LIST, false, false, true, true},
+    {IDC_HELD_NOTES, false, true, true, false},
     {IDC_HELD_RESTORE, false, true, false, false},
     {IDC_HELD_RESTORE_TO, false, true, false, false},
+    {IDC_HELD_DELETE, false, true, false, false},
+    {IDC_HELD_DROP, false, true, false, false},
     {IDC_HELD_OPEN, false, true, false, false},
     {IDCANCEL, true, true, false, false},
 }};
@@ -51,6 +52,10 @@ void QuarantineDlg::Run(HWND owner) {
   window_ = nullptr;
 }
 
+void QuarantineDlg::Refresh() {
+  if (control_) control_->Refresh();
+}
+
 INT_PTR CALLBACK QuarantineDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* self = reinterpret_cast<QuarantineDlg*>(lParam);
@@ -65,20 +70,33 @@ INT_PTR CALLBACK QuarantineDlg::DialogProc(HWND window, UINT message, WPARAM wPa
 
 INT_PTR QuarantineDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_COMMAND:
+    case WM_COMMAND: {
+      const bool clicked = HIWORD(wParam) == BN_CLICKED;
       switch (LOWORD(wParam)) {
         case IDC_HELD_RESTORE:
-          if (HIWORD(wParam) == BN_CLICKED) OnRestore(false);
+          if (clicked) OnRestore(false);
           return TRUE;
         case IDC_HELD_RESTORE_TO:
-          if (HIWORD(wParam) == BN_CLICKED) OnRestore(true);
+          if (clicked) OnRestore(true);
+          return TRUE;
+        case IDC_HELD_DELETE:
+          if (clicked && control_) control_->Delete(SelectedRows());
+          return TRUE;
+        case IDC_HELD_DROP:
+          if (clicked && control_) control_->DropGone(SelectedRows());
           return TRUE;
         case IDC_HELD_OPEN:
-          if (HIWORD(wParam) == BN_CLICKED && !folder_.empty()) openFolder_(folder_);
+          if (clicked && control_ && !control_->Folder().empty()) openFolder_(control_->Folder());
+          return TRUE;
+        case IDC_HELD_NOTES:
+          if (HIWORD(wParam) == STN_CLICKED && !notes_.empty()) ShowMessage(notes_, true);
           return TRUE;
         case IDC_HELD_ORDER:
           // The order is the one last read, sorted anew: nothing to wait for.
-          if (HIWORD(wParam) == CBN_SELCHANGE) ShowHeld();
+          if (HIWORD(wParam) == CBN_SELCHANGE && control_) {
+            const bool newest = ::SendDlgItemMessageW(window_, IDC_HELD_ORDER, CB_GETCURSEL, 0, 0) == 1;
+            control_->SetOrder(newest ? HeldOrder::kNewest : HeldOrder::kPercent);
+          }
           return TRUE;
         case IDCANCEL:
         case IDOK:
@@ -87,27 +105,24 @@ INT_PTR QuarantineDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default:
           return FALSE;
       }
+    }
     case kHeldWake:
-      OnWake();
+      if (control_) control_->OnWake();
       return TRUE;
     case WM_DESTROY:
-      // Ends a wait for another Drevlin, with nothing restored, while the
+      // Ends a wait for another Drevlin, with nothing done, while the
       // window is still there.
-      work_.reset();
+      control_.reset();
       return FALSE;
     case WM_NOTIFY: {
       const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
-      if (header.idFrom == IDC_HELD_LIST && header.code == LVN_ITEMCHANGED) UpdateButtons();
+      if (header.idFrom == IDC_HELD_LIST && header.code == LVN_ITEMCHANGED && control_) {
+        control_->OnSelection(SelectedRows());
+      }
       return FALSE;
     }
     case WM_GETMINMAXINFO:
-      // Never smaller than it opened.
-      if (openedClient_.cx > 0) {
-        RECT frame{0, 0, openedClient_.cx, openedClient_.cy};
-        ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongW(window_, GWL_STYLE)), FALSE,
-                             static_cast<DWORD>(::GetWindowLongW(window_, GWL_EXSTYLE)));
-        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
-      }
+      if (smallestFrame_.cx > 0) reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {smallestFrame_.cx, smallestFrame_.cy};
       return TRUE;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) OnSize();
@@ -121,6 +136,8 @@ void QuarantineDlg::OnInitDialog() {
   ::SetWindowTextW(window_, win32::ToWide(kTextQuarantineTitle).c_str());
   SetText(window_, IDC_HELD_RESTORE, kTextRestore);
   SetText(window_, IDC_HELD_RESTORE_TO, kTextRestoreTo);
+  SetText(window_, IDC_HELD_DELETE, kTextDelete);
+  SetText(window_, IDC_HELD_DROP, kTextDropRecords);
   SetText(window_, IDC_HELD_OPEN, kTextOpenQuarantine);
   SetText(window_, IDCANCEL, kTextClose);
   HWND order = ::GetDlgItem(window_, IDC_HELD_ORDER);
@@ -156,108 +173,122 @@ void QuarantineDlg::OnInitDialog() {
     ::MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&place), 2);
     openedPlaces_.emplace_back(follow.id, place);
   }
+  FitWorkArea();
   HWND window = window_;
-  work_ = std::make_unique<HeldWork>([window] { ::PostMessageW(window, kHeldWake, 0, 0); });
-  folder_ = QuarantineFolder().value_or(std::string());
-  Refresh();
+  control_ = std::make_unique<HeldControl>(static_cast<HeldSurface&>(*this), [window] { ::PostMessageW(window, kHeldWake, 0, 0); });
+  control_->Refresh();
+}
+
+// At a high DPI on a small screen the template can be larger than the work
+// area: the dialog is cut down to it, whole and with its title bar on the
+// screen, and may not be sized smaller than what fits.
+void QuarantineDlg::FitWorkArea() {
+  RECT frame{};
+  ::GetWindowRect(window_, &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+  const RECT work = monitor.rcWork;
+  const int width = std::min<int>(frame.right - frame.left, work.right - work.left);
+  const int height = std::min<int>(frame.bottom - frame.top, work.bottom - work.top);
+  smallestFrame_ = {width, height};
+  const int x = std::clamp<int>(frame.left, work.left, work.right - width);
+  const int y = std::clamp<int>(frame.top, work.top, work.bottom - height);
+  ::SetWindowPos(window_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  OnSize();
 }
 
 void QuarantineDlg::OnSize() {
   if (openedPlaces_.empty()) return;
   RECT client{};
   ::GetClientRect(window_, &client);
-  const int dx = std::max(0L, client.right - openedClient_.cx);
-  const int dy = std::max(0L, client.bottom - openedClient_.cy);
+  // Smaller than the template only when the screen is: the list gives up
+  // the room.
+  const int dx = client.right - openedClient_.cx;
+  const int dy = client.bottom - openedClient_.cy;
   for (std::size_t i = 0; i < openedPlaces_.size(); ++i) {
     const Follow& follow = kFollow[i];
     RECT place = openedPlaces_[i].second;
     if (follow.right) ::OffsetRect(&place, dx, 0);
     if (follow.down) ::OffsetRect(&place, 0, dy);
-    if (follow.wider) place.right += dx;
-    if (follow.taller) place.bottom += dy;
+    if (follow.wider) place.right = std::max(place.left + 1, place.right + dx);
+    if (follow.taller) place.bottom = std::max(place.top + 1, place.bottom + dy);
     ::SetWindowPos(::GetDlgItem(window_, follow.id), nullptr, place.left, place.top, place.right - place.left,
                    place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ::InvalidateRect(window_, nullptr, TRUE);
 }
 
-void QuarantineDlg::Refresh() {
-  if (work_->Busy()) return;  // the run under way reads it when it ends
-  SetText(window_, IDC_HELD_SUMMARY, kTextHeldReading);
-  if (!work_->List()) SetText(window_, IDC_HELD_SUMMARY, kTextHeldNoThread);
-  UpdateButtons();
-}
-
-void QuarantineDlg::OnWake() {
-  if (!work_) return;
-  for (HeldWork::Outcome& outcome : work_->Take()) {
-    if (outcome.waiting) SetText(window_, IDC_HELD_SUMMARY, kTextHeldWaiting);
-    if (outcome.restore) restored_ = std::move(outcome.restore);
-    if (outcome.listing) {
-      const QuarantineListing& listing = *outcome.listing;
-      if (!listing.folder.empty()) folder_ = listing.folder;
-      SetText(window_, IDC_HELD_SUMMARY, HeldSummaryText(listing));
-      held_ = listing.held;
-      ShowHeld();
-    }
-  }
-  UpdateButtons();
-  // The box once the list shows what is left; nothing runs behind it.
-  if (restored_ && !work_->Busy()) {
-    const RestoreRun run = std::move(*restored_);
-    restored_.reset();
-    const UINT icon = run.Failed() > 0 || run.error ? MB_ICONWARNING : MB_ICONINFORMATION;
-    ::MessageBoxW(window_, win32::ToWide(RestoreResultText(run)).c_str(), ProgramName().c_str(), MB_OK | icon);
-  }
-}
-
-void QuarantineDlg::ShowHeld() {
-  const bool newest = ::SendDlgItemMessageW(window_, IDC_HELD_ORDER, CB_GETCURSEL, 0, 0) == 1;
-  shown_ = SortedHeld(held_, newest ? HeldOrder::kNewest : HeldOrder::kPercent);
-
+std::vector<int> QuarantineDlg::SelectedRows() const {
   HWND list = ::GetDlgItem(window_, IDC_HELD_LIST);
-  ListView_DeleteAllItems(list);
-  for (int row = 0; row < static_cast<int>(shown_.size()); ++row) {
-    const QuarantineRecord& record = shown_[static_cast<std::size_t>(row)];
-    std::wstring text = win32::ToWide(HeldColumnText(record, 0));
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.pszText = text.data();
-    ListView_InsertItem(list, &item);
-    for (int column = 1; column < kHeldColumnCount; ++column) {
-      std::wstring cell = win32::ToWide(HeldColumnText(record, column));
-      ListView_SetItemText(list, row, column, cell.data());
-    }
+  std::vector<int> rows;
+  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+       row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
+    rows.push_back(row);
   }
-  UpdateButtons();
-}
-
-void QuarantineDlg::UpdateButtons() {
-  // Restoring needs a selection and no run under way.
-  const bool ready = ListView_GetSelectedCount(::GetDlgItem(window_, IDC_HELD_LIST)) > 0 && work_ && !work_->Busy();
-  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_RESTORE), ready);
-  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_RESTORE_TO), ready);
-  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_OPEN), !folder_.empty());
+  return rows;
 }
 
 void QuarantineDlg::OnRestore(bool chooseFolder) {
-  if (!work_ || work_->Busy()) return;
-  HWND list = ::GetDlgItem(window_, IDC_HELD_LIST);
-  std::vector<std::string> names;
-  for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
-       row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
-    if (row < static_cast<int>(shown_.size())) names.push_back(shown_[static_cast<std::size_t>(row)].stored);
-  }
-  if (names.empty()) return;
+  if (!control_ || control_->Busy()) return;
+  const std::vector<int> rows = SelectedRows();
+  if (rows.empty()) return;
   std::string into;
   if (chooseFolder) {
     auto chosen = ChooseFolder(window_, kTextRestorePickerTitle, {});
     if (!chosen || chosen->empty()) return;
     into = std::move(*chosen);
   }
-  if (!work_->Restore(std::move(names), std::move(into))) SetText(window_, IDC_HELD_SUMMARY, kTextHeldNoThread);
-  UpdateButtons();
+  control_->Restore(rows, into);
+}
+
+void QuarantineDlg::SetSummary(std::string_view text) { SetText(window_, IDC_HELD_SUMMARY, text); }
+
+void QuarantineDlg::SetNotes(std::string_view line, std::string_view whole) {
+  SetText(window_, IDC_HELD_NOTES, line);
+  notes_ = whole;
+}
+
+void QuarantineDlg::ShowRows(std::span<const HeldRow> rows) {
+  HWND list = ::GetDlgItem(window_, IDC_HELD_LIST);
+  // Filled with drawing held off, then drawn whole at once, so that a long
+  // list shows as soon as it is read.
+  ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  ListView_DeleteAllItems(list);
+  ListView_SetItemCount(list, static_cast<int>(rows.size()));
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    const HeldRow& held = rows[static_cast<std::size_t>(row)];
+    std::wstring text = win32::ToWide(held.cells[0]);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = text.data();
+    ListView_InsertItem(list, &item);
+    for (int column = 1; column < kHeldColumnCount; ++column) {
+      std::wstring cell = win32::ToWide(held.cells[column]);
+      ListView_SetItemText(list, row, column, cell.data());
+    }
+  }
+  ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  ::RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void QuarantineDlg::EnableCommands(const HeldCommands& on) {
+  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_RESTORE), on.restore);
+  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_RESTORE_TO), on.restore);
+  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_DELETE), on.remove);
+  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_DROP), on.drop);
+  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_OPEN), on.open);
+}
+
+bool QuarantineDlg::Confirm(std::string_view text) {
+  return ::MessageBoxW(window_, win32::ToWide(text).c_str(), ProgramName().c_str(),
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+void QuarantineDlg::ShowMessage(std::string_view text, bool warning) {
+  ::MessageBoxW(window_, win32::ToWide(text).c_str(), ProgramName().c_str(),
+                MB_OK | (warning ? MB_ICONWARNING : MB_ICONINFORMATION));
 }
 
 }  // namespace drevlin::winui

@@ -4,24 +4,27 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "dialog/held_work.h"
-#include "scan/quarantine_manifest.h"
+#include "dialog/held_control.h"
 
 namespace drevlin::winui {
 
-// The 隔离区 dialog (IDD_QUARANTINE): lists what the quarantine holds (stored
-// name, when, percent, original path; highest percent or newest first),
-// gives the selected files back to where they came from or into a folder
-// the user chooses, and opens the quarantine folder. Restores go through the
-// same checks as drevlin-scan --restore; a box says what came back and why
-// the rest did not. Reads and restores run off the dialog's thread: while
+// The 隔离区 dialog (IDD_QUARANTINE): draws what HeldControl decides. It
+// lists what the quarantine holds (stored name, local time, percent,
+// original path; highest percent or newest first), marks the rows whose
+// file is gone and says the listing's notes under the list (all of them in
+// a box when clicked), gives the selected files back to where they came
+// from or into a folder the user chooses, deletes them for good or drops
+// the records of gone files (after asking), and opens the quarantine
+// folder. Reads, restores and deletes run off the dialog's thread: while
 // another Drevlin holds the quarantine the dialog says so and stays
-// responsive, and closing it ends the wait with nothing restored.
-class QuarantineDlg {
+// responsive, and closing it ends the wait with nothing done. It never
+// opens larger than the work area of its screen.
+class QuarantineDlg : private HeldSurface {
  public:
   // `openFolder` shows a folder in the file manager.
   QuarantineDlg(HINSTANCE instance, std::function<void(const std::string&)> openFolder);
@@ -30,34 +33,39 @@ class QuarantineDlg {
 
   // Runs the dialog modally, owned by `owner`, until it is closed.
   void Run(HWND owner);
+  // Reads the quarantine anew while the dialog is open (a quarantine of the
+  // window has ended); nothing otherwise.
+  void Refresh();
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnInitDialog();
-  void Refresh();
-  void OnWake();
-  void ShowHeld();
   void OnRestore(bool chooseFolder);
-  void UpdateButtons();
   void OnSize();
+  void FitWorkArea();
+  std::vector<int> SelectedRows() const;
+
+  // HeldSurface
+  void SetSummary(std::string_view text) override;
+  void SetNotes(std::string_view line, std::string_view whole) override;
+  void ShowRows(std::span<const HeldRow> rows) override;
+  void EnableCommands(const HeldCommands& on) override;
+  bool Confirm(std::string_view text) override;
+  void ShowMessage(std::string_view text, bool warning) override;
 
   HINSTANCE instance_;
   std::function<void(const std::string&)> openFolder_;
   HWND window_ = nullptr;
-  std::string folder_;
-  // The records last read, in the order they were taken.
-  std::vector<QuarantineRecord> held_;
-  // A restore whose box waits for the listing that follows it.
-  std::optional<RestoreRun> restored_;
-  // The reads and restores: made when the dialog opens, stopped and joined
-  // when its window goes, so that nothing is posted to a window that is gone.
-  std::unique_ptr<HeldWork> work_;
-  // The records shown, row by row: the stored names' exact bytes.
-  std::vector<QuarantineRecord> shown_;
-  // The client size and the controls' places when it opened, for growing.
+  std::string notes_;  // every note, shown when the notes line is clicked
+  // The client size and the controls' places when it opened, and the
+  // smallest frame it may be sized to.
   SIZE openedClient_{};
+  SIZE smallestFrame_{};
   std::vector<std::pair<int, RECT>> openedPlaces_;
+  // Made when the dialog opens, stopped and joined when its window goes, so
+  // that nothing is posted to a window that is gone.
+  std::unique_ptr<HeldControl> control_;
 };
 
 }  // namespace drevlin::winui

@@ -660,6 +660,30 @@ TEST(DrevlinScanTest, QuarantineListAndRestoreRoundTripAwkwardNames) {
   EXPECT_NE(run.out.find("NOT restored"), std::string::npos) << run.out;
 }
 
+// Into a folder --restore-to names that has the name already: that folder
+// is blamed, and the option just used is not suggested. The quarantine
+// folder itself is refused as the target.
+TEST(DrevlinScanTest, RestoreToAChosenFolder) {
+  TempFolder home;
+  home.Write("tree/a.exe", PeImageBuilder::Dropper().Build());
+  ASSERT_EQ(RunScan({"-q", "--quarantine", (home.Path() / "tree").string()}, home.Path()).status, 1);
+  const fs::path vault = home.Path() / "Virus-Quarantine";
+  ASSERT_TRUE(fs::exists(vault / "a.exe"));
+
+  CommandResult run = RunScan({"--restore", "--restore-to", vault.string(), "a.exe"}, home.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "drevlin-scan: --restore-to names the quarantine folder itself: choose another folder\n");
+  EXPECT_TRUE(fs::exists(vault / "a.exe"));
+
+  home.Write("else/a.exe", "another");
+  run = RunScan({"--restore", "--restore-to", (home.Path() / "else").string(), "a.exe"}, home.Path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.out.find("(the chosen folder already has a file of that name; it is not overwritten)"),
+            std::string::npos)
+      << run.out;
+  EXPECT_TRUE(fs::exists(vault / "a.exe"));
+}
+
 // --delete: a line per name, the file gone for good, a gone record dropped,
 // exit 2 when any name fails; the folder a file came from swapped for a
 // link refuses its restore and points to --restore-to.

@@ -15,6 +15,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -1151,6 +1153,34 @@ class MainDlgTest : public QObject {
     QVERIFY(catcher.Messages().back().text.startsWith(QStringLiteral("已恢复 1 个文件")));
     QVERIFY(fs::exists(path));
     QCOMPARE(view->List()->topLevelItemCount(), 0);
+  }
+
+  // A quarantine folder others may write to, under a long home path: its
+  // one-line error wraps, and the dialog stays whole on the screen.
+  void quarantineViewStaysOnTheScreen() {
+    const fs::path home = home_->Path() / std::string(120, 'h');
+    const fs::path vault = home / "Virus-Quarantine";
+    fs::create_directories(vault);
+    std::ofstream(vault / "manifest.jsonl").flush();
+    fs::permissions(vault, fs::perms::all);
+    qputenv("HOME", QFile::encodeName(QString::fromStdString(home.string())));
+    CMainDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    FakePicker::Shared picker;
+    FakePicker fake(picker);
+    QuarantineDlg view(&dialog, fake, [](const std::string&) {});
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(!view.Busy());
+    // The layout follows the text once the events posted meanwhile are run.
+    QTest::qWait(100);
+    QVERIFY2(view.Summary()->text().contains(QStringLiteral("权限 0777")), qPrintable(view.Summary()->text()));
+    QVERIFY(view.Summary()->fontMetrics().horizontalAdvance(view.Summary()->text()) > view.screen()->availableGeometry().width());
+    QVERIFY2(view.screen()->availableGeometry().contains(view.frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(view.frameGeometry().x()).arg(view.frameGeometry().y())
+                            .arg(view.frameGeometry().width()).arg(view.frameGeometry().height())));
+    QVERIFY(view.Summary()->height() > view.Summary()->fontMetrics().height());  // wrapped
   }
 
   // Quarantine pressed the moment the buttons come back, while the worker

@@ -627,6 +627,93 @@ TEST(WinDialog, QuarantineViewRestoresAFile) {
   EXPECT_TRUE(WaitUntilGone(view));
 }
 
+// Answers a Yes/No box with Yes.
+bool AnswerYes(HWND box) {
+  ::PostMessageW(::GetDlgItem(box, IDYES), BM_CLICK, 0, 0);
+  return WaitUntilGone(box);
+}
+
+// A stored file deleted by hand: its row is marked, the line under the list
+// says so, and 移除记录 drops it after asking. 永久删除 deletes a file for
+// good after asking with the count. The dialog lies within the work area.
+TEST(WinDialog, QuarantineViewMarksGoneFilesAndDeletesAfterAsking) {
+  WinTempFolder folder;
+  BuildTree(folder, 0);
+  DialogThread ui;
+  ASSERT_TRUE(Scan(ui, folder));
+  ASSERT_EQ(ui.Rows(), 3);
+  const std::wstring kept = ui.Cell(1, kColumnPath), lost = ui.Cell(2, kColumnPath);
+  ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 1, TRUE);
+  ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 2, TRUE);
+  ui.Click(IDC_BTN_QUARANTINE);
+  ASSERT_TRUE(ui.WaitForWorker());
+  ASSERT_FALSE(EntryExists(win32::FromWide(kept)));
+
+  ::PostMessageW(ui.Window(), WM_SYSCOMMAND, 0x0010, 0);
+  HWND view = WaitForBox(ui.Window());
+  ASSERT_NE(view, nullptr);
+  HWND list = ::GetDlgItem(view, 1103);  // IDC_HELD_LIST
+  ASSERT_TRUE(Within10s([&] { return HeldRow(view, lost) >= 0; }));
+  wchar_t stored[512] = {};
+  ListView_GetItemText(list, HeldRow(view, lost), 0, stored, 512);
+  ::PostMessageW(view, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(WaitUntilGone(view));
+  ASSERT_TRUE(::DeleteFileW((L"\\\\?\\" + Wide(*HomeFolder()) + L"\\Virus-Quarantine\\" + stored).c_str()));
+
+  ::PostMessageW(ui.Window(), WM_SYSCOMMAND, 0x0010, 0);
+  view = WaitForBox(ui.Window());
+  ASSERT_NE(view, nullptr);
+  list = ::GetDlgItem(view, 1103);
+  ASSERT_TRUE(Within10s([&] { return HeldRow(view, lost) >= 0 && HeldRow(view, kept) >= 0; }));
+  wchar_t marked[512] = {};
+  ListView_GetItemText(list, HeldRow(view, lost), 0, marked, 512);
+  EXPECT_EQ(std::wstring(marked), Wide(kTextGoneMark) + stored);
+  EXPECT_NE(DialogText(view, 1101).find(L"条记录的文件已丢失"), std::wstring::npos);  // IDC_HELD_SUMMARY
+  EXPECT_EQ(DialogText(view, 1107).rfind(L"注意：", 0), 0u) << win32::FromWide(DialogText(view, 1107));
+  RECT frame{};
+  ::GetWindowRect(view, &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(view, MONITOR_DEFAULTTONEAREST), &monitor));
+  RECT inside{};
+  ::IntersectRect(&inside, &frame, &monitor.rcWork);
+  EXPECT_TRUE(::EqualRect(&inside, &frame));
+
+  // 永久删除 on the file still there.
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+  ListView_SetItemState(list, HeldRow(view, kept), LVIS_SELECTED, LVIS_SELECTED);
+  ASSERT_TRUE(Within10s([&] { return ::IsWindowEnabled(::GetDlgItem(view, 1108)) != 0; }));  // IDC_HELD_DELETE
+  EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, 1109)));                                   // IDC_HELD_DROP
+  ::PostMessageW(::GetDlgItem(view, 1108), BM_CLICK, 0, 0);
+  HWND asked = WaitForBox(view);
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(BoxText(asked), L"永久删除 1 个文件？此操作无法撤销。");
+  ASSERT_TRUE(AnswerYes(asked));
+  HWND said = WaitForBox(view);
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(BoxText(said).rfind(L"已永久删除 1 个文件。", 0), 0u) << win32::FromWide(BoxText(said));
+  ASSERT_TRUE(CloseBox(said));
+  EXPECT_EQ(HeldRow(view, kept), -1);
+  EXPECT_FALSE(EntryExists(win32::FromWide(kept)));
+
+  // 移除记录 on the row whose file is gone.
+  ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
+  ListView_SetItemState(list, HeldRow(view, lost), LVIS_SELECTED, LVIS_SELECTED);
+  ASSERT_TRUE(Within10s([&] { return ::IsWindowEnabled(::GetDlgItem(view, 1109)) != 0; }));
+  ::PostMessageW(::GetDlgItem(view, 1109), BM_CLICK, 0, 0);
+  asked = WaitForBox(view);
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(BoxText(asked), L"移除 1 条记录？这些记录的文件已不在隔离文件夹中。");
+  ASSERT_TRUE(AnswerYes(asked));
+  said = WaitForBox(view);
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(BoxText(said).rfind(L"已移除 1 条记录。", 0), 0u) << win32::FromWide(BoxText(said));
+  ASSERT_TRUE(CloseBox(said));
+  EXPECT_EQ(HeldRow(view, lost), -1);
+  ::PostMessageW(view, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitUntilGone(view));
+}
+
 // While another Drevlin holds the quarantine, the 隔离区 dialog says that it
 // waits, answers messages, keeps Restore disabled and restores nothing;
 // closing it ends the wait at once. Once the holder lets go it lists, and a

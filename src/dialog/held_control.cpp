@@ -1,0 +1,140 @@
+#include "dialog/held_control.h"
+
+#include <algorithm>
+
+
+namespace drevlin {
+
+HeldControl::HeldControl(HeldSurface& surface, std::function<void()> wake)
+    : surface_(surface), work_(std::make_unique<HeldWork>(std::move(wake))) {
+  folder_ = QuarantineFolder().value_or(std::string());
+}
+
+HeldControl::~HeldControl() { Close(); }
+
+void HeldControl::Close() { work_.reset(); }
+
+bool HeldControl::Busy() const { return work_ && work_->Busy(); }
+
+void HeldControl::Start(bool started) {
+  if (!started) surface_.SetSummary(kTextHeldNoThread);
+  UpdateCommands();
+}
+
+void HeldControl::Refresh() {
+  if (!work_) return;
+  // A listing read before the change would be stale: read once more after.
+  if (work_->Busy()) {
+    readAgain_ = true;
+    return;
+  }
+  surface_.SetSummary(kTextHeldReading);
+  Start(work_->List());
+}
+
+void HeldControl::OnWake() {
+  if (!work_) return;  // closing
+  for (HeldWork::Outcome& outcome : work_->Take()) {
+    if (outcome.waiting) surface_.SetSummary(kTextHeldWaiting);
+    if (outcome.restore || outcome.deleted) done_ = std::move(outcome);
+    if (!outcome.listing) continue;
+    const QuarantineListing& listing = *outcome.listing;
+    if (!listing.folder.empty()) folder_ = listing.folder;
+    held_ = listing.held;
+    gone_ = GoneStoredNames(listing);
+    surface_.SetSummary(HeldSummaryText(listing));
+    surface_.SetNotes(NotesLineText(listing.notes), NotesWholeText(listing.notes));
+    Draw();
+  }
+  if (readAgain_ && !work_->Busy()) {
+    readAgain_ = false;
+    Refresh();
+  }
+  UpdateCommands();
+  // The box once the list shows what is left; nothing runs behind it.
+  if (done_ && !work_->Busy()) {
+    const HeldWork::Outcome done = std::move(*done_);
+    done_.reset();
+    if (done.restore) {
+      const RestoreRun& run = *done.restore;
+      surface_.ShowMessage(RestoreResultText(run, target_), run.Failed() > 0 || run.error.has_value());
+    } else {
+      const DeleteRun& run = *done.deleted;
+      surface_.ShowMessage(DeleteResultText(run, dropping_), run.Failed() > 0 || run.error.has_value());
+    }
+  }
+}
+
+void HeldControl::SetOrder(HeldOrder order) {
+  order_ = order;
+  Draw();
+}
+
+void HeldControl::Draw() {
+  shown_ = SortedHeld(held_, order_);
+  std::vector<HeldRow> rows(shown_.size());
+  for (std::size_t r = 0; r < shown_.size(); ++r) {
+    rows[r].gone = std::find(gone_.begin(), gone_.end(), shown_[r].stored) != gone_.end();
+    for (int column = 0; column < kHeldColumnCount; ++column) {
+      rows[r].cells[column] = HeldColumnText(shown_[r], column, rows[r].gone);
+    }
+  }
+  selected_.clear();
+  surface_.ShowRows(rows);
+  UpdateCommands();
+}
+
+void HeldControl::OnSelection(std::span<const int> rows) {
+  selected_.assign(rows.begin(), rows.end());
+  UpdateCommands();
+}
+
+std::vector<std::string> HeldControl::Names(std::span<const int> rows, bool gone) const {
+  std::vector<std::string> names;
+  for (const int row : rows) {
+    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size()) continue;
+    const std::string& stored = shown_[static_cast<std::size_t>(row)].stored;
+    if ((std::find(gone_.begin(), gone_.end(), stored) != gone_.end()) == gone) names.push_back(stored);
+  }
+  return names;
+}
+
+void HeldControl::UpdateCommands() {
+  HeldCommands on;
+  const bool idle = work_ && !work_->Busy();
+  on.restore = idle && !Names(selected_, false).empty();
+  on.remove = on.restore;
+  on.drop = idle && !Names(selected_, true).empty();
+  on.open = !folder_.empty();
+  surface_.EnableCommands(on);
+}
+
+void HeldControl::Restore(std::span<const int> rows, const std::string& intoFolder) {
+  if (!work_ || work_->Busy()) return;
+  std::vector<std::string> names = Names(rows, false);
+  if (names.empty()) return;
+  if (!intoFolder.empty() && IsQuarantineFolder(intoFolder)) {
+    surface_.ShowMessage(kTextRestoreIntoQuarantine, true);
+    return;
+  }
+  target_ = intoFolder.empty() ? RestoreTarget::kOriginal : RestoreTarget::kChosenFolder;
+  Start(work_->Restore(std::move(names), intoFolder));
+}
+
+void HeldControl::Delete(std::span<const int> rows) {
+  if (!work_ || work_->Busy()) return;
+  std::vector<std::string> names = Names(rows, false);
+  if (names.empty() || !surface_.Confirm(DeleteQuestionText(names.size()))) return;
+  dropping_ = false;
+  Start(work_->Delete(std::move(names)));
+}
+
+void HeldControl::DropGone(std::span<const int> rows) {
+  if (!work_ || work_->Busy()) return;
+  std::vector<std::string> names = Names(rows, true);
+  if (names.empty() || !surface_.Confirm(DropQuestionText(names.size()))) return;
+  dropping_ = true;
+  Start(work_->Delete(std::move(names)));
+}
+
+}  // namespace drevlin
