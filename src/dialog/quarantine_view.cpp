@@ -7,6 +7,7 @@
 #include "dialog/failure_texts.h"
 #include "dialog/finding_texts.h"
 #include "platform/display_text.h"
+#include "scan/run_outcome.h"
 
 namespace drevlin {
 
@@ -156,25 +157,30 @@ std::string RestoreResultText(const RestoreRun& run, RestoreTarget target) {
   if (run.error && !run.error->Is(ErrorKind::kRestoredNotRecorded)) {
     return "无法恢复：" + ErrorText(*run.error, run.refused);
   }
-  const int failed = run.Failed();
-  const int restored = static_cast<int>(run.results.size()) - failed;
-  std::string text = "已恢复 " + std::to_string(restored) + " 个文件。";
+  // Files a stop left untried are no failures: they are counted apart.
+  const RunOutcome outcome = OutcomeOf(run);
+  std::string text = "已恢复 " + std::to_string(outcome.done) + " 个文件。";
+  if (outcome.notTried > 0) text += "恢复已停止：未尝试 " + std::to_string(outcome.notTried) + " 个。";
   if (run.error) text += "\n" + ErrorText(*run.error);
-  if (failed > 0) {
-    text += "\n" + std::to_string(failed) + " 个文件未能恢复，仍在隔离区：\n";
+  if (outcome.failed > 0) {
+    text += "\n" + std::to_string(outcome.failed) + " 个文件未能恢复，仍在隔离区：\n";
     std::vector<FailureLine> listed;
     for (const RestoreResult& result : run.results) {
-      if (result.restored) continue;
-      if (listed.size() == 20) break;
+      if (result.restored || NotTried(result.error)) continue;
+      if (listed.size() == kMaxListedInBox) break;
       const std::string where = result.destination.empty()
                                     ? DisplayText(result.stored)
                                     : DisplayText(result.stored) + " -> " + DisplayText(result.destination);
       listed.push_back({where, RestoreReasonText(result.error, target)});
     }
-    text += FailureList(listed, static_cast<std::size_t>(failed));
+    text += FailureList(listed, static_cast<std::size_t>(outcome.failed));
   }
-  // What opening the quarantine settled or found damaged is said too.
-  for (const QuarantineNote& note : run.notes) text += "\n\n" + NoteText(note);
+  // What opening the quarantine settled or found damaged is said too, in
+  // the room the failures left, so the box fits the screen.
+  const std::size_t room = std::max<std::size_t>(
+      2, kMaxListedInBox - std::min<std::size_t>(static_cast<std::size_t>(outcome.failed), kMaxListedInBox));
+  for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) text += "\n\n" + NoteText(run.notes[i]);
+  if (run.notes.size() > room) text += "\n\n……另有 " + std::to_string(run.notes.size() - room) + " 条";
   return text;
 }
 

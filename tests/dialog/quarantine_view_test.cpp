@@ -94,6 +94,13 @@ TEST(QuarantineViewTest, RestoreReasonsInTheWindowsLanguage) {
   run.notes.clear();
   EXPECT_TRUE(RestoreResultText(run).starts_with("已恢复 1 个文件。\n/x/a 已恢复，但无法写入隔离区的记录文件"))
       << RestoreResultText(run);
+  // A restore stopped part way: the files it left are counted, never listed
+  // as failures.
+  RestoreRun stopped;
+  stopped.interrupted = true;
+  stopped.results = {{"a", "/x/a", true, {}}, {"b", "/x/b", false, Error::Of(ErrorKind::kStopped)},
+                     {"c", "/x/c", false, Error::Of(ErrorKind::kStopped)}};
+  EXPECT_EQ(RestoreResultText(stopped), "已恢复 1 个文件。恢复已停止：未尝试 2 个。");
 }
 
 TEST(QuarantineViewTest, SummarySaysWhyTheQuarantineCannotBeRead) {

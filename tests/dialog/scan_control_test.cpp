@@ -336,7 +336,7 @@ TEST(ScanControlTest, NoQuarantineFolderIsScanned) {
   home.Write("Virus-Quarantine/a.exe.001", PeImageBuilder::Dropper().Build());
   home.Write("Virus-Quarantine/manifest.jsonl", std::string_view());
   home.Write("Virus-Quarantine/sub/b.exe", PeImageBuilder::Dropper().Build());
-  for (const fs::path folder : {home.Path() / "Virus-Quarantine", home.Path() / "Virus-Quarantine/sub"}) {
+  for (const fs::path& folder : {home.Path() / "Virus-Quarantine", home.Path() / "Virus-Quarantine/sub"}) {
     RecordingDialog dialog;
     dialog.SetText(IDC_SCAN_PATH, folder.string());
     dialog.SetText(IDC_CURRENT_FILE, "earlier");

@@ -22,8 +22,6 @@
 namespace drevlin::testing {
 namespace {
 
-// Wine's drive for the whole Linux file system; C: is another volume.
-constexpr char kOtherVolume[] = "Z:\\tmp\\";
 constexpr DWORD kBits = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
 
 // Sorted names: a move leaves no temporary file behind.

@@ -4,6 +4,9 @@
 
 namespace drevlin::testing {
 
+// Wine's drive for the whole Linux file system; C: is another volume.
+inline constexpr char kOtherVolume[] = "Z:\\tmp\\";
+
 // A fresh folder under the Windows temporary folder, as a UTF-8 path ending
 // with '\', removed with all it holds (through `\\?\` paths, so long ones
 // too) when the object goes away.
