@@ -95,6 +95,9 @@ int main(int argc, char** argv) {
   drevlin::QuarantineDlg held(&dialog, noPicker, [](const std::string&) {});
   held.show();
   if (!QTest::qWaitForWindowExposed(&held)) return 1;
+  // The quarantine and the listing run on workers: wait for the row.
+  for (int i = 0; i < 200 && held.List()->topLevelItemCount() == 0; ++i) QTest::qWait(50);
+  if (held.List()->topLevelItemCount() == 0) return 1;
   held.List()->topLevelItem(0)->setSelected(true);
   QTest::qWait(300);
   return held.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
