@@ -204,7 +204,7 @@ int Delete(const CliOptions& options, StandardOutput& out) {
 }
 
 int Restore(const CliOptions& options, StandardOutput& out) {
-  if (!options.restoreTo.empty() && IsQuarantineFolder(options.restoreTo)) {
+  if (!options.restoreTo.empty() && IsOwnQuarantineFolder(options.restoreTo)) {
     Error("--restore-to names the quarantine folder itself: choose another folder");
     return kExitError;
   }

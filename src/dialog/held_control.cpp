@@ -113,7 +113,7 @@ void HeldControl::Restore(std::span<const int> rows, const std::string& intoFold
   if (!work_ || work_->Busy()) return;
   std::vector<std::string> names = Names(rows, false);
   if (names.empty()) return;
-  if (!intoFolder.empty() && IsQuarantineFolder(intoFolder)) {
+  if (!intoFolder.empty() && IsOwnQuarantineFolder(intoFolder)) {
     surface_.ShowMessage(kTextRestoreIntoQuarantine, true);
     return;
   }

@@ -156,7 +156,7 @@ int RestoreRun::Failed() const {
   return failed;
 }
 
-bool IsQuarantineFolder(const std::string& folder) {
+bool IsOwnQuarantineFolder(const std::string& folder) {
   const auto quarantine = QuarantineFolder();
   if (!quarantine) return false;
   const auto held = IdentifyFolder(*quarantine);

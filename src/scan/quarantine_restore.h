@@ -62,6 +62,6 @@ RestoreRun RestoreQuarantined(std::span<const std::string> storedNames, const st
 
 // True when `folder` is the quarantine folder itself (by identity, links
 // followed): restoring into it would only hide the file under another name.
-bool IsQuarantineFolder(const std::string& folder);
+bool IsOwnQuarantineFolder(const std::string& folder);
 
 }  // namespace drevlin
