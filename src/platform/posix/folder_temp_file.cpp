@@ -11,7 +11,6 @@
 #include "platform/folder.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/folder_native.h"
-#include "platform/temp_name.h"
 
 namespace drevlin {
 
@@ -47,16 +46,6 @@ Result<FolderTempFile> FolderTempFile::CreateNamed(const Folder& folder, std::st
     return Error::System(posix::LastError(), Operation::kCreate, temp.name_);
   }
   return temp;
-}
-
-Result<FolderTempFile> FolderTempFile::Create(const Folder& folder, std::string_view stem,
-                                              std::optional<std::uint32_t> mode) {
-  TempNames names;
-  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
-    auto made = CreateNamed(folder, names.Next(stem), mode);
-    if (made || !made.error().Is(std::errc::file_exists)) return made;
-  }
-  return Error::System(std::make_error_code(std::errc::file_exists), Operation::kCreate);
 }
 
 FolderTempFile::FolderTempFile(FolderTempFile&& other) noexcept

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "platform/folder.h"
-#include "platform/temp_name.h"
 #include "platform/win32/access_list.h"
 #include "platform/win32/folder_native.h"
 #include "platform/win32/system_error.h"
@@ -77,16 +76,6 @@ Result<FolderTempFile> FolderTempFile::CreateNamed(const Folder& folder, std::st
   FolderTempFile temp(folder, win32::Own(std::move(file)), std::move(name));
   temp.pin_ = std::move(pin);
   return temp;
-}
-
-Result<FolderTempFile> FolderTempFile::Create(const Folder& folder, std::string_view stem,
-                                              std::optional<std::uint32_t> mode) {
-  TempNames names;
-  for (int attempt = 0; attempt < TempNames::kAttempts; ++attempt) {
-    auto made = CreateNamed(folder, names.Next(stem), mode);
-    if (made || !made.error().Is(std::errc::file_exists)) return made;
-  }
-  return Error::System(std::make_error_code(std::errc::file_exists), Operation::kCreate);
 }
 
 FolderTempFile::FolderTempFile(FolderTempFile&& other) noexcept
