@@ -10,18 +10,7 @@ build=${DREVLIN_WINDOWS_BUILD:-build-windows}
 cmake --build "$build" --target winui_screenshot -j "$(nproc)"
 cmake --build "$linux_build" --target make_scan_tree -j "$(nproc)"
 
-wine=/usr/lib/wine/wine64
-export WINEDEBUG=-all
-WINEPREFIX=$(mktemp -d /tmp/drevlin-wine.XXXXXX)
-export WINEPREFIX
-work=$(mktemp -d /tmp/drevlin-winshot.XXXXXX)
-cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$work"; }
-trap cleanup EXIT
-/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
-# Simplified Chinese glyphs for the dialog's 宋体 and the system's faces.
-for face in 宋体 SimSun "MS Shell Dlg" "MS Shell Dlg 2" Tahoma; do
-  "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
-done
+source scripts/wine-prefix.sh winshot
 "$linux_build/tests/windows/make_scan_tree" "$work/tree"
 mkdir -p docs
 xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/winui_screenshot.exe" \

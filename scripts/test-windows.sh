@@ -10,19 +10,7 @@ linux_build=${1:-build-test}
 bash scripts/build-windows.sh
 build=${DREVLIN_WINDOWS_BUILD:-build-windows}
 
-wine=/usr/lib/wine/wine64
-export WINEDEBUG=-all
-WINEPREFIX=$(mktemp -d /tmp/drevlin-wine.XXXXXX)
-export WINEPREFIX
-work=$(mktemp -d /tmp/drevlin-wintest.XXXXXX)
-cleanup() { /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$work"; }
-trap cleanup EXIT
-# One server for every run; its output must not hold our pipes open.
-/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null
-# Simplified Chinese glyphs for the dialog's 宋体 and the system's faces.
-for face in 宋体 SimSun "MS Shell Dlg" "MS Shell Dlg 2" Tahoma; do
-  "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
-done
+source scripts/wine-prefix.sh wintest
 
 fail() { echo "test-windows: $*" >&2; exit 1; }
 echo "test-windows: core and platform tests"
