@@ -37,7 +37,7 @@ enum class ErrorKind : std::uint8_t {
   kManifestIsLink,       // the quarantine manifest is a symbolic link, which is never followed: not used
   kManifestHasLinks,     // the quarantine manifest has other hard links: its lines would land in another file too; not used
   kQuarantinedNotRecorded,  // moved into the quarantine (the path), but its record could not be written
-  kMovedMeanwhile,       // gone from its place: another run moved it meanwhile (the quarantine holds it, or one waited for)
+  kMovedMeanwhile,       // gone from its place: another run moved it meanwhile (the quarantine now holds it)
   kRecordTooLong,        // its record would pass the manifest's line limit: not moved
   kQuarantineFolder,     // a quarantine folder (the caller's or another user's): never walked nor scanned
   kOriginalFolderChanged,  // the folder a file was quarantined from is gone, or is no longer that folder

@@ -29,9 +29,10 @@ class MovedElsewhere {
 
   // Whether the rated file `finding` of `original`, gone from its place,
   // was moved by another run: the quarantine holds a file of its size from
-  // there, or it went while this run waited for another.
+  // there. (Having waited for another run proves nothing: the file may just
+  // have been deleted meanwhile, and whatever that run moved, its records,
+  // read after the wait, hold.)
   bool Explains(const std::string& original, const Finding& finding) {
-    if (vault_.Waited()) return true;
     if (!read_) {
       for (const QuarantineRecord* record : vault_.Manifest().Held()) held_.emplace(record->original, record->kept.size);
       read_ = true;

@@ -55,8 +55,7 @@ struct QuarantineRun {
 // in the manifest (flushed) before it happens and recorded after it with the
 // finding's percent and rules; a record that cannot be written is said for
 // its file, and no further file moves. A file gone from its place that the
-// quarantine now holds from there, or gone while another program held the
-// quarantine, is said to be moved meanwhile. When `stop` becomes true
+// quarantine now holds from there is said to be moved meanwhile. When `stop` becomes true
 // the file in hand is finished and the rest stay, each with that reason.
 // While another program uses the quarantine folder, `waiting` is called
 // once and the run waits for it, until `stop`; nothing moves then. `tried`

@@ -160,8 +160,7 @@ Result<QuarantineVault> QuarantineVault::Open(Mode mode, const VaultWait& wait, 
   // the lock, and a stop ends it with nothing done.
   Status locked = folder->TryLock();
   const auto busy = [&locked] { return !locked && locked.error().Is(std::errc::resource_unavailable_try_again); };
-  const bool waited = busy();
-  if (waited && wait.waiting) wait.waiting();
+  if (busy() && wait.waiting) wait.waiting();
   while (busy()) {
     if (wait.stop != nullptr && wait.stop->load()) {
       return Error::Of(ErrorKind::kStoppedWhileBusy, Operation::kNone, path);
@@ -204,7 +203,6 @@ Result<QuarantineVault> QuarantineVault::Open(Mode mode, const VaultWait& wait, 
   if (!manifest) return std::move(manifest).error();
   QuarantineVault vault(path, std::move(folder).value(), std::move(manifest).value());
   vault.journal_ = std::move(journal);
-  vault.waited_ = waited;
   for (QuarantineNote damaged : vault.manifest_.Damaged()) {
     damaged.path = manifestPath;
     vault.notes_.push_back(std::move(damaged));

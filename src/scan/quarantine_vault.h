@@ -72,9 +72,6 @@ class QuarantineVault {
   const std::vector<QuarantineNote>& Notes() const { return notes_; }
   // The manifest's whole path.
   std::string ManifestPath() const;
-  // Whether opening it waited for another program that held it: whatever
-  // left its place meanwhile may be that program's doing.
-  bool Waited() const { return waited_; }
 
   // The journal, a line each and never rewritten. The intent reaches the
   // disk before it returns: no file moves unless it did. The other lines
@@ -117,7 +114,6 @@ class QuarantineVault {
   QuarantineManifest manifest_;
   std::optional<AppendFile> journal_;
   bool unflushed_ = false;
-  bool waited_ = false;
   std::vector<QuarantineNote> notes_;
   std::unordered_set<std::string> taken_;
   std::unordered_map<std::string, std::uint64_t> nextNumber_;
