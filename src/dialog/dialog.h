@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "scan/pace.h"
+#include "text/language.h"
 
 namespace drevlin {
 
@@ -50,6 +51,8 @@ class Dialog {
   virtual std::string GetText(int id) = 0;
   virtual void Enable(int id, bool on) = 0;
   virtual void ShowMessage(std::string_view text, MessageStyle style) = 0;
+  // The language the window shows its texts in, chosen when it started.
+  virtual Language TextLanguage() const { return Language::kChinese; }
 
   // Any thread, returns at once: asks the window's thread to call
   // ScanControl::DrainEvents soon. Carries no data, so it can be posted
