@@ -3,13 +3,15 @@
 #include <array>
 #include <string_view>
 
+#include "text/window_texts.h"
+
 namespace drevlin {
 
 // The result list's columns, in creation order; all centred. The width is
 // given in pixels at 96 DPI and in the dialog's units (for a window that
 // scales its list with the controls).
 struct ColumnSpec {
-  std::string_view heading;
+  WindowText heading;
   int widthPixels;
   int widthDu;
 };
@@ -21,10 +23,10 @@ inline constexpr int kColumnCompany = 3;
 inline constexpr int kColumnCount = 4;
 
 inline constexpr std::array<ColumnSpec, kColumnCount> kResultColumns{{
-    {"文件位置", 310, 207},
-    {"可疑概率", 68, 45},
-    {"程度", 40, 27},
-    {"公司名称", 150, 100},
+    {WindowText::kPathHeading, 310, 207},
+    {WindowText::kPercentHeading, 68, 45},
+    {WindowText::kLevelHeading, 40, 27},
+    {WindowText::kCompanyHeading, 150, 100},
 }};
 
 }  // namespace drevlin

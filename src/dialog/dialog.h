@@ -51,7 +51,8 @@ class Dialog {
   virtual std::string GetText(int id) = 0;
   virtual void Enable(int id, bool on) = 0;
   virtual void ShowMessage(std::string_view text, MessageStyle style) = 0;
-  // The language the window shows its texts in, chosen when it started.
+  // The language the window shows its texts in, chosen when it started. It
+  // never changes, so the worker may ask too.
   virtual Language TextLanguage() const { return Language::kChinese; }
 
   // Any thread, returns at once: asks the window's thread to call

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/held_texts.h"
+
 
 namespace drevlin {
 
@@ -17,7 +19,7 @@ void HeldControl::Close() { work_.reset(); }
 bool HeldControl::Busy() const { return work_ && work_->Busy(); }
 
 void HeldControl::Start(bool started) {
-  if (!started) surface_.SetSummary(kTextHeldNoThread);
+  if (!started) surface_.SetSummary(TextOf(HeldText::kNoThread, surface_.TextLanguage()));
   UpdateCommands();
 }
 
@@ -28,22 +30,22 @@ void HeldControl::Refresh() {
     readAgain_ = true;
     return;
   }
-  surface_.SetSummary(kTextHeldReading);
+  surface_.SetSummary(TextOf(HeldText::kReading, surface_.TextLanguage()));
   Start(work_->List());
 }
 
 void HeldControl::OnWake() {
   if (!work_) return;  // closing
   for (HeldWork::Outcome& outcome : work_->Take()) {
-    if (outcome.waiting) surface_.SetSummary(kTextHeldWaiting);
+    if (outcome.waiting) surface_.SetSummary(TextOf(HeldText::kWaiting, surface_.TextLanguage()));
     if (outcome.restore || outcome.deleted) done_ = std::move(outcome);
     if (!outcome.listing) continue;
     const QuarantineListing& listing = *outcome.listing;
     if (!listing.folder.empty()) folder_ = listing.folder;
     held_ = listing.held;
     gone_ = GoneStoredNames(listing);
-    surface_.SetSummary(HeldSummaryText(listing));
-    surface_.SetNotes(NotesLineText(listing.notes), NotesWholeText(listing.notes));
+    surface_.SetSummary(HeldSummaryText(listing, surface_.TextLanguage()));
+    surface_.SetNotes(NotesLineText(listing.notes, surface_.TextLanguage()), NotesWholeText(listing.notes));
     Draw();
   }
   if (readAgain_ && !work_->Busy()) {
@@ -57,10 +59,10 @@ void HeldControl::OnWake() {
     done_.reset();
     if (done.restore) {
       const RestoreRun& run = *done.restore;
-      surface_.ShowMessage(RestoreResultText(run, target_), run.Failed() > 0 || run.error.has_value());
+      surface_.ShowMessage(RestoreResultText(run, target_, surface_.TextLanguage()), run.Failed() > 0 || run.error.has_value());
     } else {
       const DeleteRun& run = *done.deleted;
-      surface_.ShowMessage(DeleteResultText(run, dropping_), run.Failed() > 0 || run.error.has_value());
+      surface_.ShowMessage(DeleteResultText(run, dropping_, surface_.TextLanguage()), run.Failed() > 0 || run.error.has_value());
     }
   }
 }
@@ -76,7 +78,7 @@ void HeldControl::Draw() {
   for (std::size_t r = 0; r < shown_.size(); ++r) {
     rows[r].gone = std::find(gone_.begin(), gone_.end(), shown_[r].stored) != gone_.end();
     for (int column = 0; column < kHeldColumnCount; ++column) {
-      rows[r].cells[column] = HeldColumnText(shown_[r], column, rows[r].gone);
+      rows[r].cells[column] = HeldColumnText(shown_[r], column, rows[r].gone, surface_.TextLanguage());
     }
   }
   selected_.clear();
@@ -114,7 +116,7 @@ void HeldControl::Restore(std::span<const int> rows, const std::string& intoFold
   std::vector<std::string> names = Names(rows, false);
   if (names.empty()) return;
   if (!intoFolder.empty() && IsOwnQuarantineFolder(intoFolder)) {
-    surface_.ShowMessage(kTextRestoreIntoQuarantine, true);
+    surface_.ShowMessage(TextOf(HeldText::kRestoreIntoQuarantine, surface_.TextLanguage()), true);
     return;
   }
   target_ = intoFolder.empty() ? RestoreTarget::kOriginal : RestoreTarget::kChosenFolder;
@@ -124,7 +126,7 @@ void HeldControl::Restore(std::span<const int> rows, const std::string& intoFold
 void HeldControl::Delete(std::span<const int> rows) {
   if (!work_ || work_->Busy()) return;
   std::vector<std::string> names = Names(rows, false);
-  if (names.empty() || !surface_.Confirm(DeleteQuestionText(names.size()))) return;
+  if (names.empty() || !surface_.Confirm(DeleteQuestionText(names.size(), surface_.TextLanguage()))) return;
   dropping_ = false;
   Start(work_->Delete(std::move(names)));
 }
@@ -132,7 +134,7 @@ void HeldControl::Delete(std::span<const int> rows) {
 void HeldControl::DropGone(std::span<const int> rows) {
   if (!work_ || work_->Busy()) return;
   std::vector<std::string> names = Names(rows, true);
-  if (names.empty() || !surface_.Confirm(DropQuestionText(names.size()))) return;
+  if (names.empty() || !surface_.Confirm(DropQuestionText(names.size(), surface_.TextLanguage()))) return;
   dropping_ = true;
   Start(work_->Delete(std::move(names)));
 }

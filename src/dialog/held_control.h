@@ -44,6 +44,8 @@ class HeldSurface {
   virtual bool Confirm(std::string_view text) = 0;
   // A box with OK, owned by the dialog, with a warning icon when `warning`.
   virtual void ShowMessage(std::string_view text, bool warning) = 0;
+  // The language of the window it belongs to; it never changes.
+  virtual Language TextLanguage() const { return Language::kChinese; }
 };
 
 // The 隔离区 dialog's logic, shared by both windows: it reads the quarantine

@@ -15,12 +15,6 @@
 
 namespace drevlin {
 
-// Said in the 隔离区 dialog while it reads the quarantine, when no thread
-// could be started to do it, and while another Drevlin holds it.
-inline constexpr std::string_view kTextHeldReading = "正在读取隔离区……";
-inline constexpr std::string_view kTextHeldNoThread = "无法读取隔离区：无法启动工作线程，请稍后再试。";
-inline constexpr std::string_view kTextHeldWaiting = "另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）";
-
 // The 隔离区 dialog's reads, restores and deletes, run on a thread of their own so
 // that a quarantine another Drevlin holds never freezes the window. The
 // worker hands what it did over through Take() and calls `wake` (from its

@@ -10,12 +10,14 @@
 #include "dialog/dialog_texts.h"
 #include "dialog/failure_texts.h"
 #include "dialog/quarantine_texts.h"
+#include "text/fill.h"
+#include "text/window_texts.h"
 #include "scan/run_outcome.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
 
-std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed) {
+std::string FailedMovesMessage(const QuarantineRun& run, Language language, std::size_t maxListed) {
   // Files the user's stop left untried are no failures: the status line
   // counts them.
   const int failed = OutcomeOf(run).failed;
@@ -26,7 +28,7 @@ std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed) 
     if (listed.size() == maxListed) break;
     listed.push_back({DisplayText(move.source), ErrorText(move.error)});
   }
-  return std::to_string(failed) + " 个文件未能隔离，仍在原处：\n" +
+  return Fill(TextOf(WindowText::kNotQuarantinedHeader, language), {std::to_string(failed)}) +
          FailureList(listed, static_cast<std::size_t>(failed));
 }
 
@@ -64,18 +66,19 @@ QuarantineRun RunQuarantine(ScanSession* session, const std::atomic<bool>& stop,
 
 void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
   const RunOutcome outcome = OutcomeOf(run);
-  dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run));
+  dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run, dialog.TextLanguage()));
   if (outcome.end == RunEnd::kFailed) {
     // A quarantine folder refused for its owner or mode is a refusal, not a failure.
     const bool refused = outcome.error->Is(ErrorKind::kOwnedByOther) || outcome.error->Is(ErrorKind::kOpenToOthers);
-    dialog.ShowMessage("无法隔离：" + ErrorText(*outcome.error, run.refused),
+    dialog.ShowMessage(Fill(TextOf(WindowText::kCannotQuarantine, dialog.TextLanguage()),
+                            {ErrorText(*outcome.error, run.refused)}),
                        refused ? MessageStyle::kOwnedCaution : MessageStyle::kOwnedError);
     return;
   }
-  std::string message = FailedMovesMessage(run);
+  std::string message = FailedMovesMessage(run, dialog.TextLanguage());
   const MessageStyle style =
       outcome.failed > 0 || run.NotRecorded() > 0 ? MessageStyle::kOwnedError : MessageStyle::kOwnedCaution;
-  for (const std::string& more : {NotRecordedMessage(run), OtherLinksMessage(run)}) {
+  for (const std::string& more : {NotRecordedMessage(run, dialog.TextLanguage()), OtherLinksMessage(run, dialog.TextLanguage())}) {
     if (!more.empty()) message += (message.empty() ? "" : "\n\n") + more;
   }
   // What opening the quarantine settled or found damaged is said too, in
@@ -84,7 +87,7 @@ void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
   const std::size_t room = std::max<std::size_t>(2, kMaxListedInBox - failuresListed);
   std::vector<std::string> notes;
   for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) notes.push_back(NoteText(run.notes[i]));
-  if (run.notes.size() > room) notes.push_back("……另有 " + std::to_string(run.notes.size() - room) + " 条");
+  if (run.notes.size() > room) notes.push_back(Fill(TextOf(WindowText::kMoreNotes, dialog.TextLanguage()), {std::to_string(run.notes.size() - room)}));
   for (const std::string& note : notes) message += (message.empty() ? "" : "\n\n") + note;
   if (!message.empty()) dialog.ShowMessage(message, style);
 }

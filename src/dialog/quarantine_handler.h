@@ -7,6 +7,7 @@
 
 #include "dialog/failure_texts.h"
 #include "scan/quarantine.h"
+#include "text/language.h"
 
 namespace drevlin {
 
@@ -35,6 +36,7 @@ void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run);
 
 // The message listing the files that failed to move; empty when none did.
 // Long lists are cut after `maxListed` files, with the number left out.
-std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed = kMaxListedInBox);
+std::string FailedMovesMessage(const QuarantineRun& run, Language language,
+                               std::size_t maxListed = kMaxListedInBox);
 
 }  // namespace drevlin

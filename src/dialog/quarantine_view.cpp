@@ -8,6 +8,7 @@
 #include "dialog/finding_texts.h"
 #include "platform/display_text.h"
 #include "scan/run_outcome.h"
+#include "text/fill.h"
 
 namespace drevlin {
 
@@ -36,10 +37,11 @@ std::string LocalTimeText(std::int64_t seconds) {
   return text;
 }
 
-std::string HeldColumnText(const QuarantineRecord& record, int column, bool gone) {
+std::string HeldColumnText(const QuarantineRecord& record, int column, bool gone, Language language) {
   switch (column) {
     case 0:
-      return gone ? std::string(kTextGoneMark) + DisplayText(record.stored) : DisplayText(record.stored);
+      return gone ? std::string(TextOf(HeldText::kGoneMark, language)) + DisplayText(record.stored)
+                  : DisplayText(record.stored);
     case 1:
       return LocalTimeText(record.time);
     case 2:
@@ -59,17 +61,20 @@ std::vector<std::string> GoneStoredNames(const QuarantineListing& listing) {
   return gone;
 }
 
-std::string HeldSummaryText(const QuarantineListing& listing) {
-  if (listing.error) return "无法读取隔离区：" + ErrorText(*listing.error, listing.refused);
+std::string HeldSummaryText(const QuarantineListing& listing, Language language) {
+  if (listing.error) {
+    return Fill(TextOf(HeldText::kCannotRead, language), {ErrorText(*listing.error, listing.refused)});
+  }
   // A record whose file is gone holds nothing: it is counted apart.
   const std::size_t gone = GoneStoredNames(listing).size();
   const std::size_t present = listing.held.size() - std::min(gone, listing.held.size());
-  std::string text = "隔离区 " + DisplayText(listing.folder) + " 中有 " + std::to_string(present) + " 个文件";
-  if (gone > 0) text += "（另有 " + std::to_string(gone) + " 条记录的文件已丢失）";
+  std::string text =
+      Fill(TextOf(HeldText::kHolds, language), {DisplayText(listing.folder), std::to_string(present)});
+  if (gone > 0) text += Fill(TextOf(HeldText::kGoneApart, language), {std::to_string(gone)});
   return text;
 }
 
-std::string NotesLineText(const std::vector<QuarantineNote>& notes) {
+std::string NotesLineText(const std::vector<QuarantineNote>& notes, Language language) {
   int skipped = 0, gone = 0, settled = 0, unsettled = 0, temporary = 0;
   for (const QuarantineNote& note : notes) {
     switch (note.kind) {
@@ -96,15 +101,21 @@ std::string NotesLineText(const std::vector<QuarantineNote>& notes) {
     }
   }
   std::vector<std::string> parts;
-  if (gone > 0) parts.push_back(std::to_string(gone) + " 个文件已丢失（已标出，可“移除记录”）");
-  if (skipped > 0) parts.push_back("记录文件中 " + std::to_string(skipped) + " 行已损坏，已跳过");
-  if (unsettled > 0) parts.push_back(std::to_string(unsettled) + " 次中断的移动无法处理");
-  if (settled > 0) parts.push_back(std::to_string(settled) + " 次中断的移动已处理");
-  if (temporary > 0) parts.push_back(std::to_string(temporary) + " 个临时文件无法删除");
+  const auto part = [&](int count, HeldText id) {
+    if (count > 0) parts.push_back(Fill(TextOf(id, language), {std::to_string(count)}));
+  };
+  part(gone, HeldText::kNotesGone);
+  part(skipped, HeldText::kNotesSkipped);
+  part(unsettled, HeldText::kNotesUnsettled);
+  part(settled, HeldText::kNotesSettled);
+  part(temporary, HeldText::kNotesTemporary);
   if (parts.empty()) return {};
-  std::string line = "注意：";
-  for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? "" : "；") + parts[i];
-  return line + "。";
+  std::string line(TextOf(HeldText::kNotesStart, language));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) line += TextOf(HeldText::kNotesJoin, language);
+    line += parts[i];
+  }
+  return line + std::string(TextOf(HeldText::kNotesEnd, language));
 }
 
 std::string NotesWholeText(const std::vector<QuarantineNote>& notes) {
@@ -113,24 +124,27 @@ std::string NotesWholeText(const std::vector<QuarantineNote>& notes) {
   return whole;
 }
 
-std::string RestoreReasonText(const Error& error, RestoreTarget target) {
+std::string RestoreReasonText(const Error& error, RestoreTarget target, Language language) {
   if (error.Is(std::errc::file_exists)) {
     // Never blame the other place, nor suggest the command just used.
-    if (target == RestoreTarget::kChosenFolder) return "所选目录中已有同名的文件，不会覆盖（可另选一个目录）";
-    return "原处已有同名的文件，不会覆盖（可用“恢复到...”放到别的目录）";
+    return std::string(TextOf(
+        target == RestoreTarget::kChosenFolder ? HeldText::kChosenFolderHasIt : HeldText::kOriginalHasIt, language));
   }
   return ErrorText(error);
 }
 
-std::string DeleteResultText(const DeleteRun& run, bool dropped) {
-  if (run.error && run.results.empty()) return "无法删除：" + ErrorText(*run.error, run.refused);
+std::string DeleteResultText(const DeleteRun& run, bool dropped, Language language) {
+  if (run.error && run.results.empty()) {
+    return Fill(TextOf(HeldText::kCannotDelete, language), {ErrorText(*run.error, run.refused)});
+  }
   const int failed = run.Failed();
   const int done = static_cast<int>(run.results.size()) - failed;
-  std::string text = dropped ? "已移除 " + std::to_string(done) + " 条记录。"
-                             : "已永久删除 " + std::to_string(done) + " 个文件。";
+  std::string text =
+      Fill(TextOf(dropped ? HeldText::kRecordsDropped : HeldText::kFilesDeleted, language), {std::to_string(done)});
   if (run.error) text += "\n" + ErrorText(*run.error, run.refused);
   if (failed > 0) {
-    text += "\n" + std::to_string(failed) + (dropped ? " 条记录未能移除：\n" : " 个文件未能删除，仍在隔离区：\n");
+    text += "\n" + Fill(TextOf(dropped ? HeldText::kRecordsNotDropped : HeldText::kFilesNotDeleted, language),
+                        {std::to_string(failed)});
     std::vector<FailureLine> listed;
     for (const auto& result : run.results) {
       if (result.deleted) continue;
@@ -143,27 +157,29 @@ std::string DeleteResultText(const DeleteRun& run, bool dropped) {
   return text;
 }
 
-std::string DeleteQuestionText(std::size_t count) {
-  return "永久删除 " + std::to_string(count) + " 个文件？此操作无法撤销。";
+std::string DeleteQuestionText(std::size_t count, Language language) {
+  return Fill(TextOf(HeldText::kDeleteQuestion, language), {std::to_string(count)});
 }
 
-std::string DropQuestionText(std::size_t count) {
-  return "移除 " + std::to_string(count) + " 条记录？这些记录的文件已不在隔离文件夹中。";
+std::string DropQuestionText(std::size_t count, Language language) {
+  return Fill(TextOf(HeldText::kDropQuestion, language), {std::to_string(count)});
 }
 
-std::string RestoreResultText(const RestoreRun& run, RestoreTarget target) {
+std::string RestoreResultText(const RestoreRun& run, RestoreTarget target, Language language) {
   // A manifest that could not record a file given back ends the run, but
   // what was restored before is still said.
   if (run.error && !run.error->Is(ErrorKind::kRestoredNotRecorded)) {
-    return "无法恢复：" + ErrorText(*run.error, run.refused);
+    return Fill(TextOf(HeldText::kCannotRestore, language), {ErrorText(*run.error, run.refused)});
   }
   // Files a stop left untried are no failures: they are counted apart.
   const RunOutcome outcome = OutcomeOf(run);
-  std::string text = "已恢复 " + std::to_string(outcome.done) + " 个文件。";
-  if (outcome.notTried > 0) text += "恢复已停止：未尝试 " + std::to_string(outcome.notTried) + " 个。";
+  std::string text = Fill(TextOf(HeldText::kRestored, language), {std::to_string(outcome.done)});
+  if (outcome.notTried > 0) {
+    text += Fill(TextOf(HeldText::kRestoreStopped, language), {std::to_string(outcome.notTried)});
+  }
   if (run.error) text += "\n" + ErrorText(*run.error);
   if (outcome.failed > 0) {
-    text += "\n" + std::to_string(outcome.failed) + " 个文件未能恢复，仍在隔离区：\n";
+    text += "\n" + Fill(TextOf(HeldText::kNotRestored, language), {std::to_string(outcome.failed)});
     std::vector<FailureLine> listed;
     for (const RestoreResult& result : run.results) {
       if (result.restored || NotTried(result.error)) continue;
@@ -171,7 +187,7 @@ std::string RestoreResultText(const RestoreRun& run, RestoreTarget target) {
       const std::string where = result.destination.empty()
                                     ? DisplayText(result.stored)
                                     : DisplayText(result.stored) + " -> " + DisplayText(result.destination);
-      listed.push_back({where, RestoreReasonText(result.error, target)});
+      listed.push_back({where, RestoreReasonText(result.error, target, language)});
     }
     text += FailureList(listed, static_cast<std::size_t>(outcome.failed));
   }
@@ -180,7 +196,9 @@ std::string RestoreResultText(const RestoreRun& run, RestoreTarget target) {
   const std::size_t room = std::max<std::size_t>(
       2, kMaxListedInBox - std::min<std::size_t>(static_cast<std::size_t>(outcome.failed), kMaxListedInBox));
   for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) text += "\n\n" + NoteText(run.notes[i]);
-  if (run.notes.size() > room) text += "\n\n……另有 " + std::to_string(run.notes.size() - room) + " 条";
+  if (run.notes.size() > room) {
+    text += "\n\n" + Fill(TextOf(HeldText::kMoreNotes, language), {std::to_string(run.notes.size() - room)});
+  }
   return text;
 }
 

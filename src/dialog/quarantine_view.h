@@ -8,30 +8,15 @@
 
 #include "scan/quarantine_delete.h"
 #include "scan/quarantine_restore.h"
+#include "text/held_texts.h"
 
 // What the 隔离区 dialog shows and says, in both windows: the files the
 // quarantine holds, in the order asked for, and what a restore did.
 namespace drevlin {
 
-inline constexpr std::string_view kTextQuarantineTitle = "隔离区";
-inline constexpr std::string_view kTextQuarantineMenu = "隔离区...";
-inline constexpr std::string_view kTextRestore = "恢复到原处";
-inline constexpr std::string_view kTextRestoreTo = "恢复到...";
-inline constexpr std::string_view kTextOpenQuarantine = "打开隔离文件夹";
-inline constexpr std::string_view kTextClose = "关闭";
-inline constexpr std::string_view kTextByPercent = "按可疑概率";
-inline constexpr std::string_view kTextByTime = "按时间（最新在前）";
-inline constexpr std::string_view kTextRestorePickerTitle = "请选择要恢复到的目录：";
-
-inline constexpr std::string_view kTextDelete = "永久删除";
-inline constexpr std::string_view kTextDropRecords = "移除记录";
-// Marks a row whose stored file is gone from the folder.
-inline constexpr std::string_view kTextGoneMark = "（文件已丢失）";
-inline constexpr std::string_view kTextRestoreIntoQuarantine =
-    "不能恢复到隔离文件夹本身：请选择别的目录。";
-
 // The list's columns: stored name, when (local time), percent, original path.
-inline constexpr std::string_view kHeldHeadings[] = {"存储名", "隔离时间", "可疑概率", "原路径"};
+inline constexpr HeldText kHeldHeadings[] = {HeldText::kStoredHeading, HeldText::kTimeHeading,
+                                             HeldText::kPercentHeading, HeldText::kOriginalHeading};
 inline constexpr int kHeldColumnCount = 4;
 
 enum class HeldOrder { kPercent, kNewest };
@@ -42,7 +27,7 @@ std::vector<QuarantineRecord> SortedHeld(std::vector<QuarantineRecord> held, Hel
 
 // The text of column `column` of a held record: the time in local time,
 // the stored name marked when its file is `gone`.
-std::string HeldColumnText(const QuarantineRecord& record, int column, bool gone = false);
+std::string HeldColumnText(const QuarantineRecord& record, int column, bool gone, Language language);
 
 // `seconds` since 1970 UTC as the local time, "2024-05-01 20:00:00".
 std::string LocalTimeText(std::int64_t seconds);
@@ -52,11 +37,11 @@ std::vector<std::string> GoneStoredNames(const QuarantineListing& listing);
 
 // The dialog's status line: how many files the folder holds (those whose
 // file is gone said apart), or why it cannot be read.
-std::string HeldSummaryText(const QuarantineListing& listing);
+std::string HeldSummaryText(const QuarantineListing& listing, Language language);
 
 // The warning line under the list: how many notes of each kind the listing
 // brought (lines skipped, files gone, moves cut short); empty for none.
-std::string NotesLineText(const std::vector<QuarantineNote>& notes);
+std::string NotesLineText(const std::vector<QuarantineNote>& notes, Language language);
 // Every note, a sentence a line.
 std::string NotesWholeText(const std::vector<QuarantineNote>& notes);
 
@@ -67,19 +52,19 @@ enum class RestoreTarget { kOriginal, kChosenFolder };
 // What a restore did: how many files went back and, for each that did not,
 // its stored name, where it was to go and why (at most 20 listed), then
 // what opening the quarantine settled or found damaged.
-std::string RestoreResultText(const RestoreRun& run, RestoreTarget target = RestoreTarget::kOriginal);
+std::string RestoreResultText(const RestoreRun& run, RestoreTarget target, Language language);
 
 // A restore failure in the window's language.
-std::string RestoreReasonText(const Error& error, RestoreTarget target = RestoreTarget::kOriginal);
+std::string RestoreReasonText(const Error& error, RestoreTarget target, Language language);
 
 // What 永久删除 (or, `dropped`, 移除记录) did: how many files were deleted
 // (records dropped) and, for each that was not, its stored name and why (at
 // most 20 listed), then what opening the quarantine settled or found
 // damaged.
-std::string DeleteResultText(const DeleteRun& run, bool dropped);
+std::string DeleteResultText(const DeleteRun& run, bool dropped, Language language);
 
 // The question before 永久删除 and before 移除记录, naming the count.
-std::string DeleteQuestionText(std::size_t count);
-std::string DropQuestionText(std::size_t count);
+std::string DeleteQuestionText(std::size_t count, Language language);
+std::string DropQuestionText(std::size_t count, Language language);
 
 }  // namespace drevlin

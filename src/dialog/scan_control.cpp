@@ -19,6 +19,7 @@
 #include "platform/display_text.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
+#include "text/window_texts.h"
 #include "scan/run_outcome.h"
 #include "scan/scan_log.h"
 
@@ -156,12 +157,12 @@ struct ScanControl::State {
     dialog.SetText(IDC_CURRENT_FILE, e.text);
   }
   // The buttons stay as a running scan shows them; Stop brings them back.
-  void Apply(const ScanHasNoFolder&) { dialog.ShowMessage(kTextNoFolder, MessageStyle::kOwnedWarning); }
+  void Apply(const ScanHasNoFolder&) { dialog.ShowMessage(TextOf(WindowText::kNoFolder, dialog.TextLanguage()), MessageStyle::kOwnedWarning); }
   void Apply(const ScanRefused& e) {
     if (e.start == buttonsOwner) ShowIdleButtons(dialog);
     if (e.start != latestStart) return;
     dialog.SetText(IDC_CURRENT_FILE, {});
-    dialog.ShowMessage(kTextCannotScanQuarantine, MessageStyle::kOwnedWarning);
+    dialog.ShowMessage(TextOf(WindowText::kCannotScanQuarantine, dialog.TextLanguage()), MessageStyle::kOwnedWarning);
   }
   void Apply(const FileStarted& e) { dialog.SetText(IDC_CURRENT_FILE, DisplayText(e.path)); }
   void Apply(const FindingAdded& e) {
@@ -173,7 +174,7 @@ struct ScanControl::State {
   // A folder that could not be scanned at all is no scan done.
   void Apply(const WalkEnded& e) {
     if (e.start == buttonsOwner) ShowIdleButtons(dialog);
-    dialog.SetText(IDC_CURRENT_FILE, e.failed ? ScanFailedStatus(e.failed) : std::string(kTextScanDone));
+    dialog.SetText(IDC_CURRENT_FILE, e.failed ? ScanFailedStatus(e.failed) : std::string(TextOf(WindowText::kScanDone, dialog.TextLanguage())));
   }
   // Failures are said out loud once the log is written; the status line
   // keeps the window's own text, and a scan already replaced by a newer one
@@ -200,13 +201,13 @@ struct ScanControl::State {
     }
     if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwnedWarning);
   }
-  void Apply(const QuarantineWaiting&) { dialog.SetText(IDC_CURRENT_FILE, kTextQuarantineWaiting); }
+  void Apply(const QuarantineWaiting&) { dialog.SetText(IDC_CURRENT_FILE, TextOf(WindowText::kQuarantineWaiting, dialog.TextLanguage())); }
   // A file moved leaves the list at once; the status counts the files done.
   void Apply(const QuarantineFileTried& e) {
     if (e.moved) {
       if (const int row = shown.RowOf(e.finding); row >= 0) shown.Remove(row);
     }
-    if (e.press == latestQuarantine) dialog.SetText(IDC_CURRENT_FILE, QuarantineProgressText(e.tried, e.total));
+    if (e.press == latestQuarantine) dialog.SetText(IDC_CURRENT_FILE, QuarantineProgressText(e.tried, e.total, dialog.TextLanguage()));
   }
   void Apply(const QuarantineEnded& e) {
     QuarantineSettled();
@@ -237,7 +238,7 @@ void ScanControl::OnStartScan() {
   // Read now: a folder chosen while this scan runs is for the next one.
   std::string folder = s.dialog.GetText(IDC_SCAN_PATH);
   if (folder.empty()) {
-    s.dialog.ShowMessage(kTextChooseFolderFirst, MessageStyle::kOwnedCaution);
+    s.dialog.ShowMessage(TextOf(WindowText::kChooseFolderFirst, s.dialog.TextLanguage()), MessageStyle::kOwnedCaution);
     return;
   }
   const std::uint64_t start = s.Press();
@@ -270,7 +271,7 @@ void ScanControl::OnQuarantine() {
   // What moves is what is ticked now: the ticks stay so until it has ended.
   ++s.quarantinesPending;
   s.shown.FreezeTicks(true);
-  if (!ticked.empty()) s.dialog.SetText(IDC_CURRENT_FILE, QuarantineProgressText(0, static_cast<int>(ticked.size())));
+  if (!ticked.empty()) s.dialog.SetText(IDC_CURRENT_FILE, QuarantineProgressText(0, static_cast<int>(ticked.size()), s.dialog.TextLanguage()));
   if (!s.worker.Post([&s, press, of = Session(), ticked = std::move(ticked), stop]() mutable {
         s.RunQuarantineOf(press, of, std::move(ticked), stop);
       })) {

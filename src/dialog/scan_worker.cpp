@@ -10,6 +10,7 @@
 #include "platform/path_separator.h"
 #include "platform/system_directory.h"
 #include "rating/work_buffer.h"
+#include "text/window_texts.h"
 #include "scan/run_outcome.h"
 #include "scan/scan_observer.h"
 #include "scan/scan_session.h"
@@ -78,7 +79,8 @@ void ScanWorkerProc(ScanSession& session, std::string folderText, std::uint64_t 
                     Dialog& dialog) {
   std::unique_ptr<WorkBuffer> buffer = WorkBuffer::Allocate();
   if (!buffer) {
-    events.Post(ScanNotBegun{start, kTextOutOfMemory});
+    // A row of the table: the view outlives the event.
+    events.Post(ScanNotBegun{start, TextOf(WindowText::kOutOfMemory, dialog.TextLanguage())});
     return;
   }
 

@@ -10,8 +10,6 @@ class Dialog;
 class ScanSession;
 class WindowEventQueue;
 
-// Shown when the scan's buffer cannot be had; the scan does not start.
-inline constexpr std::string_view kTextOutOfMemory = "内存不足，无法扫描!";
 
 // The body of one scan on the window's worker: takes `folderText` (the
 // folder field's text when Start was pressed; the system directory when it

@@ -1,45 +1,76 @@
 #include "dialog/window_arguments.h"
 
+#include <optional>
+
+#include "text/fill.h"
+#include "text/window_texts.h"
+
 namespace drevlin {
 
-WindowArguments ReadWindowArguments(const std::vector<std::string>& args) {
+WindowArguments ReadWindowArguments(const std::vector<std::string>& args, Language system) {
   WindowArguments read;
+  read.language = system;
+  // --lang first, wherever it stands among the options: every refusal and
+  // the help are said in the language it names.
+  std::optional<std::string> badLanguage;
+  for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+    std::string word;
+    if (args[i] == "--lang") {
+      word = i + 1 < args.size() ? args[i + 1] : std::string();
+    } else if (args[i].starts_with("--lang=")) {
+      word = args[i].substr(7);
+    } else {
+      continue;
+    }
+    if (const std::optional<Language> asked = LanguageOfOption(word)) {
+      read.language = *asked;
+    } else if (!badLanguage) {
+      badLanguage = word;
+    }
+  }
+
   std::vector<std::string> folders;
   bool options = true;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (options && arg == "--") {
       options = false;
+    } else if (options && arg == "--lang") {
+      ++i;  // its word was read above
+    } else if (options && arg.starts_with("--lang=")) {
+      continue;
     } else if (options && (arg == "-h" || arg == "--help")) {
-      return {WindowArguments::Action::kHelp, {}, {}};
+      read.action = WindowArguments::Action::kHelp;
+      return read;
     } else if (options && arg == "--version") {
-      return {WindowArguments::Action::kVersion, {}, {}};
+      read.action = WindowArguments::Action::kVersion;
+      return read;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
-      return {WindowArguments::Action::kRefused, {}, "未知选项：" + arg + "（drevlin --help 列出可用的选项）"};
+      read.action = WindowArguments::Action::kRefused;
+      read.refusal = Fill(TextOf(WindowText::kUnknownOption, read.language), {arg});
+      return read;
     } else if (!arg.empty()) {
       folders.push_back(arg);
     }
+  }
+  if (badLanguage) {
+    read.action = WindowArguments::Action::kRefused;
+    read.refusal = Fill(TextOf(WindowText::kLanguageOptionWord, read.language), {*badLanguage});
+    return read;
   }
   if (folders.size() > 1) {
     std::string named;
     for (const std::string& folder : folders) named += "\n" + folder;
     read.action = WindowArguments::Action::kRefused;
-    read.refusal = "一次只能扫描一个目录，收到了 " + std::to_string(folders.size()) + " 个，都未扫描：" + named;
+    read.refusal = Fill(TextOf(WindowText::kOneFolderAtATime, read.language), {std::to_string(folders.size()), named});
     return read;
   }
   if (!folders.empty()) read.folder = folders.front();
   return read;
 }
 
-std::string WindowHelpText(std::string_view manual) {
-  return "用法：drevlin [目录]\n"
-         "打开 Drevlin 窗口；给出目录时立即扫描该目录（一次一个）。\n"
-         "\n"
-         "  -h, --help     显示本帮助后退出\n"
-         "  --version      显示版本后退出\n"
-         "  --             其后的参数都是目录（目录名以 - 开头时）\n"
-         "\n"
-         "终端中扫描请用 drevlin-scan。详见 " +
-         std::string(manual) + "。\n";
+std::string WindowHelpText(std::string_view manual, Language language) {
+  return Fill(TextOf(WindowText::kWindowHelp, language), {manual});
 }
 
 }  // namespace drevlin

@@ -4,9 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "text/language.h"
+
 namespace drevlin {
 
-// What the window's command line (`drevlin [FOLDER]`) asks for.
+// What the window's command line (`drevlin [--lang zh|en] [FOLDER]`) asks for.
 struct WindowArguments {
   enum class Action {
     kOpen,     // open the window; scan `folder` at once when it is not empty
@@ -16,16 +18,20 @@ struct WindowArguments {
   };
   Action action = Action::kOpen;
   std::string folder;
-  std::string refusal;  // for kRefused, in the window's language
+  std::string refusal;  // for kRefused, in `language`
+  // What --lang asked for, else the system's language given.
+  Language language = Language::kChinese;
 };
 
 // Reads the arguments after the program's name. One folder at most: a file
 // manager that passes several (or a typo) gets a refusal naming them, never a
 // silent choice of one. "--" ends the options, so a folder may start with '-';
 // another argument that starts with '-' is refused as an unknown option.
-WindowArguments ReadWindowArguments(const std::vector<std::string>& args);
+// `--lang zh|en` (or `--lang=en`) chooses the language over `system`, the
+// one the user's locale names; a --lang with another word is refused.
+WindowArguments ReadWindowArguments(const std::vector<std::string>& args, Language system);
 
-// The --help text: Chinese, as the window is; `manual` is where more is said.
-std::string WindowHelpText(std::string_view manual);
+// The --help text in `language`; `manual` is where more is said.
+std::string WindowHelpText(std::string_view manual, Language language);
 
 }  // namespace drevlin

@@ -15,4 +15,11 @@ inline std::string WithTrailingSeparator(std::string folder) {
   return folder;
 }
 
+// The folder holding `path`, with its trailing separator ("" for a bare
+// name): what a window opens to show a file.
+inline std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of(kPathSeparator);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 }  // namespace drevlin

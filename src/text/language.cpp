@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/ui_locale.h"
+
 namespace drevlin {
 
 namespace {
@@ -31,6 +33,10 @@ std::optional<Language> LanguageOfOption(std::string_view word) {
   if (StartsWithNoCase(word, "zh")) return Language::kChinese;
   if (StartsWithNoCase(word, "en")) return Language::kEnglish;
   return std::nullopt;
+}
+
+Language WindowLanguage(std::optional<Language> asked) {
+  return asked ? *asked : LanguageOfLocale(UiLocaleName());
 }
 
 }  // namespace drevlin

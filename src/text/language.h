@@ -19,5 +19,9 @@ Language LanguageOfLocale(std::string_view locale);
 // any other word.
 std::optional<Language> LanguageOfOption(std::string_view word);
 
+// The language a window shows: the one `--lang` asked for, else the
+// language of the user's locale (platform/ui_locale.h).
+Language WindowLanguage(std::optional<Language> asked);
+
 
 }  // namespace drevlin

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "text/language.h"
+
 namespace drevlin {
 
 // The application object: owns the Qt application, shows the main dialog
@@ -26,6 +28,7 @@ class CMainApp {
   std::unique_ptr<QTranslator> qtTexts_;
   std::string startFolder_;  // `drevlin FOLDER`: scanned at once
   std::string refusal_;      // why the command line was not followed
+  Language language_ = Language::kChinese;  // --lang, else the system's
 };
 
 }  // namespace drevlin

@@ -28,10 +28,11 @@
 #include "dialog/failure_texts.h"
 #include "dialog/quarantine_view.h"
 #include "dialog/window_layout.h"
-#include "platform/home_folder.h"
+#include "platform/default_folder.h"
 #include "platform/path_separator.h"
 #include "platform/pause.h"
 #include "scan/scan_session.h"
+#include "text/window_texts.h"
 #include "ui/app_icon.h"
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
@@ -73,12 +74,12 @@ class EndElidingDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent) {
+CMainDlg::CMainDlg(Language language, QWidget* parent) : QDialog(parent), language_(language) {
   // A captioned window with a system menu, a minimise box and a close box;
   // no context-help button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-  setWindowTitle(FromBytes(kDialogCaption));
+  setWindowTitle(FromBytes(TextOf(WindowText::kCaption, language_)));
   setFont(DialogFont());
   m_hIcon = AppIcon();
   CreateControls();
@@ -118,7 +119,8 @@ void CMainDlg::CreateControls() {
   const DialogUnits units = DialogUnits::Of(font());
   for (const ControlTemplate& control : kDialogControls) {
     QWidget* widget = nullptr;
-    const QString text = FromBytes(control.initialText);
+    const std::string_view initial = InitialText(control, language_);
+    const QString text = FromBytes(initial);
     switch (control.kind) {
       case ControlKind::kStatic: {
         // The two fields that show paths leave out the middle of a long one.
@@ -130,7 +132,7 @@ void CMainDlg::CreateControls() {
         label->setWordWrap(false);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         widget = label;
-        texts_[control.id] = std::string(control.initialText);
+        texts_[control.id] = std::string(initial);
         break;
       }
       case ControlKind::kButton:
@@ -142,7 +144,7 @@ void CMainDlg::CreateControls() {
         button->setAutoDefault(false);
         button->setDefault(control.kind == ControlKind::kDefaultButton);
         widget = button;
-        texts_[control.id] = std::string(control.initialText);
+        texts_[control.id] = std::string(initial);
         break;
       }
       case ControlKind::kListView: {
@@ -174,9 +176,8 @@ void CMainDlg::CreateControls() {
   // The focus starts on the default button, not on the first tab stop.
   Control(IDC_BTN_START)->setFocus(Qt::OtherFocusReason);
 
-  // The same home as the quarantine's: $HOME, else the password entry. With
-  // neither the field stays empty, and Start asks for a folder.
-  SetText(IDC_SCAN_PATH, HomeFolder().value_or(std::string()));
+  // Without a default folder the field stays empty, and Start asks for one.
+  SetText(IDC_SCAN_PATH, DefaultScanFolder());
 
   connect(static_cast<QPushButton*>(Control(IDC_BTN_START)), &QPushButton::clicked, this, &CMainDlg::OnStartScan);
   connect(static_cast<QPushButton*>(Control(IDC_BTN_STOP)), &QPushButton::clicked, this, &CMainDlg::OnStopScan);
@@ -263,7 +264,7 @@ void CMainDlg::Enable(int id, bool on) {
 void CMainDlg::ShowMessage(std::string_view text, MessageStyle style) {
   if (style != MessageStyle::kOwnedWarning) {
     // Modal to the window; the caller waits.
-    QMessageBox box(BoxIcon(style), FromBytes(kMessageCaption), FromBytes(text), QMessageBox::Ok, this);
+    QMessageBox box(BoxIcon(style), FromBytes(TextOf(WindowText::kMessageCaption, language_)), FromBytes(text), QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return;
@@ -276,7 +277,7 @@ void CMainDlg::ShowNextNotice() {
   if (notices_.empty()) return;
   // Modal to the window (which may itself run modally), but what reports it
   // does not wait; the next one shows once this one is closed.
-  auto* box = new QMessageBox(QMessageBox::Warning, FromBytes(kMessageCaption),
+  auto* box = new QMessageBox(QMessageBox::Warning, FromBytes(TextOf(WindowText::kMessageCaption, language_)),
                               FromBytes(notices_.front()), QMessageBox::Ok, this);
   notices_.pop_front();
   box->setTextFormat(Qt::PlainText);
@@ -297,14 +298,14 @@ void CMainDlg::OnStopScan() { scan_.OnStopScan(); }
 
 void CMainDlg::OnChooseFolder() {
   picker_->SetStartFolder(GetText(IDC_SCAN_PATH));
-  if (!picker_->Browse(this, FromBytes(kTextPickerTitle))) return;
+  if (!picker_->Browse(this, FromBytes(TextOf(WindowText::kPickerTitle, language_)))) return;
   scan_.OnFolderChosen(picker_->ChosenPath());
 }
 
 void CMainDlg::OnQuarantine() { scan_.OnQuarantine(); }
 
 void CMainDlg::OnQuarantineView() {
-  QuarantineDlg view(this, *picker_, [this](const std::string& folder) { OpenFolder(folder); });
+  QuarantineDlg view(this, language_, *picker_, [this](const std::string& folder) { OpenFolder(folder); });
   // A quarantine that ends while the view is open changes what it lists.
   scan_.OnQuarantineEnded([&view] { view.Refresh(); });
   view.exec();
@@ -312,7 +313,7 @@ void CMainDlg::OnQuarantineView() {
 }
 
 void CMainDlg::OnHelp() {
-  QMessageBox box(QMessageBox::NoIcon, FromBytes(kMessageCaption), FromBytes(kTextHelp),
+  QMessageBox box(QMessageBox::NoIcon, FromBytes(TextOf(WindowText::kMessageCaption, language_)), FromBytes(TextOf(WindowText::kHelp, language_)),
                   QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.setIconPixmap(m_hIcon.pixmap(32, 32));
@@ -365,7 +366,7 @@ void CMainDlg::FitListColumns() {
   QHeaderView* header = m_list->header();
   // An empty company column needs its heading only.
   const int heading =
-      header->fontMetrics().horizontalAdvance(FromBytes(kResultColumns[kColumnCompany].heading)) + 16;
+      header->fontMetrics().horizontalAdvance(FromBytes(TextOf(kResultColumns[kColumnCompany].heading, language_))) + 16;
   const int companyNeeded = anyCompany_ ? widths[kColumnCompany] : heading;
   const auto fitted = FitColumns(widths, m_list->viewport()->width(), companyNeeded, heading);
   for (int column = 0; column < kColumnCount; ++column) header->resizeSection(column, fitted[column]);
@@ -408,16 +409,11 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
     if (shown.Valid(row)) paths.push_back(shown.At(row).path);
   }
 
-  QAction* open = menu->addAction(FromBytes(kTextOpenFolder));
-  QAction* copy = menu->addAction(FromBytes(kTextCopyPaths));
+  QAction* open = menu->addAction(FromBytes(TextOf(WindowText::kOpenFolderItem, language_)));
+  QAction* copy = menu->addAction(FromBytes(TextOf(WindowText::kCopyPathsItem, language_)));
   open->setEnabled(!paths.empty());
   copy->setEnabled(!paths.empty());
-  connect(open, &QAction::triggered, this, [this, paths] {
-    const std::string& path = paths.front();
-    const auto slash = path.find_last_of(kPathSeparator);
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    OpenFolder(folder);
-  });
+  connect(open, &QAction::triggered, this, [this, paths] { OpenFolder(FolderOf(paths.front())); });
   connect(copy, &QAction::triggered, this, [paths] {
     QString text;
     for (const std::string& path : paths) {
@@ -430,8 +426,8 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
   const int count = model_.rowCount();
   std::vector<int> all(static_cast<std::size_t>(count));
   for (int row = 0; row < count; ++row) all[static_cast<std::size_t>(row)] = row;
-  QAction* tickAll = menu->addAction(FromBytes(kTextTickAll));
-  QAction* tickNone = menu->addAction(FromBytes(kTextUntickAll));
+  QAction* tickAll = menu->addAction(FromBytes(TextOf(WindowText::kTickAllItem, language_)));
+  QAction* tickNone = menu->addAction(FromBytes(TextOf(WindowText::kUntickAllItem, language_)));
   // While a quarantine waits or runs the ticks are its own.
   const bool canTick = count > 0 && !shown.TicksFrozen();
   tickAll->setEnabled(canTick);
@@ -439,7 +435,7 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
   connect(tickAll, &QAction::triggered, this, [this, all] { SetTicked(all, true); });
   connect(tickNone, &QAction::triggered, this, [this, all] { SetTicked(all, false); });
   menu->addSeparator();
-  QAction* view = menu->addAction(FromBytes(kTextQuarantineMenuItem));
+  QAction* view = menu->addAction(FromBytes(TextOf(WindowText::kQuarantineViewItem, language_)));
   view->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q));
   // Queued: the menu closes before the dialog opens.
   connect(view, &QAction::triggered, this, &CMainDlg::OnQuarantineView, Qt::QueuedConnection);
@@ -472,22 +468,24 @@ void CMainDlg::OpenInFileManager(const std::string& folder) {
   // The desktop's own opener, whose failure is said in a box: no file
   // manager, or one that could not show the folder.
   auto* opener = new QProcess(this);
+  const Language language = language_;
+  const auto say = [language](WindowText id) { return FromBytes(TextOf(id, language)); };
   const auto fail = [this, folder](const QString& reason) {
     ShowMessage(OpenFolderFailedText(folder, reason.toStdString()), MessageStyle::kOwnedWarning);
   };
-  connect(opener, &QProcess::errorOccurred, this, [opener, fail](QProcess::ProcessError error) {
+  connect(opener, &QProcess::errorOccurred, this, [opener, fail, say](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;
-    fail(QStringLiteral("找不到文件管理器 (xdg-open: %1)").arg(opener->errorString()));
+    fail(say(WindowText::kNoFileManager).replace(QStringLiteral("{1}"), opener->errorString()));
     opener->deleteLater();
   });
-  connect(opener, &QProcess::finished, this, [opener, fail](int code, QProcess::ExitStatus status) {
+  connect(opener, &QProcess::finished, this, [opener, fail, say](int code, QProcess::ExitStatus status) {
     opener->deleteLater();
     if (status == QProcess::NormalExit && code == 0) return;
     // xdg-open's own statuses: 2 the folder is gone, 3 no program to open
     // it with, 4 that program failed.
-    QString reason = code == 2   ? QStringLiteral("目录不存在")
-                     : code == 3 ? QStringLiteral("没有可用的文件管理器")
-                                 : QStringLiteral("文件管理器未能打开");
+    QString reason = say(code == 2   ? WindowText::kFolderGone
+                         : code == 3 ? WindowText::kNoFileManagerFor
+                                     : WindowText::kFileManagerFailed);
     const QString said = QString::fromLocal8Bit(opener->readAllStandardError()).trimmed();
     reason += said.isEmpty() ? QStringLiteral(" (xdg-open: %1)").arg(code) : QStringLiteral(" (%1)").arg(said);
     fail(reason);

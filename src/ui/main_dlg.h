@@ -27,7 +27,8 @@ namespace drevlin {
 // which applies the events on its own thread; neither waits for the other.
 class CMainDlg : public QDialog, public Dialog {
  public:
-  explicit CMainDlg(QWidget* parent = nullptr);
+  // Its texts are in `language`.
+  explicit CMainDlg(Language language = Language::kChinese, QWidget* parent = nullptr);
   ~CMainDlg() override;
 
   // Dialog
@@ -35,6 +36,7 @@ class CMainDlg : public QDialog, public Dialog {
   std::string GetText(int id) override;
   void Enable(int id, bool on) override;
   void ShowMessage(std::string_view text, MessageStyle style) override;
+  Language TextLanguage() const override { return language_; }
   void Wake() override { wake_.Wake(); }
   void Pace(PaceStep step) override;
 
@@ -102,7 +104,8 @@ class CMainDlg : public QDialog, public Dialog {
   // Opens the first of the waiting warnings, if any.
   void ShowNextNotice();
 
-  ResultModel model_;
+  const Language language_;
+  ResultModel model_{language_};
   QTreeView* m_list = nullptr;
   QIcon m_hIcon;
   std::map<int, QWidget*> controls_;

@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "dialog/dialog_texts.h"
+#include "text/held_texts.h"
+#include "text/window_texts.h"
 #include "ui/folder_picker.h"
 #include "ui/window_wake.h"
 
@@ -45,9 +46,11 @@ QLabel* WrappingLabel(QWidget* parent) {
 
 }  // namespace
 
-QuarantineDlg::QuarantineDlg(QWidget* parent, CFolderPicker& picker, std::function<void(const std::string&)> openFolder)
-    : QDialog(parent), picker_(picker), openFolder_(std::move(openFolder)) {
-  setWindowTitle(FromBytes(kTextQuarantineTitle));
+QuarantineDlg::QuarantineDlg(QWidget* parent, Language language, CFolderPicker& picker,
+                             std::function<void(const std::string&)> openFolder)
+    : QDialog(parent), language_(language), picker_(picker), openFolder_(std::move(openFolder)) {
+  const auto text = [language](HeldText id) { return TextOf(id, language); };
+  setWindowTitle(FromBytes(text(HeldText::kTitle)));
   setObjectName(QStringLiteral("quarantineView"));
   auto* layout = new QVBoxLayout(this);
 
@@ -55,15 +58,15 @@ QuarantineDlg::QuarantineDlg(QWidget* parent, CFolderPicker& picker, std::functi
   summary_ = WrappingLabel(this);
   top->addWidget(summary_, 1);
   order_ = new QComboBox(this);
-  order_->addItem(FromBytes(kTextByPercent));
-  order_->addItem(FromBytes(kTextByTime));
+  order_->addItem(FromBytes(text(HeldText::kByPercent)));
+  order_->addItem(FromBytes(text(HeldText::kByTime)));
   top->addWidget(order_, 0, Qt::AlignTop);
   layout->addLayout(top);
 
   list_ = new QTreeWidget(this);
   list_->setColumnCount(kHeldColumnCount);
   QStringList headings;
-  for (const std::string_view heading : kHeldHeadings) headings << FromBytes(heading);
+  for (const HeldText heading : kHeldHeadings) headings << FromBytes(text(heading));
   list_->setHeaderLabels(headings);
   list_->setRootIsDecorated(false);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -78,13 +81,13 @@ QuarantineDlg::QuarantineDlg(QWidget* parent, CFolderPicker& picker, std::functi
   layout->addWidget(notes_);
 
   auto* buttons = new QHBoxLayout;
-  restore_ = AddButton(buttons, kTextRestore, this);
-  restoreTo_ = AddButton(buttons, kTextRestoreTo, this);
-  delete_ = AddButton(buttons, kTextDelete, this);
-  drop_ = AddButton(buttons, kTextDropRecords, this);
-  open_ = AddButton(buttons, kTextOpenQuarantine, this);
+  restore_ = AddButton(buttons, text(HeldText::kRestore), this);
+  restoreTo_ = AddButton(buttons, text(HeldText::kRestoreTo), this);
+  delete_ = AddButton(buttons, text(HeldText::kDelete), this);
+  drop_ = AddButton(buttons, text(HeldText::kDropRecords), this);
+  open_ = AddButton(buttons, text(HeldText::kOpenFolder), this);
   buttons->addStretch(1);
-  QPushButton* close = AddButton(buttons, kTextClose, this);
+  QPushButton* close = AddButton(buttons, text(HeldText::kClose), this);
   layout->addLayout(buttons);
 
   connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -147,7 +150,7 @@ void QuarantineDlg::OnRestore(bool chooseFolder) {
   if (rows.empty()) return;
   std::string into;
   if (chooseFolder) {
-    if (!picker_.Browse(this, FromBytes(kTextRestorePickerTitle))) return;
+    if (!picker_.Browse(this, FromBytes(TextOf(HeldText::kRestorePickerTitle, language_)))) return;
     into = picker_.ChosenPath();
     if (into.empty()) return;
   }
@@ -201,7 +204,7 @@ void QuarantineDlg::EnableCommands(const HeldCommands& on) {
 }
 
 bool QuarantineDlg::Confirm(std::string_view text) {
-  QMessageBox box(QMessageBox::Question, FromBytes(kMessageCaption), FromBytes(text),
+  QMessageBox box(QMessageBox::Question, FromBytes(TextOf(WindowText::kMessageCaption, language_)), FromBytes(text),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);
@@ -209,7 +212,7 @@ bool QuarantineDlg::Confirm(std::string_view text) {
 }
 
 void QuarantineDlg::ShowMessage(std::string_view text, bool warning) {
-  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, FromBytes(kMessageCaption),
+  QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information, FromBytes(TextOf(WindowText::kMessageCaption, language_)),
                   FromBytes(text), QMessageBox::Ok, this);
   box.setTextFormat(Qt::PlainText);
   box.exec();

@@ -32,7 +32,9 @@ class QuarantineDlg : public QDialog, private HeldSurface {
  public:
   // `picker` chooses the folder for 恢复到...; `openFolder` shows a folder
   // in the file manager.
-  QuarantineDlg(QWidget* parent, CFolderPicker& picker, std::function<void(const std::string&)> openFolder);
+  // Its texts are in `language`, the window's.
+  QuarantineDlg(QWidget* parent, Language language, CFolderPicker& picker,
+                std::function<void(const std::string&)> openFolder);
 
   ~QuarantineDlg() override;
 
@@ -61,11 +63,13 @@ class QuarantineDlg : public QDialog, private HeldSurface {
   void EnableCommands(const HeldCommands& on) override;
   bool Confirm(std::string_view text) override;
   void ShowMessage(std::string_view text, bool warning) override;
+  Language TextLanguage() const override { return language_; }
 
   std::vector<int> SelectedRows() const;
   // Keeps the dialog within the screen it is on.
   void FitScreen();
 
+  const Language language_;
   CFolderPicker& picker_;
   std::function<void(const std::string&)> openFolder_;
   QTreeWidget* list_ = nullptr;

@@ -18,7 +18,7 @@ Qt::Alignment ColumnAlignment(int column) {
 
 }  // namespace
 
-ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent) {}
+ResultModel::ResultModel(Language language, QObject* parent) : QAbstractTableModel(parent), language_(language) {}
 
 ResultModel::~ResultModel() {
   if (list_) list_->SetObserver(nullptr);
@@ -43,9 +43,9 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
   const Finding& finding = list_->At(index.row());
   switch (role) {
     case Qt::DisplayRole:
-      return FromBytes(ColumnText(finding, index.column()));
+      return FromBytes(ColumnText(finding, index.column(), language_));
     case Qt::ToolTipRole:
-      return FromBytes(RulesTooltip(finding));
+      return FromBytes(RulesTooltip(finding, language_));
     case Qt::CheckStateRole:
       if (index.column() != kColumnPath) return {};
       return list_->IsTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
@@ -74,7 +74,7 @@ Qt::ItemFlags ResultModel::flags(const QModelIndex& index) const {
 
 QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
-  if (role == Qt::DisplayRole) return FromBytes(kResultColumns[section].heading);
+  if (role == Qt::DisplayRole) return FromBytes(TextOf(kResultColumns[section].heading, language_));
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(ColumnAlignment(section));
   return {};
 }

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 
 #include "scan/finding_list.h"
+#include "text/language.h"
 
 namespace drevlin {
 
@@ -13,7 +14,8 @@ namespace drevlin {
 // converted back. Hovering a row shows the rules that fired.
 class ResultModel : public QAbstractTableModel, private FindingListObserver {
  public:
-  explicit ResultModel(QObject* parent = nullptr);
+  // The texts are in `language`.
+  explicit ResultModel(Language language = Language::kChinese, QObject* parent = nullptr);
   ~ResultModel() override;
 
   // Shows and follows `list` from now on (null: nothing). The list must
@@ -37,6 +39,7 @@ class ResultModel : public QAbstractTableModel, private FindingListObserver {
   void RowChanged(int row) override;
   void TicksFrozenChanged() override;
 
+  const Language language_;
   FindingList* list_ = nullptr;
 };
 

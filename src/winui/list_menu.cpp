@@ -1,7 +1,6 @@
 #include "winui/list_menu.h"
 
-#include "dialog/dialog_texts.h"
-#include "dialog/quarantine_view.h"
+#include "text/window_texts.h"
 #include "platform/win32/wide_text.h"
 
 namespace drevlin::winui {
@@ -14,18 +13,18 @@ void Append(HMENU menu, UINT command, std::string_view text, bool enabled) {
 
 }  // namespace
 
-ListMenu BuildListMenu(std::vector<std::string> paths, bool canTick) {
+ListMenu BuildListMenu(std::vector<std::string> paths, bool canTick, Language language) {
   ListMenu built{UniqueMenu(::CreatePopupMenu()), std::move(paths)};
   HMENU menu = built.menu.Get();
   if (menu == nullptr) return built;
   const bool havePaths = !built.paths.empty();
-  Append(menu, kCmdOpenFolder, kTextOpenFolder, havePaths);
-  Append(menu, kCmdCopyPaths, kTextCopyPaths, havePaths);
+  Append(menu, kCmdOpenFolder, TextOf(WindowText::kOpenFolderItem, language), havePaths);
+  Append(menu, kCmdCopyPaths, TextOf(WindowText::kCopyPathsItem, language), havePaths);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  Append(menu, kCmdTickAll, kTextTickAll, canTick);
-  Append(menu, kCmdUntickAll, kTextUntickAll, canTick);
+  Append(menu, kCmdTickAll, TextOf(WindowText::kTickAllItem, language), canTick);
+  Append(menu, kCmdUntickAll, TextOf(WindowText::kUntickAllItem, language), canTick);
   ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  Append(menu, kCmdQuarantineView, kTextQuarantineMenuItem, true);
+  Append(menu, kCmdQuarantineView, TextOf(WindowText::kQuarantineViewItem, language), true);
   return built;
 }
 

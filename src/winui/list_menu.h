@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/language.h"
+
 namespace drevlin::winui {
 
 // The commands of the result list's context menu, as TrackPopupMenu returns
@@ -53,8 +55,9 @@ struct ListMenu {
 
 // 打开所在文件夹 and 复制路径 (greyed when `paths` is empty), a separator,
 // 全部勾选 and 全部取消 (greyed unless `canTick`: the list has rows and no
-// quarantine waits or runs), a separator and 隔离区... (always there).
-ListMenu BuildListMenu(std::vector<std::string> paths, bool canTick);
+// quarantine waits or runs), a separator and 隔离区... (always there); in
+// `language`.
+ListMenu BuildListMenu(std::vector<std::string> paths, bool canTick, Language language);
 
 // The paths one per line, with the "\r\n" Windows programs expect.
 std::wstring PathLines(const std::vector<std::string>& paths);

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog/dialog_texts.h"
+#include "text/language.h"
+#include "text/window_texts.h"
 #include "dialog/window_arguments.h"
 #include "platform/command_line.h"
 #include "platform/win32/command_line.h"
@@ -19,7 +20,7 @@
 namespace {
 
 void Say(const std::string& text) {
-  ::MessageBoxW(nullptr, drevlin::win32::ToWide(text).c_str(), drevlin::win32::ToWide(drevlin::kMessageCaption).c_str(),
+  ::MessageBoxW(nullptr, drevlin::win32::ToWide(text).c_str(), drevlin::win32::ToWide(drevlin::TextOf(drevlin::WindowText::kMessageCaption, drevlin::Language::kChinese)).c_str(),
                 MB_OK | MB_ICONINFORMATION);
 }
 
@@ -28,9 +29,10 @@ void Say(const std::string& text) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const std::vector<std::string> args = drevlin::win32::CommandLineArguments();
   const drevlin::WindowArguments read =
-      drevlin::ReadWindowArguments(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
+      drevlin::ReadWindowArguments(std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()),
+                                   drevlin::WindowLanguage(std::nullopt));
   if (read.action == drevlin::WindowArguments::Action::kHelp) {
-    Say(drevlin::WindowHelpText("程序目录中的 README"));
+    Say(drevlin::WindowHelpText(drevlin::TextOf(drevlin::WindowText::kManualBesideProgram, read.language), read.language));
     return 0;
   }
   if (read.action == drevlin::WindowArguments::Action::kVersion) {
@@ -43,7 +45,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   ::InitCommonControlsEx(&controls);
   int status = 0;
   {
-    drevlin::winui::MainDlg dialog(instance);
+    drevlin::winui::MainDlg dialog(instance, read.language);
     if (read.action == drevlin::WindowArguments::Action::kRefused) {
       dialog.RefuseAtStart(read.refusal);
     } else if (!read.folder.empty()) {

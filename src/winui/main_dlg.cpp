@@ -12,8 +12,10 @@
 #include "dialog/window_layout.h"
 #include "platform/pause.h"
 #include "platform/win32/wide_text.h"
-#include "platform/win32/windows_folder.h"
+#include "platform/default_folder.h"
+#include "platform/path_separator.h"
 #include "scan/scan_session.h"
+#include "text/window_texts.h"
 #include "winui/clipboard.h"
 #include "winui/folder_chooser.h"
 #include "winui/program_name.h"
@@ -47,10 +49,10 @@ RECT TemplateRect(HWND window, int x, int y, int width, int height) {
 
 }  // namespace
 
-MainDlg::MainDlg(HINSTANCE instance) : instance_(instance) {
+MainDlg::MainDlg(HINSTANCE instance, Language language) : instance_(instance), language_(language) {
   openFolder_ = [this](const std::string& file) {
     if (const std::error_code error = ShowInFolder(file)) {
-      const std::string folder = file.substr(0, file.find_last_of('\\') + 1);
+      const std::string folder = FolderOf(file);
       ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
     }
   };
@@ -179,20 +181,22 @@ void MainDlg::OnInitDialog() {
   ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
   ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
 
-  list_.Attach(::GetDlgItem(window, IDC_RESULT_LIST));
+  list_.Attach(::GetDlgItem(window, IDC_RESULT_LIST), language_);
   list_.SetList(&scan_.Shown());
   if (HMENU system = ::GetSystemMenu(window, FALSE)) {
     ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(system, MF_STRING, kSysQuarantineView, win32::ToWide(kTextQuarantineMenuItem).c_str());
+    ::AppendMenuW(system, MF_STRING, kSysQuarantineView, win32::ToWide(TextOf(WindowText::kQuarantineViewItem, language_)).c_str());
   }
 
 
-  // The template's texts are the controls' own; the folder starts as the
-  // Windows folder. Without one the field stays empty and Start asks for a folder.
+  // The template keeps the layout; the texts come from the catalog in the
+  // window's language. Without a default folder the field stays empty and
+  // Start asks for one.
+  ::SetWindowTextW(window, win32::ToWide(TextOf(WindowText::kCaption, language_)).c_str());
   for (const ControlTemplate& control : kDialogControls) {
-    if (control.kind == ControlKind::kStatic) texts_[control.id] = std::string(control.initialText);
+    if (control.text) SetText(control.id, InitialText(control, language_));
   }
-  SetText(IDC_SCAN_PATH, WindowsFolder().value_or(std::string()));
+  SetText(IDC_SCAN_PATH, DefaultScanFolder());
   if (!startFolder_.empty()) {
     SetText(IDC_SCAN_PATH, startFolder_);
     // Started once the window shows and runs its messages, as a click would be.
@@ -239,14 +243,14 @@ void MainDlg::OnCommand(int id) {
 void MainDlg::OnStartScan() { scan_.OnStartScan(); }
 
 void MainDlg::OnChooseFolder() {
-  auto chosen = ChooseFolder(window_.load(), kTextPickerTitle, GetText(IDC_SCAN_PATH));
+  auto chosen = ChooseFolder(window_.load(), TextOf(WindowText::kPickerTitle, language_), GetText(IDC_SCAN_PATH));
   if (chosen) scan_.OnFolderChosen(*chosen);
 }
 
 void MainDlg::OnQuarantine() { scan_.OnQuarantine(); }
 
 void MainDlg::OnQuarantineView() {
-  QuarantineDlg view(instance_, [this](const std::string& folder) {
+  QuarantineDlg view(instance_, language_, [this](const std::string& folder) {
     if (const std::error_code error = OpenFolderWindow(folder)) {
       ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
     }
@@ -258,7 +262,7 @@ void MainDlg::OnQuarantineView() {
 }
 
 void MainDlg::OnHelp() {
-  ::MessageBoxW(window_.load(), win32::ToWide(kTextHelp).c_str(), ProgramName().c_str(), MB_OK | MB_ICONINFORMATION);
+  ::MessageBoxW(window_.load(), win32::ToWide(TextOf(WindowText::kHelp, language_)).c_str(), ProgramName().c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 ListMenu MainDlg::ListContextMenu(int rowUnderPointer) {
@@ -267,7 +271,7 @@ ListMenu MainDlg::ListContextMenu(int rowUnderPointer) {
     rows = {rowUnderPointer};
   }
   // While a quarantine waits or runs the ticks are its own.
-  return BuildListMenu(list_.PathsOf(rows), list_.Count() > 0 && !scan_.Shown().TicksFrozen());
+  return BuildListMenu(list_.PathsOf(rows), list_.Count() > 0 && !scan_.Shown().TicksFrozen(), language_);
 }
 
 void MainDlg::OnListMenuCommand(const ListMenu& menu, UINT command) {

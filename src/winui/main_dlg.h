@@ -26,7 +26,8 @@ class MainDlg : public Dialog {
   // Shows the folder that holds `file` (a finding's path) with the file selected.
   using FolderOpener = std::function<void(const std::string& file)>;
 
-  explicit MainDlg(HINSTANCE instance);
+  // Its texts are in `language`.
+  explicit MainDlg(HINSTANCE instance, Language language = Language::kChinese);
   ~MainDlg() override;
   MainDlg(const MainDlg&) = delete;
   MainDlg& operator=(const MainDlg&) = delete;
@@ -70,6 +71,7 @@ class MainDlg : public Dialog {
   void ShowMessage(std::string_view text, MessageStyle style) override;
   void Wake() override;
   void Pace(PaceStep step) override;
+  Language TextLanguage() const override { return language_; }
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -98,6 +100,7 @@ class MainDlg : public Dialog {
   void ShowNotices();
 
   HINSTANCE instance_;
+  const Language language_;
   std::atomic<HWND> window_{nullptr};
   DWORD windowThread_ = 0;
   HICON bigIcon_ = nullptr;

@@ -1,10 +1,11 @@
 #include "winui/program_name.h"
 
-#include "dialog/dialog_texts.h"
+#include "text/window_texts.h"
 #include "platform/win32/wide_text.h"
 
 namespace drevlin::winui {
 
-std::wstring ProgramName() { return win32::ToWide(kMessageCaption); }
+// The same in every language.
+std::wstring ProgramName() { return win32::ToWide(TextOf(WindowText::kMessageCaption, Language::kChinese)); }
 
 }  // namespace drevlin::winui

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/win32/wide_text.h"
+#include "text/held_texts.h"
 #include "winui/folder_chooser.h"
 #include "winui/program_name.h"
 #include "winui/select_all.h"
@@ -44,8 +45,9 @@ void SetText(HWND window, int id, std::string_view text) {
 
 }  // namespace
 
-QuarantineDlg::QuarantineDlg(HINSTANCE instance, std::function<void(const std::string&)> openFolder)
-    : instance_(instance), openFolder_(std::move(openFolder)) {}
+QuarantineDlg::QuarantineDlg(HINSTANCE instance, Language language,
+                             std::function<void(const std::string&)> openFolder)
+    : instance_(instance), language_(language), openFolder_(std::move(openFolder)) {}
 
 void QuarantineDlg::Run(HWND owner) {
   ::DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_QUARANTINE), owner, DialogProc, reinterpret_cast<LPARAM>(this));
@@ -133,16 +135,17 @@ INT_PTR QuarantineDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void QuarantineDlg::OnInitDialog() {
-  ::SetWindowTextW(window_, win32::ToWide(kTextQuarantineTitle).c_str());
-  SetText(window_, IDC_HELD_RESTORE, kTextRestore);
-  SetText(window_, IDC_HELD_RESTORE_TO, kTextRestoreTo);
-  SetText(window_, IDC_HELD_DELETE, kTextDelete);
-  SetText(window_, IDC_HELD_DROP, kTextDropRecords);
-  SetText(window_, IDC_HELD_OPEN, kTextOpenQuarantine);
-  SetText(window_, IDCANCEL, kTextClose);
+  const auto text = [this](HeldText id) { return TextOf(id, language_); };
+  ::SetWindowTextW(window_, win32::ToWide(text(HeldText::kTitle)).c_str());
+  SetText(window_, IDC_HELD_RESTORE, text(HeldText::kRestore));
+  SetText(window_, IDC_HELD_RESTORE_TO, text(HeldText::kRestoreTo));
+  SetText(window_, IDC_HELD_DELETE, text(HeldText::kDelete));
+  SetText(window_, IDC_HELD_DROP, text(HeldText::kDropRecords));
+  SetText(window_, IDC_HELD_OPEN, text(HeldText::kOpenFolder));
+  SetText(window_, IDCANCEL, text(HeldText::kClose));
   HWND order = ::GetDlgItem(window_, IDC_HELD_ORDER);
-  for (const std::string_view text : {kTextByPercent, kTextByTime}) {
-    ::SendMessageW(order, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::ToWide(text).c_str()));
+  for (const HeldText id : {HeldText::kByPercent, HeldText::kByTime}) {
+    ::SendMessageW(order, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(win32::ToWide(text(id)).c_str()));
   }
   ::SendMessageW(order, CB_SETCURSEL, 0, 0);
 
@@ -152,7 +155,7 @@ void QuarantineDlg::OnInitDialog() {
   // Widths in the dialog's units, so they scale with its DPI.
   constexpr int kWidthsDu[kHeldColumnCount] = {80, 80, 40, 200};
   for (int column = 0; column < kHeldColumnCount; ++column) {
-    std::wstring heading = win32::ToWide(kHeldHeadings[column]);
+    std::wstring heading = win32::ToWide(text(kHeldHeadings[column]));
     RECT width{0, 0, kWidthsDu[column], 0};
     ::MapDialogRect(window_, &width);
     LVCOLUMNW info{};
@@ -235,7 +238,7 @@ void QuarantineDlg::OnRestore(bool chooseFolder) {
   if (rows.empty()) return;
   std::string into;
   if (chooseFolder) {
-    auto chosen = ChooseFolder(window_, kTextRestorePickerTitle, {});
+    auto chosen = ChooseFolder(window_, TextOf(HeldText::kRestorePickerTitle, language_), {});
     if (!chosen || chosen->empty()) return;
     into = std::move(*chosen);
   }

@@ -27,7 +27,8 @@ namespace drevlin::winui {
 class QuarantineDlg : private HeldSurface {
  public:
   // `openFolder` shows a folder in the file manager.
-  QuarantineDlg(HINSTANCE instance, std::function<void(const std::string&)> openFolder);
+  // Its texts are in `language`, the main window's.
+  QuarantineDlg(HINSTANCE instance, Language language, std::function<void(const std::string&)> openFolder);
   QuarantineDlg(const QuarantineDlg&) = delete;
   QuarantineDlg& operator=(const QuarantineDlg&) = delete;
 
@@ -53,8 +54,10 @@ class QuarantineDlg : private HeldSurface {
   void EnableCommands(const HeldCommands& on) override;
   bool Confirm(std::string_view text) override;
   void ShowMessage(std::string_view text, bool warning) override;
+  Language TextLanguage() const override { return language_; }
 
   HINSTANCE instance_;
+  const Language language_;
   std::function<void(const std::string&)> openFolder_;
   HWND window_ = nullptr;
   std::string notes_;  // every note, shown when the notes line is clicked

@@ -32,14 +32,15 @@ ResultList::~ResultList() {
   if (findings_) findings_->SetObserver(nullptr);
 }
 
-void ResultList::Attach(HWND list) {
+void ResultList::Attach(HWND list, Language language) {
+  language_ = language;
   list_ = list;
   ListView_SetExtendedListViewStyle(list_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   // The list's keys come here first, for Space over several rows.
   ::SetWindowSubclass(list_, ListProc, 0, reinterpret_cast<DWORD_PTR>(this));
   SelectAllOnCtrlA(list_);
   for (int column = 0; column < kColumnCount; ++column) {
-    std::wstring heading = win32::ToWide(kResultColumns[column].heading);
+    std::wstring heading = win32::ToWide(TextOf(kResultColumns[column].heading, language_));
     LVCOLUMNW info{};
     info.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     info.fmt = LVCFMT_CENTER;  // the list view shows column 0 left-aligned whatever it is told
@@ -70,7 +71,7 @@ void ResultList::FitColumns() {
   RECT client{};
   ::GetClientRect(list_, &client);
   // An empty company column needs its heading only.
-  const int heading = ListView_GetStringWidth(list_, win32::ToWide(kResultColumns[kColumnCompany].heading).c_str()) +
+  const int heading = ListView_GetStringWidth(list_, win32::ToWide(TextOf(kResultColumns[kColumnCompany].heading, language_)).c_str()) +
                       4 * ::GetSystemMetrics(SM_CXEDGE) + 8;
   const int companyNeeded = anyCompany_ ? widths[kColumnCompany] : heading;
   const auto fitted = drevlin::FitColumns(widths, client.right - client.left, companyNeeded, heading);
@@ -276,7 +277,7 @@ bool ResultList::OnNotify(const NMHDR& header, LRESULT& result) {
     case LVN_GETDISPINFOW: {
       auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
       if ((info.item.mask & LVIF_TEXT) && findings_ && findings_->Valid(info.item.iItem)) {
-        std::wstring text = win32::ToWide(ColumnText(findings_->At(info.item.iItem), info.item.iSubItem));
+        std::wstring text = win32::ToWide(ColumnText(findings_->At(info.item.iItem), info.item.iSubItem, language_));
         // Drawn, a long path leaves out its middle, not its file name; read
         // (copied, tested), it is whole.
         if (painting_ && info.item.iSubItem == kColumnPath) text = FittedPath(info.item.iItem, text);
@@ -288,7 +289,7 @@ bool ResultList::OnNotify(const NMHDR& header, LRESULT& result) {
     case LVN_GETINFOTIPW: {
       auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
       if (findings_ && findings_->Valid(tip.iItem)) {
-        tip_ = win32::ToWide(RulesTooltip(findings_->At(tip.iItem)));
+        tip_ = win32::ToWide(RulesTooltip(findings_->At(tip.iItem), language_));
         CopyText(tip_, tip.pszText, tip.cchTextMax);
       }
       result = 0;

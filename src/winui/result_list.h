@@ -8,6 +8,7 @@
 
 #include "dialog/columns.h"
 #include "scan/finding_list.h"
+#include "text/language.h"
 
 namespace drevlin::winui {
 
@@ -25,8 +26,9 @@ class ResultList : public FindingListObserver {
   ResultList& operator=(const ResultList&) = delete;
   ~ResultList() override;
 
-  // Sets up `list`: the four columns, check boxes, full-row selection.
-  void Attach(HWND list);
+  // Sets up `list`: the four columns, check boxes, full-row selection; its
+  // texts in `language`.
+  void Attach(HWND list, Language language);
   // Fits the columns to the list's width: the path column takes the room
   // that an empty company column does not need, and the columns fill the list.
   void FitColumns();
@@ -93,6 +95,7 @@ class ResultList : public FindingListObserver {
   // Whether a row shows a company (the company column then keeps its width).
   bool anyCompany_ = false;
   bool fitting_ = false;
+  Language language_ = Language::kChinese;
 };
 
 }  // namespace drevlin::winui

@@ -10,16 +10,23 @@ namespace drevlin {
 namespace {
 
 TEST(FindingTextsTest, ColumnsShowPercentLevelAndCompanyAsTheListShowsThem) {
-  const std::pair<std::int32_t, std::string_view> levels[] = {
-      {5, " 低"}, {15, " 低"}, {16, " 中"}, {35, " 中"}, {36, " 高"}, {250, " 高"}};
-  for (const auto& [percent, level] : levels) {
-    const Finding finding{"/scan/病毒.exe", 0, testing::ListedVerdict(percent, "Acme")};
-    EXPECT_EQ(ColumnText(finding, kColumnPath), "/scan/病毒.exe");
-    EXPECT_EQ(ColumnText(finding, kColumnPercent), std::to_string(percent) + "%");
-    EXPECT_EQ(ColumnText(finding, kColumnLevel), level) << percent;
-    EXPECT_EQ(ColumnText(finding, kColumnCompany), "Acme");
+  const struct {
+    std::int32_t percent;
+    std::string_view chinese, english;
+  } levels[] = {{5, " 低", "Low"},   {15, " 低", "Low"},   {16, " 中", "Mid"},
+                {35, " 中", "Mid"},  {36, " 高", "High"},  {250, " 高", "High"}};
+  for (const auto& level : levels) {
+    const Finding finding{"/scan/病毒.exe", 0, testing::ListedVerdict(level.percent, "Acme")};
+    for (const Language language : {Language::kChinese, Language::kEnglish}) {
+      EXPECT_EQ(ColumnText(finding, kColumnPath, language), "/scan/病毒.exe");
+      EXPECT_EQ(ColumnText(finding, kColumnPercent, language), std::to_string(level.percent) + "%");
+      EXPECT_EQ(ColumnText(finding, kColumnLevel, language),
+                language == Language::kChinese ? level.chinese : level.english)
+          << level.percent;
+      EXPECT_EQ(ColumnText(finding, kColumnCompany, language), "Acme");
+    }
   }
-  EXPECT_EQ(LevelText(Level::kNone), "");
+  EXPECT_EQ(LevelText(Level::kNone, Language::kEnglish), "");
 }
 
 TEST(FindingTextsTest, TooltipHasTheWholePathTheCompanyEveryRuleAndTheArithmetic) {
@@ -29,7 +36,8 @@ TEST(FindingTextsTest, TooltipHasTheWholePathTheCompanyEveryRuleAndTheArithmetic
   verdict.divisor = 45;
   verdict.company = "Acme";
   const std::string path = "/scan/" + std::string(300, 'd') + "/x.exe";
-  const std::string tip = RulesTooltip({path, 0, verdict});
+  const std::string tip = RulesTooltip({path, 0, verdict}, Language::kChinese);
+  const std::string english = RulesTooltip({path, 0, verdict}, Language::kEnglish);
   // The whole path first, since the list may leave out its middle.
   EXPECT_TRUE(tip.starts_with(path + "\n公司名称: Acme\n")) << tip;
   for (const RuleHit& hit : verdict.hits) {
@@ -37,16 +45,22 @@ TEST(FindingTextsTest, TooltipHasTheWholePathTheCompanyEveryRuleAndTheArithmetic
                        std::to_string(hit.points) + "  " + std::string(RuleInfoOf(hit.rule).chinese)),
               std::string::npos)
         << tip;
-    // The window speaks Chinese: the terminal's English stays out.
+    // Each language keeps to its own descriptions.
     EXPECT_EQ(tip.find(std::string(RuleInfoOf(hit.rule).english)), std::string::npos) << tip;
+    EXPECT_NE(english.find(std::string(RuleName(hit.rule)) + (hit.section >= 0 ? " [section 1]" : "") + "  +" +
+                           std::to_string(hit.points) + "  " + std::string(RuleInfoOf(hit.rule).english)),
+              std::string::npos)
+        << english;
   }
   EXPECT_NE(tip.find("13 分 × 100 / (5 × 45) = 5%"), std::string::npos) << tip;
+  EXPECT_TRUE(english.starts_with(path + "\nCompany: Acme\nRules that fired:\n")) << english;
+  EXPECT_TRUE(english.ends_with("\n13 points × 100 / (5 × 45) = 5%")) << english;
 }
 
 TEST(FindingTextsTest, TooltipSaysOnHowManySectionsAFoldedHitFired) {
   Verdict verdict = testing::ListedVerdict(54);
   verdict.hits = {{RuleId::kS6, 5, 66}, {RuleId::kS6, 1165, 67, 233}, {RuleId::kC6, 2}};
-  const std::string tip = RulesTooltip({"/scan/x.exe", 0, verdict});
+  const std::string tip = RulesTooltip({"/scan/x.exe", 0, verdict}, Language::kChinese);
   EXPECT_NE(tip.find("\nS6 [节 66]  +5  "), std::string::npos) << tip;
   EXPECT_NE(tip.find("\nS6 [233 个节]  +1165  "), std::string::npos) << tip;
   EXPECT_NE(tip.find("\nC6  +2  "), std::string::npos) << tip;

@@ -115,7 +115,7 @@ TEST_F(QuarantineHandlerTest, AQuarantineFolderThatCannotBeMadeIsReportedOnce) {
   const auto messages = dialog_.Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].text.find((home_.Path() / "missing").string()), std::string::npos) << messages[0].text;
-  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineFailed);
+  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), std::string_view("隔离失败：未移动任何文件。"));
   EXPECT_EQ(session.Findings().Count(), 2);
 }
 #endif
@@ -149,8 +149,8 @@ TEST(QuarantineOutcomeTest, StatusAndBoxSayHowTheRunEnded) {
        "隔离已停止：已隔离 1 个，未尝试 2 个", ""},
       {"stopped after a failure", {.interrupted = true, .moves = {moved, failed, untried}},
        "隔离已停止：已隔离 1 个，失败 1 个，未尝试 1 个", failedBox},
-      {"stopped while waiting", waitStopped, std::string(kTextQuarantineStopped), ""},
-      {"failed to begin", cannotBegin, std::string(kTextQuarantineFailed), "无法隔离：没有可存放隔离文件夹的主目录"},
+      {"stopped while waiting", waitStopped, std::string(std::string_view("隔离已停止：未移动任何文件。")), ""},
+      {"failed to begin", cannotBegin, std::string(std::string_view("隔离失败：未移动任何文件。")), "无法隔离：没有可存放隔离文件夹的主目录"},
       {"other links remain", {.moves = {linked}}, "隔离完成! 已隔离 1 个文件（另有 2 个硬链接仍指向此文件）",
        "以下文件另有硬链接，经由那些链接仍可运行：\n\n/a（另有 2 个硬链接）"},
       {"other links on two files", {.moves = {linked, moved, linked}},
@@ -176,12 +176,12 @@ TEST(FailedMovesMessageTest, UnrecordedAndStillLinkedFilesAreNamed) {
                                            std::make_error_code(std::errc::no_space_on_device));
   run.moves.push_back({"/f/b.exe", "/q/b.exe", true, {}});
   run.moves.back().otherLinks = 1;
-  EXPECT_EQ(QuarantineStatusText(run), "隔离完成! 已隔离 2 个文件（另有 1 个硬链接仍指向此文件），1 个文件未能写入记录");
-  const std::string unrecorded = NotRecordedMessage(run);
+  EXPECT_EQ(QuarantineStatusText(run, Language::kChinese), "隔离完成! 已隔离 2 个文件（另有 1 个硬链接仍指向此文件），1 个文件未能写入记录");
+  const std::string unrecorded = NotRecordedMessage(run, Language::kChinese);
   EXPECT_NE(unrecorded.find("/f/a.exe\n    已移入隔离区，存为 /q/a.exe，但无法写入隔离区的记录文件"), std::string::npos)
       << unrecorded;
   EXPECT_EQ(unrecorded.find("/f/b.exe"), std::string::npos) << unrecorded;
-  const std::string linked = OtherLinksMessage(run);
+  const std::string linked = OtherLinksMessage(run, Language::kChinese);
   EXPECT_NE(linked.find("/f/b.exe（另有 1 个硬链接）"), std::string::npos) << linked;
   EXPECT_EQ(linked.find("/f/a.exe"), std::string::npos) << linked;
 }
@@ -193,7 +193,7 @@ TEST(FailedMovesMessageTest, LongListsAreCut) {
     run.moves.push_back({"/f" + std::to_string(i), {}, false, Error::Of(ErrorKind::kNotRegularFile)});
   }
   for (int i = 0; i < 50; ++i) run.moves.push_back({"/u" + std::to_string(i), {}, false, Error::Of(ErrorKind::kStopped)});
-  const std::string text = FailedMovesMessage(run, 3);
+  const std::string text = FailedMovesMessage(run, Language::kChinese, 3);
   EXPECT_TRUE(text.starts_with("5 个文件未能隔离")) << text;
   EXPECT_NE(text.find("/f2\n    已不再是普通文件"), std::string::npos) << text;
   EXPECT_EQ(text.find("/f3"), std::string::npos);

@@ -51,10 +51,10 @@ TEST(QuarantineViewTest, HighestPercentOrNewestFirst) {
   EXPECT_EQ(Names(SortedHeld({Held("a", 100, 5), Held("b", 50, 28)}, HeldOrder::kNewest)),
             (std::vector<std::string>{"a", "b"}));
   const QuarantineRecord record = Held("setup.exe.001", 1714564800, 28);
-  EXPECT_EQ(HeldColumnText(record, 0), "setup.exe.001");
-  EXPECT_EQ(HeldColumnText(record, 1), LocalTimeText(record.time));
-  EXPECT_EQ(HeldColumnText(record, 2), "28%");
-  EXPECT_EQ(HeldColumnText(record, 3), "/home/u/setup.exe.001");
+  EXPECT_EQ(HeldColumnText(record, 0, false, Language::kChinese), "setup.exe.001");
+  EXPECT_EQ(HeldColumnText(record, 1, false, Language::kChinese), LocalTimeText(record.time));
+  EXPECT_EQ(HeldColumnText(record, 2, false, Language::kChinese), "28%");
+  EXPECT_EQ(HeldColumnText(record, 3, false, Language::kChinese), "/home/u/setup.exe.001");
 }
 
 // The reasons a restore gives are worded in Chinese, keeping the folder and
@@ -73,41 +73,41 @@ TEST(QuarantineViewTest, RestoreReasonsInTheWindowsLanguage) {
       {Error::Of(ErrorKind::kFolderOnPathIsLink, Operation::kOpen, "/x/d"), "无法打开 /x/d：路径上的某个文件夹是符号链接，不会跟随"},
       {Error::System(std::make_error_code(std::errc::permission_denied)), "没有权限 (" + words(std::errc::permission_denied) + ")"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RestoreReasonText(c.error), c.shown);
+  for (const auto& c : cases) EXPECT_EQ(RestoreReasonText(c.error, RestoreTarget::kOriginal, Language::kChinese), c.shown);
   // Into a folder the user chose: that folder is named, and the command
   // just used is not suggested.
-  EXPECT_EQ(RestoreReasonText(cases[0].error, RestoreTarget::kChosenFolder),
+  EXPECT_EQ(RestoreReasonText(cases[0].error, RestoreTarget::kChosenFolder, Language::kChinese),
             "所选目录中已有同名的文件，不会覆盖（可另选一个目录）");
 
   RestoreRun run;
   run.results = {{"a", "/x/a", true, {}}, {"b", "/x/b", false, Error::Of(ErrorKind::kStoredFileMissing)}};
   run.notes = {{.kind = NoteKind::kStoredFileGone, .line = 4, .stored = "c", .path = "/x/c"}};
-  EXPECT_EQ(RestoreResultText(run),
+  EXPECT_EQ(RestoreResultText(run, RestoreTarget::kOriginal, Language::kChinese),
             "已恢复 1 个文件。\n1 个文件未能恢复，仍在隔离区：\n\nb -> /x/b\n    隔离文件夹中找不到这个存储的文件"
             "\n\n隔离区记录第 4 行：存储的文件 c（来自 /x/c）已不在隔离文件夹中");
   run.error = Error::System(std::make_error_code(std::errc::permission_denied), Operation::kOpen, "/q");
-  EXPECT_EQ(RestoreResultText(run), "无法恢复：无法打开 /q：没有权限 (" + words(std::errc::permission_denied) + ")");
+  EXPECT_EQ(RestoreResultText(run, RestoreTarget::kOriginal, Language::kChinese), "无法恢复：无法打开 /q：没有权限 (" + words(std::errc::permission_denied) + ")");
   // A file given back that the manifest could not record: what went back is
   // still counted.
   run.error = Error::Of(ErrorKind::kRestoredNotRecorded, Operation::kNone, "/x/a",
                         std::make_error_code(std::errc::no_space_on_device));
   run.notes.clear();
-  EXPECT_TRUE(RestoreResultText(run).starts_with("已恢复 1 个文件。\n/x/a 已恢复，但无法写入隔离区的记录文件"))
-      << RestoreResultText(run);
+  EXPECT_TRUE(RestoreResultText(run, RestoreTarget::kOriginal, Language::kChinese).starts_with("已恢复 1 个文件。\n/x/a 已恢复，但无法写入隔离区的记录文件"))
+      << RestoreResultText(run, RestoreTarget::kOriginal, Language::kChinese);
   // A restore stopped part way: the files it left are counted, never listed
   // as failures.
   RestoreRun stopped;
   stopped.interrupted = true;
   stopped.results = {{"a", "/x/a", true, {}}, {"b", "/x/b", false, Error::Of(ErrorKind::kStopped)},
                      {"c", "/x/c", false, Error::Of(ErrorKind::kStopped)}};
-  EXPECT_EQ(RestoreResultText(stopped), "已恢复 1 个文件。恢复已停止：未尝试 2 个。");
+  EXPECT_EQ(RestoreResultText(stopped, RestoreTarget::kOriginal, Language::kChinese), "已恢复 1 个文件。恢复已停止：未尝试 2 个。");
 }
 
 TEST(QuarantineViewTest, SummarySaysWhyTheQuarantineCannotBeRead) {
   QuarantineListing listing;
   listing.error = Error::Of(ErrorKind::kOpenToOthers, Operation::kNone, "/h/Virus-Quarantine");
   listing.refused = {"mallory", 0777};
-  EXPECT_EQ(HeldSummaryText(listing),
+  EXPECT_EQ(HeldSummaryText(listing, Language::kChinese),
             "无法读取隔离区：其他用户可以写入 /h/Virus-Quarantine，因此不使用：能改动它的人可以让恢复把文件放到任意位置。"
             "请将它移开，或改为只有您能写入（所有者 mallory，权限 0777）");
 }
@@ -220,7 +220,7 @@ TEST_F(HeldViewTest, NotesAreShownAndGoneRowsMarked) {
   for (std::size_t r = 0; r < 3; ++r) {
     const bool gone = view_.Shown()[r].stored == "b.exe";
     EXPECT_EQ(surface_.rows[r].gone, gone);
-    EXPECT_EQ(surface_.rows[r].cells[0], (gone ? std::string(kTextGoneMark) : "") + view_.Shown()[r].stored);
+    EXPECT_EQ(surface_.rows[r].cells[0], (gone ? std::string(std::string_view("（文件已丢失）")) : "") + view_.Shown()[r].stored);
   }
 
   struct {
@@ -269,7 +269,7 @@ TEST_F(HeldViewTest, RestoreIntoAChosenFolder) {
   view_.Restore(rows, Held().string() + "/.");
   EXPECT_FALSE(view_.Busy());
   ASSERT_EQ(surface_.messages.size(), 2u);
-  EXPECT_EQ(surface_.messages[1].text, kTextRestoreIntoQuarantine);
+  EXPECT_EQ(surface_.messages[1].text, std::string_view("不能恢复到隔离文件夹本身：请选择别的目录。"));
   EXPECT_EQ(surface_.summary, Present(1));
 }
 
@@ -359,11 +359,11 @@ TEST_F(HeldViewTest, RefreshesWhenTheWindowsQuarantineEnds) {
   control.Shown().SetTicked(0, true);
   control.OnQuarantine();
   view_.Refresh();
-  for (int i = 0; i < 2000 && surface_.summary != kTextHeldWaiting; ++i) {
+  for (int i = 0; i < 2000 && surface_.summary != std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）"); ++i) {
     view_.OnWake();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_EQ(surface_.summary, kTextHeldWaiting);
+  ASSERT_EQ(surface_.summary, std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）"));
   holder.reset();
   control.WaitForWorker();
   ASSERT_TRUE(SettleView(view_));

@@ -61,7 +61,7 @@ class RecordingDialog : public MemoryDialog {
   void OnTextSet(int id, std::string_view text) override {
     if (id != IDC_CURRENT_FILE) return;
     shown_.emplace_back(text);
-    if (text == kTextScanDone) startEnabledAtDone_.push_back(IsEnabled(IDC_BTN_START));
+    if (text == std::string_view("扫描完成!")) startEnabledAtDone_.push_back(IsEnabled(IDC_BTN_START));
   }
 
  private:

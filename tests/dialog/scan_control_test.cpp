@@ -88,7 +88,7 @@ TEST(ScanControlTest, ScansTheFieldsFolderAndLogsTheFindings) {
   control.WaitForWorker();
   EXPECT_FALSE(control.WorkerRunning());
   EXPECT_EQ(dialog.GetText(IDC_SCAN_PATH), tmp.Path().string());
-  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), std::string_view("扫描完成!"));
   EXPECT_EQ(ButtonsOf(dialog), kIdle);
   EXPECT_EQ(dialog.GetText(IDC_SCANNED_COUNT), "3");
   EXPECT_EQ(dialog.GetText(IDC_SUSPICIOUS_COUNT), "2");
@@ -133,7 +133,7 @@ TEST(ScanControlTest, TheScanNeverWaitsForTheWindow) {
   const auto shown = dialog.Shown();
   ASSERT_EQ(shown.size(), 6u);
   EXPECT_EQ(FilesShownUnder(dialog, tmp).size(), 5u);
-  EXPECT_EQ(shown.back(), kTextScanDone);
+  EXPECT_EQ(shown.back(), std::string_view("扫描完成!"));
   EXPECT_EQ(RowCount(control), 4);
   EXPECT_EQ(dialog.GetText(IDC_SCANNED_COUNT), "5");
   EXPECT_EQ(dialog.GetText(IDC_SUSPICIOUS_COUNT), "4");
@@ -166,7 +166,7 @@ class QuarantineOnTheWorkerTest : public ::testing::Test {
     std::string path = control_.Shown().At(0).path;
     control_.OnQuarantine();
     EXPECT_EQ(ButtonsOf(dialog_), kScanning);
-    EXPECT_TRUE(DrainUntil(control_, [&] { return dialog_.GetText(IDC_CURRENT_FILE) == kTextQuarantineWaiting; }));
+    EXPECT_TRUE(DrainUntil(control_, [&] { return dialog_.GetText(IDC_CURRENT_FILE) == std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（按“停止扫描”可取消）"); }));
     EXPECT_TRUE(control_.WorkerRunning());
     EXPECT_EQ(ButtonsOf(dialog_), kScanning);
     EXPECT_TRUE(fs::exists(path));
@@ -187,7 +187,7 @@ TEST_F(QuarantineOnTheWorkerTest, WaitsForAnotherHolderThenMoves) {
   control_.WaitForWorker();
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(fs::exists(home_.Path() / "Virus-Quarantine" / fs::path(path).filename()));
-  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone) + " 已隔离 1 个文件");
+  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), std::string(std::string_view("隔离完成!")) + " 已隔离 1 个文件");
   EXPECT_EQ(RowCount(control_), 1);
   EXPECT_EQ(control_.Session()->Findings().Count(), 1) << "the scan's own list agrees";
   EXPECT_EQ(ButtonsOf(dialog_), kIdle);
@@ -214,8 +214,8 @@ TEST_F(QuarantineOnTheWorkerTest, TicksAreFrozenWhileItWaits) {
   EXPECT_EQ(control_.Shown().At(0).path, other);
   const auto shown = dialog_.Shown();
   const std::vector<std::string> last(shown.end() - 4, shown.end());
-  EXPECT_EQ(last, (std::vector<std::string>{"正在隔离：0/1", std::string(kTextQuarantineWaiting), "正在隔离：1/1",
-                                            std::string(kTextQuarantineDone) + " 已隔离 1 个文件"}));
+  EXPECT_EQ(last, (std::vector<std::string>{"正在隔离：0/1", std::string(std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（按“停止扫描”可取消）")), "正在隔离：1/1",
+                                            std::string(std::string_view("隔离完成!")) + " 已隔离 1 个文件"}));
   EXPECT_FALSE(control_.Shown().TicksFrozen());
   control_.Shown().SetTicked(0, true);
   EXPECT_TRUE(control_.Shown().IsTicked(0));
@@ -226,7 +226,7 @@ TEST_F(QuarantineOnTheWorkerTest, StopEndsTheWaitWithNothingMoved) {
   control_.OnStopScan();
   control_.WaitForWorker();
   EXPECT_TRUE(fs::exists(path));
-  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), kTextQuarantineStopped);
+  EXPECT_EQ(dialog_.GetText(IDC_CURRENT_FILE), std::string_view("隔离已停止：未移动任何文件。"));
   EXPECT_FALSE(control_.Shown().TicksFrozen());
   EXPECT_EQ(RowCount(control_), 2);
   EXPECT_EQ(control_.Session()->Findings().Count(), 2);
@@ -262,7 +262,7 @@ TEST(ScanControlTest, AnIncompleteScanSaysSoAfterTheDoneText) {
     control.OnStartScan();
     control.WaitForWorker();
     const auto messages = locked.Messages();
-    return locked.GetText(IDC_CURRENT_FILE) == kTextScanDone && messages.size() == 1 &&
+    return locked.GetText(IDC_CURRENT_FILE) == std::string_view("扫描完成!") && messages.size() == 1 &&
            messages[0].text.starts_with("扫描不完整：1 个文件夹无法读取。\n\n" + tmp.Slash() + "locked/\n") &&
            messages[0].style == MessageStyle::kOwnedWarning;
   };
@@ -294,7 +294,7 @@ TEST(ScanControlTest, AFolderThatCannotBeScannedIsNotSaidAsDone) {
     control.OnStartScan();
     control.WaitForWorker();
     const auto shown = dialog.Shown();
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(kTextScanDone)), 0) << c.given;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(std::string_view("扫描完成!"))), 0) << c.given;
     const std::string status = dialog.GetText(IDC_CURRENT_FILE);
     EXPECT_EQ(status, ScanFailedStatus(std::make_error_code(c.why))) << c.given;
     EXPECT_TRUE(status.starts_with("无法扫描：" + c.reason)) << status;
@@ -318,7 +318,7 @@ TEST(ScanControlTest, ChoosingAnotherFolderClearsTheList) {
   control.WaitForWorker();
   control.OnFolderChosen(tmp.Slash());
   EXPECT_EQ(RowCount(control), 2);
-  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), std::string_view("扫描完成!"));
 
   control.OnFolderChosen(other.Slash());
   EXPECT_EQ(dialog.GetText(IDC_SCAN_PATH), other.Slash());
@@ -345,9 +345,9 @@ TEST(ScanControlTest, NoQuarantineFolderIsScanned) {
     control.WaitForWorker();
     const auto messages = dialog.Messages();
     ASSERT_EQ(messages.size(), 1u) << folder;
-    EXPECT_EQ(messages[0].text, kTextCannotScanQuarantine);
+    EXPECT_EQ(messages[0].text, std::string_view("不能扫描隔离区文件夹；请用 隔离区 查看其中的文件"));
     EXPECT_EQ(messages[0].style, MessageStyle::kOwnedWarning);
-    EXPECT_NE(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+    EXPECT_NE(dialog.GetText(IDC_CURRENT_FILE), std::string_view("扫描完成!"));
     EXPECT_EQ(ButtonsOf(dialog), kIdle);
     EXPECT_EQ(control.Session(), nullptr);
     EXPECT_FALSE(fs::exists(folder / "tolbrin.log"));
@@ -362,7 +362,7 @@ TEST(ScanControlTest, NoQuarantineFolderIsScanned) {
   ScanControl control(dialog);
   control.OnStartScan();
   control.WaitForWorker();
-  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), std::string_view("扫描完成!"));
   ASSERT_EQ(RowCount(control), 1);
   EXPECT_EQ(control.Shown().At(0).path, tree.Slash("v/Downloads/tool.exe"));
   const auto messages = dialog.Messages();
@@ -379,7 +379,7 @@ TEST(ScanControlTest, EmptyFieldAsksForAFolderAndStartsNothing) {
   EXPECT_FALSE(control.WorkerRunning());
   const auto messages = dialog.Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, kTextChooseFolderFirst);
+  EXPECT_EQ(messages[0].text, std::string_view("请选择一个要扫描的目录！"));
   EXPECT_EQ(messages[0].style, MessageStyle::kOwnedCaution);
   EXPECT_EQ(ButtonsOf(dialog), kScanning);
   control.OnStopScan();
@@ -406,7 +406,7 @@ TEST(ScanControlTest, StopEndsTheWalkAndLogsTheFindingsSoFar) {
 
   dialog.Release();
   control.WaitForWorker();
-  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), std::string_view("扫描完成!"));
   EXPECT_EQ(ButtonsOf(dialog), kIdle);
   EXPECT_EQ(LogOf(tmp), firstFile[0] + "\t\t5%\r\n" + Totals(1, 1));
 }
@@ -422,7 +422,7 @@ TEST(ScanControlTest, StopRightAfterStartStillEndsWithTheLog) {
   control.OnStartScan();
   control.OnStopScan();
   control.WaitForWorker();
-  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), std::string_view("扫描完成!"));
   EXPECT_EQ(ButtonsOf(dialog), kIdle);
   EXPECT_EQ(control.Session()->Scanning(), 0);
   EXPECT_TRUE(fs::exists(tmp.Path() / "tolbrin.log"));
@@ -459,7 +459,7 @@ TEST(ScanControlTest, StartWhileTheLastScanWindsDownWaitsForIt) {
 
   // The first scan ended whole before the second began.
   const auto shown = dialog.Shown();
-  const auto firstDone = std::find(shown.begin(), shown.end(), std::string(kTextScanDone));
+  const auto firstDone = std::find(shown.begin(), shown.end(), std::string(std::string_view("扫描完成!")));
   ASSERT_NE(firstDone, shown.end());
   EXPECT_TRUE(std::all_of(shown.begin(), firstDone, [&](const auto& s) { return s.starts_with(first.Slash()); }));
   EXPECT_TRUE(std::all_of(firstDone + 1, shown.end() - 1, [&](const auto& s) { return s.starts_with(second.Slash()); }));
@@ -566,7 +566,7 @@ TEST(ScanControlTest, ALogThatCannotBeWrittenIsReportedWithItsReason) {
   ScanControl control(dialog);
   control.OnStartScan();
   control.WaitForWorker();
-  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), kTextScanDone);
+  EXPECT_EQ(dialog.GetText(IDC_CURRENT_FILE), std::string_view("扫描完成!"));
   const auto messages = dialog.Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].style, MessageStyle::kOwnedWarning);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
@@ -17,6 +18,33 @@ TEST(DialogTemplateTest, NoTwoControlsOverlap) {
       if (&a == &b) continue;
       const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
       EXPECT_TRUE(apart) << a.id << " and " << b.id;
+    }
+  }
+}
+
+// How wide `text` is in dialog units in 9-point 宋体: 4 a Latin letter, 8 a
+// Chinese character or full-width sign.
+int TextWidthDu(std::string_view text) {
+  int width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      width += 4;
+    } else if (byte >= 0xC0) {
+      width += 8;  // a sequence's lead byte; the rest add nothing
+    }
+  }
+  return width;
+}
+
+// Every control of the template holds its text in either language: a
+// button with a margin each side, a label as it stands.
+TEST(DialogTemplateTest, EveryTextFitsItsControlInBothLanguages) {
+  for (const Language language : {Language::kChinese, Language::kEnglish}) {
+    for (const ControlTemplate& control : kDialogControls) {
+      const std::string_view text = InitialText(control, language);
+      const int margin = control.kind == ControlKind::kStatic ? 0 : 6;
+      EXPECT_LE(TextWidthDu(text) + margin, control.width) << text;
     }
   }
 }

@@ -5,9 +5,9 @@
 
 namespace drevlin {
 
-MemoryDialog::MemoryDialog() {
+MemoryDialog::MemoryDialog(Language language) : language_(language) {
   for (const auto& control : kDialogControls) {
-    if (!control.initialText.empty()) texts_[control.id] = std::string(control.initialText);
+    if (control.text) texts_[control.id] = std::string(InitialText(control, language));
     enabled_[control.id] = true;
   }
 }

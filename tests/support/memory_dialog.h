@@ -20,7 +20,7 @@ class MemoryDialog : public Dialog {
     MessageStyle style;
   };
 
-  MemoryDialog();
+  explicit MemoryDialog(Language language = Language::kChinese);
 
   void SetText(int id, std::string_view text) override;
   std::string GetText(int id) override;
@@ -29,6 +29,7 @@ class MemoryDialog : public Dialog {
   void Wake() override { ++wakes_; }
   // Never waits: what drives an in-memory dialog runs at full speed.
   void Pace(PaceStep /*step*/) override {}
+  Language TextLanguage() const override { return language_; }
 
   bool IsEnabled(int id);
   std::vector<Message> Messages();
@@ -40,6 +41,7 @@ class MemoryDialog : public Dialog {
   virtual void OnTextSet(int /*id*/, std::string_view /*text*/) {}
 
  private:
+  const Language language_;
   std::recursive_mutex mutex_;
   std::map<int, std::string> texts_;
   std::map<int, bool> enabled_;

@@ -112,8 +112,16 @@ class MainDlgTest : public QObject {
   }
   void cleanup() { home_.reset(); }
 
+  // In both languages: the English texts are longer, and a control widened
+  // for its text must still draw over no other.
+  void templateLayout_data() {
+    QTest::addColumn<Language>("language");
+    QTest::newRow("zh") << Language::kChinese;
+    QTest::newRow("en") << Language::kEnglish;
+  }
   void templateLayout() {
-    CMainDlg dialog;
+    QFETCH(Language, language);
+    CMainDlg dialog(language);
     const DialogUnits units = DialogUnits::Of(dialog.font());
     QCOMPARE(dialog.size(), units.Map(kDialogWidthDu, kDialogHeightDu));
     // It may grow, never shrink below the template.
@@ -139,7 +147,7 @@ class MainDlgTest : public QObject {
       QVERIFY2(needed <= actual.width(), ControlNameOf(control.id).data());
       if (actual.width() > place.width()) QCOMPARE(actual.width(), needed);
       if (control.kind != ControlKind::kListView && control.id != IDC_SCAN_PATH) {
-        QCOMPARE(ShownText(dialog, control.id), Q(control.initialText));
+        QCOMPARE(ShownText(dialog, control.id), Q(InitialText(control, language)));
       }
     }
     QVERIFY(static_cast<QPushButton*>(dialog.Control(IDC_BTN_START))->isDefault());
@@ -170,7 +178,7 @@ class MainDlgTest : public QObject {
     auto* view = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST));
     QCOMPARE(view->model()->columnCount(), kColumnCount);
     for (int column = 0; column < kColumnCount; ++column) {
-      QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), Q(kResultColumns[column].heading));
+      QCOMPARE(view->model()->headerData(column, Qt::Horizontal).toString(), Q(TextOf(kResultColumns[column].heading, language)));
     }
     // The percent and level columns keep their widths (in dialog units); the
     // empty company column is as wide as its heading, and the path column
@@ -282,7 +290,7 @@ class MainDlgTest : public QObject {
     QCOMPARE(picker.calls, 1);
     QVERIFY(WaitForWorker(dialog, 60000));
     QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(std::string_view("扫描完成!")));
     QCOMPARE(QString::fromStdString(dialog.GetText(IDC_SCANNED_COUNT)), QString::number(tree.fileCount + 1));
 
     // After a scan that ended by itself, Enter starts a new one.
@@ -329,7 +337,7 @@ class MainDlgTest : public QObject {
     QCOMPARE(RowsShown(dialog), 4);
     QCOMPARE(QString::fromStdString(dialog.GetText(IDC_SCANNED_COUNT)), QString::number(tree.fileCount));
     QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
-    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(std::string_view("扫描完成!")));
     QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
   }
 
@@ -361,8 +369,8 @@ class MainDlgTest : public QObject {
     const std::string path = PathAt(dialog, 0);
     Click(dialog, IDC_BTN_QUARANTINE);
     QCOMPARE(ButtonStates(dialog), QStringLiteral("xTx"));
-    QTRY_COMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineWaiting));
-    QCOMPARE(ShownText(dialog, IDC_CURRENT_FILE), Q(kTextQuarantineWaiting));
+    QTRY_COMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（按“停止扫描”可取消）")));
+    QCOMPARE(ShownText(dialog, IDC_CURRENT_FILE), Q(std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（按“停止扫描”可取消）")));
     // Responsive: its events run, it moves and draws.
     bool fired = false;
     QTimer::singleShot(20, &dialog, [&] { fired = true; });
@@ -384,13 +392,13 @@ class MainDlgTest : public QObject {
         QVERIFY(WaitForWorker(dialog));
         QVERIFY(!fs::exists(path));
         QCOMPARE(RowsShown(dialog), 3);
-        QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone) + " 已隔离 1 个文件");
+        QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(std::string_view("隔离完成!")) + " 已隔离 1 个文件");
         QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
         break;
       case 1:
         Click(dialog, IDC_BTN_STOP);
         QVERIFY(WaitForWorker(dialog));
-        QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineStopped));
+        QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(std::string_view("隔离已停止：未移动任何文件。")));
         QCOMPARE(RowsShown(dialog), 4);
         QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
         break;
@@ -447,7 +455,7 @@ class MainDlgTest : public QObject {
       QString text;
       QMessageBox::Icon icon;
     } boxes[] = {
-        {"choose a folder first", [&] { dialog.OnStartScan(); }, Q(kTextChooseFolderFirst), QMessageBox::Warning},
+        {"choose a folder first", [&] { dialog.OnStartScan(); }, Q(std::string_view("请选择一个要扫描的目录！")), QMessageBox::Warning},
         {"a result", [&] { dialog.ShowMessage("result", MessageStyle::kOwned); }, QStringLiteral("result"),
          QMessageBox::Information},
         {"a failure", [&] { dialog.ShowMessage("failed", MessageStyle::kOwnedError); }, QStringLiteral("failed"),
@@ -459,7 +467,7 @@ class MainDlgTest : public QObject {
            QTest::keyClick(&dialog, Qt::Key_F1);
          },
          QString(), QMessageBox::NoIcon},  // it shows the program's icon
-        {"warning from the worker", [&] { fromWorker(kTextNoFolder); }, Q(kTextNoFolder), QMessageBox::Warning},
+        {"warning from the worker", [&] { fromWorker(std::string_view("空目录!")); }, Q(std::string_view("空目录!")), QMessageBox::Warning},
     };
     for (const auto& box : boxes) {
       for (const char* how : {"Esc", "Enter", "button"}) {
@@ -558,7 +566,7 @@ class MainDlgTest : public QObject {
     }
     QCOMPARE(picker.calls, 4);
     QCOMPARE(picker.owner, &dialog);
-    QCOMPARE(picker.title, Q(kTextPickerTitle));
+    QCOMPARE(picker.title, Q(std::string_view("请选择您要扫描的目录：")));
     // The chooser opens at the folder the field names.
     QCOMPARE(picker.startFolders, (std::vector<std::string>{home, home, "/srv/data", "/srv/data"}));
   }
@@ -627,16 +635,16 @@ class MainDlgTest : public QObject {
       }
       QFAIL(qPrintable(QStringLiteral("no action ") + text));
     };
-    trigger(1, Q(kTextCopyPaths));  // the selected rows, one per line
+    trigger(1, Q(std::string_view("复制路径(&C)")));  // the selected rows, one per line
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QString::fromStdString(PathAt(dialog, 1) + "\n" + PathAt(dialog, 2)));
-    trigger(3, Q(kTextCopyPaths));  // a row outside the selection: that row
+    trigger(3, Q(std::string_view("复制路径(&C)")));  // a row outside the selection: that row
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(PathAt(dialog, 3)));
-    trigger(3, Q(kTextOpenFolder));
+    trigger(3, Q(std::string_view("打开所在文件夹(&O)")));
     QCOMPARE(opened, std::vector<std::string>{fs::path(PathAt(dialog, 3)).parent_path().string() + "/"});
-    trigger(-1, Q(kTextTickAll));
+    trigger(-1, Q(std::string_view("全部勾选(&T)")));
     for (int row = 0; row < 4; ++row) QVERIFY(list.IsTicked(row));
-    trigger(-1, Q(kTextUntickAll));
+    trigger(-1, Q(std::string_view("全部取消(&U)")));
     for (int row = 0; row < 4; ++row) QVERIFY(!list.IsTicked(row));
     // Every item has its own access key.
     std::unique_ptr<QMenu> menu(dialog.ListContextMenu(0));
@@ -709,7 +717,7 @@ class MainDlgTest : public QObject {
       QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
       QCOMPARE(menu->pos(), below);
       for (QAction* action : menu->actions()) {
-        if (action->text() == Q(kTextCopyPaths)) action->trigger();
+        if (action->text() == Q(std::string_view("复制路径(&C)"))) action->trigger();
       }
       menu->close();
       QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(PathAt(dialog, 1) + "\n" + PathAt(dialog, 2)));
@@ -771,7 +779,7 @@ class MainDlgTest : public QObject {
 
     QCOMPARE(catcher.Messages().size(), size_t{1});
     const auto& message = catcher.Messages()[0];
-    QCOMPARE(message.text, Q(kTextChooseFolderFirst));
+    QCOMPARE(message.text, Q(std::string_view("请选择一个要扫描的目录！")));
     QCOMPARE(message.title, QStringLiteral("Drevlin"));
     QCOMPARE(message.icon, QMessageBox::Warning);
     QCOMPARE(message.parent, &dialog);
@@ -802,7 +810,7 @@ class MainDlgTest : public QObject {
     QVERIFY(WaitForWorker(dialog));
 
     QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
-    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(std::string_view("扫描完成!")));
     QCOMPARE(QString::fromStdString(dialog.GetText(IDC_SCANNED_COUNT)), QString::number(tree.fileCount));
     QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
 
@@ -847,12 +855,12 @@ class MainDlgTest : public QObject {
 
     hover(0);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), Q(RulesTooltip(dropper)));
+    QCOMPARE(QToolTip::text(), Q(RulesTooltip(dropper, Language::kChinese)));
     QVERIFY(QToolTip::text().contains(QStringLiteral("H11")));
     QVERIFY(QToolTip::text().contains(QStringLiteral("S10 [节 3]")));
     // Each row tells its own file's rules.
     hover(2);
-    QTRY_COMPARE(QToolTip::text(), Q(RulesTooltip(typical)));
+    QTRY_COMPARE(QToolTip::text(), Q(RulesTooltip(typical, Language::kChinese)));
     QVERIFY(QToolTip::text().contains(QStringLiteral("S9 [节 1]")));
     QVERIFY(!QToolTip::text().contains(QStringLiteral("S10")));
   }
@@ -875,7 +883,7 @@ class MainDlgTest : public QObject {
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(seen.parent, &dialog);
     QVERIFY2(seen.text.contains(QString::fromStdString(tree.folder.Slash() + "tolbrin.log")), qPrintable(seen.text));
-    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(std::string_view("扫描完成!")));
   }
 
   void stopMidScanThenStartAgain() {
@@ -893,7 +901,7 @@ class MainDlgTest : public QObject {
     // Stop does not wait for the worker.
     QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
     QVERIFY(WaitForWorker(dialog));
-    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextScanDone));
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(std::string_view("扫描完成!")));
     const int scanned = std::atoi(dialog.GetText(IDC_SCANNED_COUNT).c_str());
     QVERIFY(scanned >= 3 && scanned < tree.fileCount);
     QVERIFY(fs::exists(tree.folder.Path() / std::string(kScanLogName)));
@@ -951,9 +959,82 @@ class MainDlgTest : public QObject {
       QVERIFY(fs::exists(quarantine / fs::path(moved).filename()));
     }
     QVERIFY(fs::exists(kept1) && fs::exists(kept2));
-    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(kTextQuarantineDone) + " 已隔离 2 个文件");
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string(std::string_view("隔离完成!")) + " 已隔离 2 个文件");
     QCOMPARE(dialog.GetText(IDC_SCANNED_COUNT), scanned);
     QCOMPARE(dialog.GetText(IDC_SUSPICIOUS_COUNT), std::string("4"));
+  }
+
+  // Each language's window says a scan's status, a box and the 隔离区 view
+  // in that language.
+  void textsInTheWindowsLanguage_data() {
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("chooseFirst");
+    QTest::addColumn<QString>("scanDone");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("quarantined");
+    QTest::addColumn<QString>("viewTitle");
+    QTest::addColumn<QString>("holds");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::newRow("zh") << Language::kChinese << QStringLiteral("请选择一个要扫描的目录！") << QStringLiteral("扫描完成!")
+                        << QStringLiteral(" 中") << QStringLiteral("隔离完成! 已隔离 1 个文件") << QStringLiteral("隔离区")
+                        << QStringLiteral("隔离区 %1 中有 1 个文件")
+                        << QStringList{"恢复到原处", "恢复到...", "永久删除", "移除记录", "打开隔离文件夹", "关闭"};
+    QTest::newRow("en") << Language::kEnglish << QStringLiteral("Please choose a folder to scan!")
+                        << QStringLiteral("Scan complete!") << QStringLiteral("Mid")
+                        << QStringLiteral("Quarantine complete! Files quarantined: 1") << QStringLiteral("Quarantine")
+                        << QStringLiteral("Files in the quarantine %1: 1")
+                        << QStringList{"Restore", "Restore to...", "Delete forever", "Drop records", "Open folder", "Close"};
+  }
+  void textsInTheWindowsLanguage() {
+    QFETCH(Language, language);
+    QFETCH(QString, chooseFirst);
+    QFETCH(QString, scanDone);
+    QFETCH(QString, level);
+    QFETCH(QString, quarantined);
+    QFETCH(QString, viewTitle);
+    QFETCH(QString, holds);
+    QFETCH(QStringList, buttons);
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    MessageCatcher catcher;
+    CMainDlg dialog(language);
+    QCOMPARE(dialog.TextLanguage(), language);
+    FakePicker::Shared picker{std::string()};
+    dialog.SetFolderPicker(std::make_unique<FakePicker>(picker));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    // A box: Start with no folder.
+    Click(dialog, IDC_BTN_CHOOSE);
+    Click(dialog, IDC_BTN_START);
+    QCOMPARE(catcher.Messages().size(), size_t{1});
+    QCOMPARE(catcher.Messages()[0].text, chooseFirst);
+    Click(dialog, IDC_BTN_STOP);
+
+    // A scan's status line and rows.
+    picker.answer = tree.folder.Path().string();
+    Click(dialog, IDC_BTN_CHOOSE);
+    Click(dialog, IDC_BTN_START);
+    QVERIFY(WaitForWorker(dialog));
+    QCOMPARE(QString::fromStdString(dialog.GetText(IDC_CURRENT_FILE)), scanDone);
+    QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();
+    QCOMPARE(model->index(0, kColumnLevel).data().toString(), level);
+
+    // A quarantine's status line, then the 隔离区 view.
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    Click(dialog, IDC_BTN_QUARANTINE);
+    QVERIFY(WaitForWorker(dialog));
+    QCOMPARE(QString::fromStdString(dialog.GetText(IDC_CURRENT_FILE)), quarantined);
+    FakePicker fake(picker);
+    QuarantineDlg view(&dialog, language, fake, [](const std::string&) {});
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(!view.Busy());
+    QCOMPARE(view.windowTitle(), viewTitle);
+    QCOMPARE(view.Summary()->text(), holds.arg(QString::fromStdString((home_->Path() / "Virus-Quarantine").string())));
+    QStringList shown;
+    for (auto* button : view.findChildren<QPushButton*>()) shown << button->text();
+    QCOMPARE(shown, buttons);
   }
 
   // The 隔离区 dialog, opened with Ctrl+Shift+Q: it lists what the
@@ -973,7 +1054,7 @@ class MainDlgTest : public QObject {
     {
       std::unique_ptr<QMenu> menu(dialog.ListContextMenu(-1));
       QVERIFY(menu->actions().back()->isEnabled());
-      QCOMPARE(menu->actions().back()->text(), Q(kTextQuarantineMenuItem));
+      QCOMPARE(menu->actions().back()->text(), Q(std::string_view("隔离区(&Q)...")));
     }
 
     QVERIFY(ShowAndScan(dialog, picker));
@@ -993,7 +1074,7 @@ class MainDlgTest : public QObject {
     const auto steps = [&] {
       auto* view = dialog.findChild<QuarantineDlg*>();
       QVERIFY(view && view->isVisible());
-      QCOMPARE(view->windowTitle(), Q(kTextQuarantineTitle));
+      QCOMPARE(view->windowTitle(), Q(std::string_view("隔离区")));
       QTRY_VERIFY(!view->Busy());
       QCOMPARE(rowTexts(view, 2), (QStringList{"28%", "5%"}));  // highest percent first
       // Ctrl+A selects every row here too.
@@ -1011,7 +1092,7 @@ class MainDlgTest : public QObject {
       };
       view->List()->topLevelItem(0)->setSelected(true);
       const std::size_t said = catcher.Messages().size();
-      press(kTextRestore);
+      press(std::string_view("恢复到原处"));
       QTRY_COMPARE(catcher.Messages().size(), said + 1);
       QVERIFY(fs::exists(high));
       QCOMPARE(rowTexts(view, 3), QStringList{QString::fromStdString(low)});
@@ -1020,13 +1101,13 @@ class MainDlgTest : public QObject {
 
       picker.answer = elsewhere.Path().string();
       view->List()->topLevelItem(0)->setSelected(true);
-      press(kTextRestoreTo);
+      press(std::string_view("恢复到..."));
       QTRY_COMPARE(catcher.Messages().size(), said + 2);
       QVERIFY(fs::exists(elsewhere.Path() / fs::path(low).filename()));
       QVERIFY(!fs::exists(low));
       QCOMPARE(view->List()->topLevelItemCount(), 0);
 
-      press(kTextOpenQuarantine);
+      press(std::string_view("打开隔离文件夹"));
       QCOMPARE(opened, std::vector<std::string>{(home_->Path() / "Virus-Quarantine").string()});
     };
     dialog.activateWindow();
@@ -1099,13 +1180,13 @@ class MainDlgTest : public QObject {
     };
     FakePicker fake(picker);
     const auto openView = [&] {
-      auto view = std::make_unique<QuarantineDlg>(&dialog, fake, [](const std::string&) {});
+      auto view = std::make_unique<QuarantineDlg>(&dialog, Language::kChinese, fake, [](const std::string&) {});
       view->show();
       return view;
     };
     const auto restoreButton = [](QuarantineDlg& view) {
       for (auto* button : view.findChildren<QPushButton*>()) {
-        if (button->text() == Q(kTextRestore)) return button;
+        if (button->text() == Q(std::string_view("恢复到原处"))) return button;
       }
       return static_cast<QPushButton*>(nullptr);
     };
@@ -1114,7 +1195,7 @@ class MainDlgTest : public QObject {
     auto holder = hold();
     QVERIFY(holder);
     auto view = openView();
-    QTRY_COMPARE(view->Summary()->text(), Q(kTextHeldWaiting));
+    QTRY_COMPARE(view->Summary()->text(), Q(std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）")));
     bool fired = false;
     QTimer::singleShot(20, view.get(), [&] { fired = true; });
     QTRY_VERIFY(fired);
@@ -1128,7 +1209,7 @@ class MainDlgTest : public QObject {
     QVERIFY(holder);
     view->List()->topLevelItem(0)->setSelected(true);
     QTest::mouseClick(restoreButton(*view), Qt::LeftButton);
-    QTRY_COMPARE(view->Summary()->text(), Q(kTextHeldWaiting));
+    QTRY_COMPARE(view->Summary()->text(), Q(std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）")));
     QVERIFY(!restoreButton(*view)->isEnabled());
     QElapsedTimer closing;
     closing.start();
@@ -1139,14 +1220,14 @@ class MainDlgTest : public QObject {
 
     // Pressed again while held, it restores once the holder lets go.
     view = openView();
-    QTRY_COMPARE(view->Summary()->text(), Q(kTextHeldWaiting));
+    QTRY_COMPARE(view->Summary()->text(), Q(std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）")));
     holder.reset();
     QTRY_COMPARE(view->List()->topLevelItemCount(), 1);
     holder = hold();
     QVERIFY(holder);
     view->List()->topLevelItem(0)->setSelected(true);
     QTest::mouseClick(restoreButton(*view), Qt::LeftButton);
-    QTRY_COMPARE(view->Summary()->text(), Q(kTextHeldWaiting));
+    QTRY_COMPARE(view->Summary()->text(), Q(std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）")));
     QVERIFY(!fs::exists(path));
     holder.reset();
     QTRY_COMPARE(catcher.Messages().size(), std::size_t{1});
@@ -1169,7 +1250,7 @@ class MainDlgTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     FakePicker::Shared picker;
     FakePicker fake(picker);
-    QuarantineDlg view(&dialog, fake, [](const std::string&) {});
+    QuarantineDlg view(&dialog, Language::kChinese, fake, [](const std::string&) {});
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(!view.Busy());
@@ -1195,7 +1276,7 @@ class MainDlgTest : public QObject {
     dialog.show();
     Click(dialog, IDC_BTN_CHOOSE);
     Click(dialog, IDC_BTN_START);
-    QVERIFY(QTest::qWaitFor([&] { return dialog.GetText(IDC_CURRENT_FILE) == kTextScanDone; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return dialog.GetText(IDC_CURRENT_FILE) == std::string_view("扫描完成!"); }, 30000));
     QCOMPARE(ButtonStates(dialog), QStringLiteral("SxQ"));
 
     QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();

@@ -1,7 +1,8 @@
 // Scans a generated tree in the real window, at the size it opens at, then
 // grabs the window into the PNG named by the first argument and, after
-// quarantining the ticked rows, the 隔离区 dialog into the second. Run
-// under an X server by scripts/screenshot.sh.
+// quarantining the ticked rows, the 隔离区 dialog into the second, in the
+// language the third names (zh, the default, or en). Run under an X server
+// by scripts/screenshot.sh.
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
@@ -17,16 +18,22 @@
 #include "support/pe_image_builder.h"
 #include "ui/dialog_layout.h"
 #include "ui/main_dlg.h"
+#include "text/language.h"
+#include "ui/qt_translations.h"
 #include "ui/quarantine_dlg.h"
 #include "window_fixture.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: ui_screenshot WINDOW.png QUARANTINE.png\n");
+  const auto language = argc == 4 ? drevlin::LanguageOfOption(argv[3]) : drevlin::Language::kChinese;
+  if ((argc != 3 && argc != 4) || !language) {
+    std::fprintf(stderr, "usage: ui_screenshot WINDOW.png QUARANTINE.png [zh|en]\n");
     return 2;
   }
   QApplication app(argc, argv);
   QApplication::setFont(drevlin::DialogFont());
+  // Qt's own texts follow the window's, as in the program.
+  const auto qtTexts = *language == drevlin::Language::kChinese ? drevlin::LoadQtChineseTranslations() : nullptr;
+  if (qtTexts) QApplication::installTranslator(qtTexts.get());
 
   drevlin::testing::ScanTree tree;
   drevlin::testing::BuildScanTree(tree, 12);
@@ -39,7 +46,7 @@ int main(int argc, char** argv) {
   // A path too long for its column: the list leaves out its middle.
   tree.folder.Write("downloads/plugins/third-party/installer-support/x86-unicode/Banner.dll",
                     drevlin::testing::PeImageBuilder::Dropper().Build());
-  drevlin::CMainDlg dialog;
+  drevlin::CMainDlg dialog(*language);
   drevlin::testing::FakePicker::Shared picker{tree.folder.Path().string()};
   dialog.SetFolderPicker(std::make_unique<drevlin::testing::FakePicker>(picker));
   dialog.show();
@@ -92,7 +99,7 @@ int main(int argc, char** argv) {
   view->model()->setData(view->model()->index(2, 0), Qt::Checked, Qt::CheckStateRole);
   dialog.OnQuarantine();
   drevlin::CFolderPicker noPicker;
-  drevlin::QuarantineDlg held(&dialog, noPicker, [](const std::string&) {});
+  drevlin::QuarantineDlg held(&dialog, *language, noPicker, [](const std::string&) {});
   held.show();
   if (!QTest::qWaitForWindowExposed(&held)) return 1;
   // The quarantine and the listing run on workers: wait for the row.

@@ -9,10 +9,10 @@
 
 namespace drevlin::testing {
 
-DialogThread::DialogThread() {
+DialogThread::DialogThread(Language language) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
-  dialog_ = std::make_unique<winui::MainDlg>(::GetModuleHandleW(nullptr));
+  dialog_ = std::make_unique<winui::MainDlg>(::GetModuleHandleW(nullptr), language);
   ended_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   thread_ = std::thread([this] {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

@@ -14,7 +14,8 @@ namespace drevlin::testing {
 // test (another thread) to drive with messages.
 class DialogThread {
  public:
-  DialogThread();
+  // The dialog shows its texts in `language`.
+  explicit DialogThread(Language language = Language::kChinese);
   // Closes the dialog if it is still open and waits for its thread.
   ~DialogThread();
 

@@ -1,5 +1,6 @@
 // Scans a folder in the real dialog, ticks the top row, and saves the window
-// as it shows on the screen: winui_screenshot FOLDER OUT.png
+// as it shows on the screen: winui_screenshot FOLDER OUT.png [zh|en], in the
+// language named (Chinese by default).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -9,11 +10,14 @@
 #include "dialog/control_ids.h"
 #include "dialog_thread.h"
 #include "platform/win32/wide_text.h"
+#include "text/language.h"
 #include "png_writer.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 3) return 2;
-  drevlin::testing::DialogThread ui;
+  const auto language =
+      argc == 4 ? drevlin::LanguageOfOption(drevlin::win32::FromWide(argv[3])) : drevlin::Language::kChinese;
+  if ((argc != 3 && argc != 4) || !language) return 2;
+  drevlin::testing::DialogThread ui(*language);
   if (!ui.Window()) return 1;
   ui.Dialog().SetText(drevlin::IDC_SCAN_PATH, drevlin::win32::FromWide(argv[1]));
   ui.Click(drevlin::IDC_BTN_START);

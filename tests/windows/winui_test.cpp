@@ -56,7 +56,7 @@ TEST(WinDialog, ControlsFollowTheSharedTemplate) {
   ASSERT_NE(ui.Window(), nullptr);
   wchar_t caption[64] = {};
   ::GetWindowTextW(ui.Window(), caption, 64);
-  EXPECT_EQ(std::wstring(caption), Wide(kDialogCaption));
+  EXPECT_EQ(std::wstring(caption), Wide(std::string_view("Drevlin            ")));
 
   for (const ControlTemplate& control : kDialogControls) {
     HWND window = ui.Control(control.id);
@@ -68,7 +68,7 @@ TEST(WinDialog, ControlsFollowTheSharedTemplate) {
                                                                                : L"Button";
     EXPECT_EQ(_wcsicmp(className, expectedClass.c_str()), 0) << control.id;
     if (control.id != IDC_SCAN_PATH) {
-      EXPECT_EQ(ui.Text(control.id), Wide(control.initialText)) << control.id;
+      EXPECT_EQ(ui.Text(control.id), Wide(InitialText(control, Language::kChinese))) << control.id;
     }
 
     // The place, in dialog units of the dialog's font (the size is mapped
@@ -107,7 +107,7 @@ TEST(WinDialog, ControlsFollowTheSharedTemplate) {
     info.pszText = heading;
     info.cchTextMax = 64;
     ASSERT_TRUE(ListView_GetColumn(list, column, &info));
-    EXPECT_EQ(std::wstring(heading), Wide(kResultColumns[column].heading));
+    EXPECT_EQ(std::wstring(heading), Wide(TextOf(kResultColumns[column].heading, Language::kChinese)));
   }
   // The widths are in the dialog's units, so they scale with its DPI: the
   // percent and level columns keep theirs, the empty company column needs
@@ -207,7 +207,7 @@ TEST(WinDialog, ScanListsFindingsHighestFirstThenQuarantine) {
   EXPECT_EQ(ui.Cell(2, kColumnPercent), L"5%");
   EXPECT_EQ(ui.Cell(2, kColumnLevel), L" 低");
   EXPECT_EQ(ui.Cell(2, kColumnPath), Wide(folder.Path() + "tools\\viewer.exe"));
-  EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(kTextScanDone));
+  EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(std::string_view("扫描完成!")));
   EXPECT_EQ(ui.Text(IDC_SCANNED_COUNT), L"6");
   EXPECT_EQ(ui.Text(IDC_SUSPICIOUS_COUNT), L"3");
   EXPECT_TRUE(ui.Enabled(IDC_BTN_START));
@@ -232,7 +232,7 @@ TEST(WinDialog, ScanListsFindingsHighestFirstThenQuarantine) {
   EXPECT_TRUE(ui.Enabled(IDC_BTN_QUARANTINE));
 
   EXPECT_EQ(ui.Rows(), 2);
-  EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(std::string(kTextQuarantineDone) + " 已隔离 1 个文件"));
+  EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(std::string(std::string_view("隔离完成!")) + " 已隔离 1 个文件"));
   EXPECT_FALSE(EntryExists(folder.Path() + "工具\\更新😀.exe"));
   const std::string quarantined = *HomeFolder() + "\\Virus-Quarantine\\更新😀.exe";
   EXPECT_TRUE(EntryExists(quarantined));
@@ -367,7 +367,7 @@ TEST(WinDialog, MessageBoxesAreOwnedCloseAndNeverStack) {
            ::SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
          });
        }},
-      {"warning from the worker", [&] { ui.Dialog().ShowMessage(kTextNoFolder, MessageStyle::kOwnedWarning); }},
+      {"warning from the worker", [&] { ui.Dialog().ShowMessage(std::string_view("空目录!"), MessageStyle::kOwnedWarning); }},
       {"choose a folder first", [&] { ::PostMessageW(ui.Control(IDC_BTN_START), BM_CLICK, 0, 0); }},
   };
   for (const auto& box : boxes) {
@@ -521,8 +521,8 @@ std::wstring ClipboardText() {
 }
 
 TEST_F(WinResultList, ContextMenuActsOnTheSelectionOrTheRowUnderThePointer) {
-  const std::wstring open = Wide(kTextOpenFolder), copy = Wide(kTextCopyPaths);
-  const std::wstring all = Wide(kTextTickAll), none = Wide(kTextUntickAll), view = Wide(kTextQuarantineMenuItem);
+  const std::wstring open = Wide(std::string_view("打开所在文件夹(&O)")), copy = Wide(std::string_view("复制路径(&C)"));
+  const std::wstring all = Wide(std::string_view("全部勾选(&T)")), none = Wide(std::string_view("全部取消(&U)")), view = Wide(std::string_view("隔离区(&Q)..."));
   // Nothing selected and no row under the pointer: only the ticks apply.
   Select({});
   EXPECT_EQ(Menu(-1),
@@ -602,14 +602,14 @@ TEST(WinDialog, QuarantineViewRestoresAFile) {
   HMENU system = ::GetSystemMenu(ui.Window(), FALSE);
   wchar_t last[64] = {};
   ::GetMenuStringW(system, ::GetMenuItemCount(system) - 1, last, 64, MF_BYPOSITION);
-  EXPECT_EQ(std::wstring(last), Wide(kTextQuarantineMenuItem));
+  EXPECT_EQ(std::wstring(last), Wide(std::string_view("隔离区(&Q)...")));
 
   ::PostMessageW(ui.Window(), WM_SYSCOMMAND, 0x0010, 0);
   HWND view = WaitForBox(ui.Window());
   ASSERT_NE(view, nullptr);
   wchar_t title[64] = {};
   ::GetWindowTextW(view, title, 64);
-  EXPECT_EQ(std::wstring(title), Wide(kTextQuarantineTitle));
+  EXPECT_EQ(std::wstring(title), Wide(std::string_view("隔离区")));
   HWND list = ::GetDlgItem(view, 1103);  // IDC_HELD_LIST
   int row = -1;
   ASSERT_TRUE(Within10s([&] { return (row = HeldRow(view, path)) >= 0; }));
@@ -625,6 +625,78 @@ TEST(WinDialog, QuarantineViewRestoresAFile) {
   EXPECT_TRUE(EntryExists(win32::FromWide(path)));
   ::PostMessageW(view, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(WaitUntilGone(view));
+}
+
+// Each language's window: every control of the template shows its text and
+// that text fits the control in the dialog's font; a box, a scan's and a
+// quarantine's status lines and the 隔离区 view say their texts in it.
+TEST(WinDialog, TextsInTheWindowsLanguage) {
+  const struct {
+    Language language;
+    std::string_view chooseFirst, scanDone, low, quarantined, viewTitle, restore, holds;
+  } cases[] = {
+      {Language::kChinese, "请选择一个要扫描的目录！", "扫描完成!", " 低", "隔离完成! 已隔离 1 个文件", "隔离区",
+       "恢复到原处", "隔离区 "},
+      {Language::kEnglish, "Please choose a folder to scan!", "Scan complete!", "Low",
+       "Quarantine complete! Files quarantined: 1", "Quarantine", "Restore", "Files in the quarantine "},
+  };
+  for (const auto& c : cases) {
+    WinTempFolder folder;
+    BuildTree(folder, 0);
+    DialogThread ui(c.language);
+    ASSERT_NE(ui.Window(), nullptr);
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(ui.Window(), WM_GETFONT, 0, 0));
+    HDC dc = ::GetDC(ui.Window());
+    HGDIOBJ was = ::SelectObject(dc, font);
+    for (const ControlTemplate& control : kDialogControls) {
+      if (!control.text) continue;
+      const std::wstring text = Wide(InitialText(control, c.language));
+      EXPECT_EQ(ui.Text(control.id), text) << control.id;
+      // A button's frame and margins take about 3 units each side.
+      RECT place{0, 0, control.width - (control.kind == ControlKind::kStatic ? 0 : 6), 0};
+      ::MapDialogRect(ui.Window(), &place);
+      SIZE size{};
+      ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      EXPECT_LE(size.cx, place.right) << win32::FromWide(text);
+    }
+    ::SelectObject(dc, was);
+    ::ReleaseDC(ui.Window(), dc);
+
+    ui.Dialog().SetText(IDC_SCAN_PATH, "");
+    ::PostMessageW(ui.Control(IDC_BTN_START), BM_CLICK, 0, 0);
+    HWND box = WaitForBox(ui.Window());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(BoxText(box), Wide(c.chooseFirst));
+    ASSERT_TRUE(CloseBox(box));
+    ui.Click(IDC_BTN_STOP);
+
+    ASSERT_TRUE(Scan(ui, folder));
+    EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(c.scanDone));
+    EXPECT_EQ(ui.Cell(2, kColumnLevel), Wide(c.low));
+    ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 2, TRUE);
+    ui.Click(IDC_BTN_QUARANTINE);
+    ASSERT_TRUE(ui.WaitForWorker());
+    EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(c.quarantined));
+
+    ::PostMessageW(ui.Window(), WM_SYSCOMMAND, 0x0010, 0);
+    HWND view = WaitForBox(ui.Window());
+    ASSERT_NE(view, nullptr);
+    wchar_t title[64] = {};
+    ::GetWindowTextW(view, title, 64);
+    EXPECT_EQ(std::wstring(title), Wide(c.viewTitle));
+    wchar_t restore[64] = {};
+    ::GetWindowTextW(::GetDlgItem(view, 1104), restore, 64);  // IDC_HELD_RESTORE
+    EXPECT_EQ(std::wstring(restore), Wide(c.restore));
+    std::wstring summary;
+    EXPECT_TRUE(Within10s([&] {
+      wchar_t text[512] = {};
+      ::GetWindowTextW(::GetDlgItem(view, 1101), text, 512);  // IDC_HELD_SUMMARY
+      summary = text;
+      return summary.rfind(Wide(c.holds), 0) == 0;
+    })) << win32::FromWide(summary);
+    ::PostMessageW(view, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(WaitUntilGone(view));
+  }
 }
 
 // Answers a Yes/No box with Yes.
@@ -667,7 +739,7 @@ TEST(WinDialog, QuarantineViewMarksGoneFilesAndDeletesAfterAsking) {
   ASSERT_TRUE(Within10s([&] { return HeldRow(view, lost) >= 0 && HeldRow(view, kept) >= 0; }));
   wchar_t marked[512] = {};
   ListView_GetItemText(list, HeldRow(view, lost), 0, marked, 512);
-  EXPECT_EQ(std::wstring(marked), Wide(kTextGoneMark) + stored);
+  EXPECT_EQ(std::wstring(marked), Wide(std::string_view("（文件已丢失）")) + stored);
   EXPECT_NE(DialogText(view, 1101).find(L"条记录的文件已丢失"), std::wstring::npos);  // IDC_HELD_SUMMARY
   EXPECT_EQ(DialogText(view, 1107).rfind(L"注意：", 0), 0u) << win32::FromWide(DialogText(view, 1107));
   RECT frame{};
@@ -738,7 +810,7 @@ TEST(WinDialog, QuarantineViewWaitsForAnotherDrevlin) {
     return WaitForBox(ui.Window());
   };
   const auto waits = [](HWND view) {
-    return Within10s([&] { return DialogText(view, 1101) == Wide(kTextHeldWaiting); });  // IDC_HELD_SUMMARY
+    return Within10s([&] { return DialogText(view, 1101) == Wide(std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（关闭此窗口可取消）")); });  // IDC_HELD_SUMMARY
   };
   const auto select = [&](HWND view) {
     int row = -1;
@@ -804,7 +876,7 @@ TEST(WinDialog, TicksAreFrozenWhileAQuarantineWaits) {
   std::optional<Folder> holder = std::move(held).value();
   ListView_SetCheckState(list, 0, TRUE);
   ui.Click(IDC_BTN_QUARANTINE);
-  ASSERT_TRUE(Within10s([&] { return ui.Text(IDC_CURRENT_FILE) == Wide(kTextQuarantineWaiting); }));
+  ASSERT_TRUE(Within10s([&] { return ui.Text(IDC_CURRENT_FILE) == Wide(std::string_view("另一个 Drevlin 正在使用隔离区，等待中……（按“停止扫描”可取消）")); }));
 
   ListView_SetCheckState(list, 0, FALSE);
   ListView_SetCheckState(list, 1, TRUE);
@@ -814,7 +886,7 @@ TEST(WinDialog, TicksAreFrozenWhileAQuarantineWaits) {
   ASSERT_TRUE(ui.WaitForWorker());
   EXPECT_FALSE(EntryExists(win32::FromWide(ticked)));
   EXPECT_TRUE(EntryExists(win32::FromWide(unticked)));
-  EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(std::string(kTextQuarantineDone) + " 已隔离 1 个文件"));
+  EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(std::string(std::string_view("隔离完成!")) + " 已隔离 1 个文件"));
   ::DeleteFileW(win32::ToWide("\\\\?\\" + *HomeFolder() + "\\Virus-Quarantine\\" +
                               win32::FromWide(ticked.substr(ticked.rfind(L'\\') + 1))).c_str());
 }
@@ -897,7 +969,7 @@ TEST_F(WinResultList, InfoTipShowsTheRulesOfTheRow) {
     EXPECT_EQ(buffer.back(), L'#');  // nothing written past the capacity
     return std::wstring(buffer.c_str());
   };
-  const std::wstring expected = Wide(RulesTooltip(ui_.Dialog().Session()->Findings().At(2)));
+  const std::wstring expected = Wide(RulesTooltip(ui_.Dialog().Session()->Findings().At(2), Language::kChinese));
   ASSERT_EQ(expected.rfind(ui_.Cell(2, kColumnPath) + L"\n", 0), 0u);
   EXPECT_EQ(tip(2, INFOTIPSIZE), expected);
   EXPECT_EQ(tip(2, 8), expected.substr(0, 7));
