@@ -15,7 +15,7 @@ source scripts/wine-prefix.sh winshot
 "$linux_build/tests/windows/make_scan_tree" "$work/tree"
 mkdir -p docs
 for language in zh en; do
-  suffix=$([ "$language" = zh ] || echo "-$language")
+  suffix=""; [ "$language" = zh ] || suffix="-$language"
   xvfb-run -a -s "-screen 0 1280x800x24" "$wine" "$build/tests/windows/winui_screenshot.exe" \
     "Z:${work//\//\\}\\tree" "Z:${PWD//\//\\}\\docs\\screenshot-windows$suffix.png" "$language"
   echo "screenshot: docs/screenshot-windows$suffix.png"

@@ -16,7 +16,7 @@ mkdir -p docs
 # A real X server, not Qt's offscreen platform: the picture shows what a
 # user's display shows.
 for language in zh en; do
-  suffix=$([ "$language" = zh ] || echo "-$language")
+  suffix=""; [ "$language" = zh ] || suffix="-$language"
   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" \
     "$build/tests/ui/ui_screenshot" "docs/screenshot$suffix.png" "docs/screenshot-quarantine$suffix.png" "$language"
   echo "screenshot: docs/screenshot$suffix.png docs/screenshot-quarantine$suffix.png"
