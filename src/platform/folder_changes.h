@@ -56,7 +56,7 @@ Result<std::unique_ptr<ChangeSource>> OpenChangeSource(const Folder& root, const
 // `name` inside the folder `relative` ("" the top folder).
 inline std::string JoinBelow(const std::string& relative, std::string_view name) {
   std::string joined = relative;
-  if (!joined.empty()) joined += kPathSeparator;
+  if (!joined.empty() && joined.back() != kPathSeparator) joined += kPathSeparator;
   joined += name;
   return joined;
 }
