@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "platform/error.h"
 #include "platform/system_handle.h"
 
