@@ -35,15 +35,20 @@ struct Notice {
 class DirectoryChanges final : public ChangeSource {
  public:
   DirectoryChanges(const Folder& root, win32::UniqueHandle folder, win32::UniqueHandle done,
-                   win32::UniqueHandle ready, win32::UniqueHandle quit, const WatchStop& stop)
+                   win32::UniqueHandle ready, win32::UniqueHandle quit, win32::UniqueHandle armed,
+                   const WatchStop& stop)
       : root_(root),
         folder_(std::move(folder)),
         done_(std::move(done)),
         ready_(std::move(ready)),
         quit_(std::move(quit)),
+        armed_(std::move(armed)),
         stop_(stop),
         buffer_(kBufferSize / sizeof(DWORD)) {
     thread_ = std::thread([this] { Read(); });
+    // The system keeps changes only from the first read on: a file that
+    // lands once the watch is open must find that read made.
+    ::WaitForSingleObject(armed_.Get(), INFINITE);
   }
   ~DirectoryChanges() override {
     ::SetEvent(quit_.Get());
@@ -119,9 +124,11 @@ class DirectoryChanges final : public ChangeSource {
       OVERLAPPED overlapped{};
       overlapped.hEvent = done_.Get();
       ::ResetEvent(done_.Get());
-      if (!::ReadDirectoryChangesW(folder_.Get(), buffer_.data(), kBufferSize, TRUE, kFilter, nullptr, &overlapped,
-                                   nullptr)) {
-        const DWORD error = ::GetLastError();
+      const BOOL reading = ::ReadDirectoryChangesW(folder_.Get(), buffer_.data(), kBufferSize, TRUE, kFilter,
+                                                   nullptr, &overlapped, nullptr);
+      const DWORD error = reading ? ERROR_SUCCESS : ::GetLastError();
+      ::SetEvent(armed_.Get());
+      if (!reading) {
         if (error == ERROR_NOTIFY_ENUM_DIR) {
           Push({Notice{}});
           continue;
@@ -138,12 +145,12 @@ class DirectoryChanges final : public ChangeSource {
       }
       DWORD bytes = 0;
       if (!::GetOverlappedResult(folder_.Get(), &overlapped, &bytes, FALSE)) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_NOTIFY_ENUM_DIR) {
+        const DWORD failed = ::GetLastError();
+        if (failed == ERROR_NOTIFY_ENUM_DIR) {
           Push({Notice{}});
           continue;
         }
-        Push({}, error);
+        Push({}, failed);
         return;
       }
       // No bytes: the changes did not fit and were dropped.
@@ -170,6 +177,7 @@ class DirectoryChanges final : public ChangeSource {
   win32::UniqueHandle done_;   // the pending read finished
   win32::UniqueHandle ready_;  // notices wait to be taken (auto-reset)
   win32::UniqueHandle quit_;   // the source goes away
+  win32::UniqueHandle armed_;  // the first read is made (or failed)
   const WatchStop& stop_;
   std::vector<DWORD> buffer_;  // DWORD-aligned, as the call requires
   std::mutex mutex_;
@@ -193,11 +201,12 @@ Result<std::unique_ptr<ChangeSource>> OpenChangeSource(const Folder& root, const
   win32::UniqueHandle done = NewEvent(true);
   win32::UniqueHandle ready = NewEvent(false);
   win32::UniqueHandle quit = NewEvent(true);
-  if (!done.Valid() || !ready.Valid() || !quit.Valid()) {
+  win32::UniqueHandle armed = NewEvent(true);
+  if (!done.Valid() || !ready.Valid() || !quit.Valid() || !armed.Valid()) {
     return Error::System(win32::LastErrorCode(), Operation::kCreate, rootPath);
   }
   return std::unique_ptr<ChangeSource>(std::make_unique<DirectoryChanges>(
-      root, std::move(folder), std::move(done), std::move(ready), std::move(quit), stop));
+      root, std::move(folder), std::move(done), std::move(ready), std::move(quit), std::move(armed), stop));
 }
 
 }  // namespace drevlin
