@@ -64,6 +64,9 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kOriginalFolderChanged,
      "the folder it was quarantined from, {path}, is gone or is no longer that folder (it may have been moved, or "
      "replaced by a link), so nothing is put there; --restore-to DIR puts the file into a folder you name"},
+    {ErrorKind::kWatchLimitReached,
+     "the system's limit on watched folders is reached, so {path} and folders made after it are not watched; raise "
+     "/proc/sys/fs/inotify/max_user_watches (for example: sudo sysctl fs.inotify.max_user_watches=524288)"},
 }};
 
 struct NoteWording {

@@ -90,6 +90,9 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kOriginalFolderChanged,
      "文件隔离前所在的文件夹 {path} 已不存在或已不是原来的文件夹（可能被移走，或被换成了链接），因此不会放回那里；"
      "请用“恢复到...”把文件放到您指定的目录"},
+    {ErrorKind::kWatchLimitReached,
+     "已达到系统可监视文件夹数的上限，{path} 及其后新建的文件夹不会被监视；请调高 "
+     "/proc/sys/fs/inotify/max_user_watches（可用 sysctl 设置）"},
 }};
 
 struct NoteWording {

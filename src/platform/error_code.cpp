@@ -38,6 +38,8 @@ class ErrorKindCategoryImpl : public std::error_category {
         return "skipped: a quarantine folder";
       case ErrorKind::kOriginalFolderChanged:
         return "the folder the file was quarantined from is gone or is no longer that folder";
+      case ErrorKind::kWatchLimitReached:
+        return "the limit on watched folders is reached (/proc/sys/fs/inotify/max_user_watches)";
       default:
         break;
     }

@@ -40,6 +40,9 @@ struct EntryInfo {
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
   std::uint64_t links = 0;   // hard links to the file
+  // When its content last changed, in the system's own ticks (nanoseconds
+  // on POSIX, 100 ns on Windows): only compared, never shown.
+  std::int64_t modified = 0;
 };
 
 // Who owns the folder itself (name empty) or its entry `name`, not following a link, and whether

@@ -164,6 +164,7 @@ Result<EntryInfo> Folder::Look(std::string_view name) const {
   info.owner = static_cast<std::uint32_t>(st.st_uid);
   info.group = static_cast<std::uint32_t>(st.st_gid);
   info.links = static_cast<std::uint64_t>(st.st_nlink);
+  info.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   return info;
 }
 

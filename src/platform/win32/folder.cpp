@@ -200,6 +200,8 @@ Result<EntryInfo> Folder::Look(std::string_view name) const {
   info.mode = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                             FILE_ATTRIBUTE_ARCHIVE);
   info.links = found->nNumberOfLinks;
+  info.modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(found->ftLastWriteTime.dwHighDateTime) << 32) |
+                                            found->ftLastWriteTime.dwLowDateTime);
   return info;
 }
 
