@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "dialog/failure_texts.h"
 #include "scan/quarantine.h"
+#include "text/failure_texts.h"
 
 namespace drevlin {
 
@@ -35,6 +35,7 @@ void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run);
 
 // The message listing the files that failed to move; empty when none did.
 // Long lists are cut after `maxListed` files, with the number left out.
-std::string FailedMovesMessage(const QuarantineRun& run, std::size_t maxListed = kMaxListedInBox);
+std::string FailedMovesMessage(const QuarantineRun& run, Language language,
+                               std::size_t maxListed = kMaxListedInBox);
 
 }  // namespace drevlin

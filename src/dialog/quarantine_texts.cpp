@@ -1,9 +1,9 @@
 #include "dialog/quarantine_texts.h"
 
 #include "dialog/dialog_texts.h"
-#include "dialog/failure_texts.h"
 #include "platform/display_text.h"
 #include "scan/run_outcome.h"
+#include "text/error_texts.h"
 
 namespace drevlin {
 
@@ -50,7 +50,7 @@ std::string NotRecordedMessage(const QuarantineRun& run) {
   for (const QuarantineMove& move : run.moves) {
     if (!move.notRecorded) continue;
     if (text.empty()) text = "以下文件已移入隔离区，但未能写入记录：\n";
-    text += "\n" + DisplayText(move.source) + "\n    " + ErrorText(*move.notRecorded);
+    text += "\n" + DisplayText(move.source) + "\n    " + ErrorText(*move.notRecorded, Language::kChinese /* language: window's */);
   }
   return text;
 }

@@ -4,13 +4,20 @@
 #include <cstdio>
 #include <ctime>
 
-#include "dialog/failure_texts.h"
 #include "dialog/finding_texts.h"
 #include "platform/display_text.h"
 #include "scan/run_outcome.h"
+#include "text/error_texts.h"
+#include "text/failure_texts.h"
 
 namespace drevlin {
 
+namespace {
+
+// language: window's (the 隔离区 view is given its language elsewhere)
+constexpr Language kViewLanguage = Language::kChinese;
+
+}  // namespace
 
 std::vector<QuarantineRecord> SortedHeld(std::vector<QuarantineRecord> held, HeldOrder order) {
   if (order == HeldOrder::kPercent) {
@@ -60,7 +67,7 @@ std::vector<std::string> GoneStoredNames(const QuarantineListing& listing) {
 }
 
 std::string HeldSummaryText(const QuarantineListing& listing) {
-  if (listing.error) return "无法读取隔离区：" + ErrorText(*listing.error, listing.refused);
+  if (listing.error) return "无法读取隔离区：" + ErrorText(*listing.error, listing.refused, kViewLanguage);
   // A record whose file is gone holds nothing: it is counted apart.
   const std::size_t gone = GoneStoredNames(listing).size();
   const std::size_t present = listing.held.size() - std::min(gone, listing.held.size());
@@ -109,7 +116,7 @@ std::string NotesLineText(const std::vector<QuarantineNote>& notes) {
 
 std::string NotesWholeText(const std::vector<QuarantineNote>& notes) {
   std::string whole;
-  for (const QuarantineNote& note : notes) whole += (whole.empty() ? "" : "\n") + NoteText(note);
+  for (const QuarantineNote& note : notes) whole += (whole.empty() ? "" : "\n") + NoteText(note, kViewLanguage);
   return whole;
 }
 
@@ -119,27 +126,27 @@ std::string RestoreReasonText(const Error& error, RestoreTarget target) {
     if (target == RestoreTarget::kChosenFolder) return "所选目录中已有同名的文件，不会覆盖（可另选一个目录）";
     return "原处已有同名的文件，不会覆盖（可用“恢复到...”放到别的目录）";
   }
-  return ErrorText(error);
+  return ErrorText(error, kViewLanguage);
 }
 
 std::string DeleteResultText(const DeleteRun& run, bool dropped) {
-  if (run.error && run.results.empty()) return "无法删除：" + ErrorText(*run.error, run.refused);
+  if (run.error && run.results.empty()) return "无法删除：" + ErrorText(*run.error, run.refused, kViewLanguage);
   const int failed = run.Failed();
   const int done = static_cast<int>(run.results.size()) - failed;
   std::string text = dropped ? "已移除 " + std::to_string(done) + " 条记录。"
                              : "已永久删除 " + std::to_string(done) + " 个文件。";
-  if (run.error) text += "\n" + ErrorText(*run.error, run.refused);
+  if (run.error) text += "\n" + ErrorText(*run.error, run.refused, kViewLanguage);
   if (failed > 0) {
     text += "\n" + std::to_string(failed) + (dropped ? " 条记录未能移除：\n" : " 个文件未能删除，仍在隔离区：\n");
     std::vector<FailureLine> listed;
     for (const auto& result : run.results) {
       if (result.deleted) continue;
       if (listed.size() == 20) break;
-      listed.push_back({result.stored, ErrorText(result.error)});
+      listed.push_back({result.stored, ErrorText(result.error, kViewLanguage)});
     }
-    text += FailureList(listed, static_cast<std::size_t>(failed));
+    text += FailureList(listed, static_cast<std::size_t>(failed), kViewLanguage);
   }
-  for (const QuarantineNote& note : run.notes) text += "\n\n" + NoteText(note);
+  for (const QuarantineNote& note : run.notes) text += "\n\n" + NoteText(note, kViewLanguage);
   return text;
 }
 
@@ -155,13 +162,13 @@ std::string RestoreResultText(const RestoreRun& run, RestoreTarget target) {
   // A manifest that could not record a file given back ends the run, but
   // what was restored before is still said.
   if (run.error && !run.error->Is(ErrorKind::kRestoredNotRecorded)) {
-    return "无法恢复：" + ErrorText(*run.error, run.refused);
+    return "无法恢复：" + ErrorText(*run.error, run.refused, kViewLanguage);
   }
   // Files a stop left untried are no failures: they are counted apart.
   const RunOutcome outcome = OutcomeOf(run);
   std::string text = "已恢复 " + std::to_string(outcome.done) + " 个文件。";
   if (outcome.notTried > 0) text += "恢复已停止：未尝试 " + std::to_string(outcome.notTried) + " 个。";
-  if (run.error) text += "\n" + ErrorText(*run.error);
+  if (run.error) text += "\n" + ErrorText(*run.error, kViewLanguage);
   if (outcome.failed > 0) {
     text += "\n" + std::to_string(outcome.failed) + " 个文件未能恢复，仍在隔离区：\n";
     std::vector<FailureLine> listed;
@@ -173,14 +180,14 @@ std::string RestoreResultText(const RestoreRun& run, RestoreTarget target) {
                                     : DisplayText(result.stored) + " -> " + DisplayText(result.destination);
       listed.push_back({where, RestoreReasonText(result.error, target)});
     }
-    text += FailureList(listed, static_cast<std::size_t>(outcome.failed));
+    text += FailureList(listed, static_cast<std::size_t>(outcome.failed), kViewLanguage);
   }
   // What opening the quarantine settled or found damaged is said too, in
   // the room the failures left, so the box fits the screen.
   const std::size_t room = std::max<std::size_t>(
       2, kMaxListedInBox - std::min<std::size_t>(static_cast<std::size_t>(outcome.failed), kMaxListedInBox));
-  for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) text += "\n\n" + NoteText(run.notes[i]);
-  if (run.notes.size() > room) text += "\n\n……另有 " + std::to_string(run.notes.size() - room) + " 条";
+  for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) text += "\n\n" + NoteText(run.notes[i], kViewLanguage);
+  if (run.notes.size() > room) text += "\n\n" + MoreNotesText(run.notes.size() - room, kViewLanguage);
   return text;
 }
 

@@ -25,13 +25,13 @@
 #include "dialog/columns.h"
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
-#include "dialog/failure_texts.h"
 #include "dialog/quarantine_view.h"
 #include "dialog/window_layout.h"
 #include "platform/home_folder.h"
 #include "platform/path_separator.h"
 #include "platform/pause.h"
 #include "scan/scan_session.h"
+#include "text/failure_texts.h"
 #include "ui/app_icon.h"
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
@@ -473,7 +473,7 @@ void CMainDlg::OpenInFileManager(const std::string& folder) {
   // manager, or one that could not show the folder.
   auto* opener = new QProcess(this);
   const auto fail = [this, folder](const QString& reason) {
-    ShowMessage(OpenFolderFailedText(folder, reason.toStdString()), MessageStyle::kOwnedWarning);
+    ShowMessage(OpenFolderFailedText(folder, reason.toStdString(), TextLanguage()), MessageStyle::kOwnedWarning);
   };
   connect(opener, &QProcess::errorOccurred, this, [opener, fail](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;

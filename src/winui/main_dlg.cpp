@@ -7,13 +7,15 @@
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
-#include "dialog/failure_texts.h"
 #include "dialog/quarantine_view.h"
 #include "dialog/window_layout.h"
+#include "platform/error_code.h"
 #include "platform/pause.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/windows_folder.h"
 #include "scan/scan_session.h"
+#include "text/error_texts.h"
+#include "text/failure_texts.h"
 #include "winui/clipboard.h"
 #include "winui/folder_chooser.h"
 #include "winui/program_name.h"
@@ -51,7 +53,7 @@ MainDlg::MainDlg(HINSTANCE instance) : instance_(instance) {
   openFolder_ = [this](const std::string& file) {
     if (const std::error_code error = ShowInFolder(file)) {
       const std::string folder = file.substr(0, file.find_last_of('\\') + 1);
-      ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
+      ShowMessage(OpenFolderFailedText(folder, ReasonText(ErrorOf(error), TextLanguage()), TextLanguage()), MessageStyle::kOwnedWarning);
     }
   };
 }
@@ -248,7 +250,7 @@ void MainDlg::OnQuarantine() { scan_.OnQuarantine(); }
 void MainDlg::OnQuarantineView() {
   QuarantineDlg view(instance_, [this](const std::string& folder) {
     if (const std::error_code error = OpenFolderWindow(folder)) {
-      ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
+      ShowMessage(OpenFolderFailedText(folder, ReasonText(ErrorOf(error), TextLanguage()), TextLanguage()), MessageStyle::kOwnedWarning);
     }
   });
   // A quarantine that ends while the view is open changes what it lists.

@@ -193,7 +193,7 @@ TEST(FailedMovesMessageTest, LongListsAreCut) {
     run.moves.push_back({"/f" + std::to_string(i), {}, false, Error::Of(ErrorKind::kNotRegularFile)});
   }
   for (int i = 0; i < 50; ++i) run.moves.push_back({"/u" + std::to_string(i), {}, false, Error::Of(ErrorKind::kStopped)});
-  const std::string text = FailedMovesMessage(run, 3);
+  const std::string text = FailedMovesMessage(run, Language::kChinese, 3);
   EXPECT_TRUE(text.starts_with("5 个文件未能隔离")) << text;
   EXPECT_NE(text.find("/f2\n    已不再是普通文件"), std::string::npos) << text;
   EXPECT_EQ(text.find("/f3"), std::string::npos);
