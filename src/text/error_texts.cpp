@@ -160,6 +160,7 @@ enum class Piece : std::uint8_t {
   kWithWords,       // our own reason, then the system's words
   kUnlistedSystem,  // a system error we have no words of our own for
   kWordlessSystem,  // a system error whose system gives no words
+  kWordlessWords,   // the same, where the system's words would follow ours
   kOwner,           // who owns a quarantine folder refused
   kOwnerMode,       // the same with its mode
   kNoteReason,      // a note, then the system's reason
@@ -171,7 +172,8 @@ constexpr std::array<TextRow<Piece>, static_cast<std::size_t>(Piece::kNoteReason
     {Piece::kWithWords, "{reason} ({words})", "{reason} ({words})"},
     // The system's words are English: in Chinese they only follow.
     {Piece::kUnlistedSystem, "系统错误 ({words})", "{words}"},
-    {Piece::kWordlessSystem, "系统错误 {number}", "system error {number}"},
+    {Piece::kWordlessSystem, "系统错误 {number}", "error {number}"},
+    {Piece::kWordlessWords, "错误 {number}", "error {number}"},
     {Piece::kOwner, "（所有者 {owner}）", " (owner {owner})"},
     {Piece::kOwnerMode, "（所有者 {owner}，权限 {mode}）", " (owner {owner}, mode {mode})"},
     {Piece::kNoteReason, "{note}：{reason}", "{note}: {reason}"},
@@ -248,7 +250,7 @@ std::string_view PieceOf(Piece piece, Language language) { return RowOf(kPieces,
 std::string SystemWords(const Error& error, Language language) {
   std::string words = error.system.message();
   if (!words.empty()) return words;
-  return FillIn(PieceOf(Piece::kWordlessSystem, language), {{"number", std::to_string(error.system.value())}});
+  return FillIn(PieceOf(Piece::kWordlessWords, language), {{"number", std::to_string(error.system.value())}});
 }
 
 // A system error in words: ours where the table has them, then the system's.
@@ -259,7 +261,9 @@ std::string SystemReason(const Error& error, Language language) {
     if (own.empty()) break;
     return FillIn(PieceOf(Piece::kWithWords, language), {{"reason", own}, {"words", SystemWords(error, language)}});
   }
-  if (error.system.message().empty()) return SystemWords(error, language);
+  if (error.system.message().empty()) {
+    return FillIn(PieceOf(Piece::kWordlessSystem, language), {{"number", std::to_string(error.system.value())}});
+  }
   return FillIn(PieceOf(Piece::kUnlistedSystem, language), {{"words", error.system.message()}});
 }
 
