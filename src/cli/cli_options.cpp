@@ -3,66 +3,61 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/exit_status.h"
 #include "platform/command_line.h"
 #include "platform/display_text.h"
+#include "text/cli_texts.h"
 
 namespace drevlin::cli {
 
 namespace {
 
-// The whole --help: one screen, one line per option; the details are in the
-// manual page.
-constexpr const char* kHelp =
-    "Usage: drevlin-scan [options] FOLDER  rate the 32-bit executables below FOLDER\n"
-    "       drevlin-scan --explain FILE... show how each file is rated, rule by rule\n"
-    "       drevlin-scan --list-rules      print every rule with its points\n"
-    "       drevlin-scan --quarantined     list what the quarantine holds\n"
-    "       drevlin-scan --restore NAME... give quarantined files back (stored names)\n"
-    "       drevlin-scan --delete NAME...  delete quarantined files for good\n"
-    "\n"
-    "Scan:\n"
-    "  -j, --jobs N           rate in N threads (default: one per core; same output)\n"
-    "  --cross-filesystems    follow links onto other file systems too\n"
-    "  --pace                 pause as the window does\n"
-    "  -q, --quiet            no progress line on standard error\n"
-    "Output:\n"
-    "  --json                 one JSON document instead of the table\n"
-    "  --jsonl                one JSON line per finding as found, then the totals\n"
-    "  --log                  also write tolbrin.log into FOLDER, as the window does\n"
-    "Quarantine:\n"
-    "  --quarantine           move every listed file into the quarantine folder\n"
-    "  --quarantined --json   the list with rules, mode, owner, size and SHA-256\n"
-    "  --restore-to DIR       with --restore: put the files into DIR instead\n"
-    "  Refused, nothing moved: a quarantine folder or manifest that another user\n"
-    "  owns or may write to (they could steer a restore), or that is a link.\n"
-    "  -h, --help             this help; --version: the version\n"
-    "\n"
-    "The scan options go with a scan only, and --jsonl not with --json, --log or\n"
-    "--quarantine. A FOLDER whose name starts with '-' goes after --.\n"
-    "Exit status: 0 nothing listed, 1 something listed, 2 an error (a folder that\n"
-    "cannot be listed, a file not opened, a log, move, restore or report that\n"
-    "failed), 130 stopped by Ctrl-C (what was found so far is still printed).\n"
-#ifdef _WIN32
-    "More in the README beside drevlin-scan.exe.\n";
-#else
-    "More in the manual page: man drevlin-scan\n";
-#endif
-
-// Prints kHelp in place of the parser's generated help.
+// The whole --help in place of the parser's generated help: one screen, one
+// line per option; the details are in the manual page.
 class HelpText : public CLI::FormatterBase {
  public:
-  std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override { return kHelp; }
+  explicit HelpText(Language language) : language_(language) {}
+  std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
+#ifdef _WIN32
+    constexpr CliText kMore = CliText::kHelpMoreInReadme;
+#else
+    constexpr CliText kMore = CliText::kHelpMoreInManual;
+#endif
+    return std::string(CliWording(CliText::kHelp, language_)) + std::string(CliWording(kMore, language_));
+  }
+
+ private:
+  Language language_;
 };
+
+// The language --lang asks for, looked for before the parse so that its
+// errors and --help are already in it: the last --lang before "--" that
+// names one, else English.
+Language LanguageAsked(int argc, const char* const* argv) {
+  Language language = Language::kEnglish;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    std::optional<Language> named;
+    if (arg == "--lang" && i + 1 < argc) {
+      named = LanguageOfOption(argv[++i]);
+    } else if (arg.starts_with("--lang=")) {
+      named = LanguageOfOption(arg.substr(7));
+    }
+    if (named) language = *named;
+  }
+  return language;
+}
 
 // A path named like an option is taken for one: the command line that
 // passes it, and every other such word, after "--", with the options in
 // use kept ("drevlin-scan --restore -- -x.exe"). Empty when every word
 // starting with '-' is an option.
-std::string SeparatorHint(const CLI::App& app, int argc, const char* const* argv) {
+std::string SeparatorHint(const CLI::App& app, int argc, const char* const* argv, Language language) {
   std::vector<std::string> kept;
   std::vector<std::string> paths;
   bool afterSeparator = false;
@@ -87,31 +82,36 @@ std::string SeparatorHint(const CLI::App& app, int argc, const char* const* argv
   for (const std::string& arg : kept) command += " " + arg;
   command += " --";
   for (const std::string& path : paths) command += " " + path;
-  const char* what = restore ? "a stored NAME" : explain ? "a FILE" : "a FOLDER or FILE";
-  return "If " + first + " is " + what + ", put it after --: " + command + "\n";
+  const CliText what = restore ? CliText::kHintStoredName : explain ? CliText::kHintFile : CliText::kHintFolderOrFile;
+  return CliSays(CliText::kSeparatorHint, language,
+                 {{"word", first}, {"what", CliWording(what, language)}, {"command", command}});
 }
 
-int UsageError(const char* message) {
-  std::fprintf(stderr, "drevlin-scan: %s\nRun with --help for more information.\n", message);
+int UsageError(CliText message, Language language) {
+  std::fprintf(stderr, "drevlin-scan: %s\n%s\n", std::string(CliWording(message, language)).c_str(),
+               std::string(CliWording(CliText::kUsageHint, language)).c_str());
   return kExitError;
-}
-
-// The parser's own errors ("--json excludes --jsonl") read as ours do.
-std::string ParseErrorText(const CLI::App*, const CLI::Error& error) {
-  // It repeats what was typed: escaped like every line shown.
-  return "drevlin-scan: " + DisplayText(error.what()) + "\nRun with --help for more information.\n";
 }
 
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+  const Language language = LanguageAsked(argc, argv);
   CLI::App app("", "drevlin-scan");
-  app.formatter(std::make_shared<HelpText>());
-  app.failure_message(ParseErrorText);
+  app.formatter(std::make_shared<HelpText>(language));
+  // The parser's own errors ("--json excludes --jsonl") read as ours do;
+  // their words are the parser's, in English.
+  app.failure_message([language](const CLI::App*, const CLI::Error& error) {
+    // It repeats what was typed: escaped like every line shown.
+    return "drevlin-scan: " + DisplayText(error.what()) + "\n" + std::string(CliWording(CliText::kUsageHint, language)) +
+           "\n";
+  });
   app.set_version_flag("--version", std::string("drevlin-scan ") + DREVLIN_VERSION);
 
   CliOptions options;
+  options.language = language;
   std::vector<std::string> paths;
+  std::string languageWord;
   app.add_option("PATH", paths,
                  "FOLDER to scan, with everything below it; with --explain, the FILEs to explain; with --restore, "
                  "the stored NAMEs to give back");
@@ -137,6 +137,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                               "delete each quarantined file NAME (its stored name) for good; a record whose "
                               "stored file is gone is dropped");
   app.add_flag("-q,--quiet", options.quiet, "no progress on standard error");
+  app.add_option("--lang", languageWord, "the messages' language: zh or en (default en); the JSON never changes")
+      ->type_name("zh|en")
+      ->check(CLI::Validator(
+          [language](const std::string& word) {
+            return LanguageOfOption(word) ? std::string() : std::string(CliWording(CliText::kBadLanguage, language));
+          },
+          "zh|en"));
   auto* pace = app.add_flag("--pace", options.pace, "pause as the window does (10 ms a file, 1 ms a finding)");
   auto* cross = app.add_flag("--cross-filesystems", options.crossFileSystems,
                              "follow links onto other file systems and walk the kernel's file systems too "
@@ -166,7 +173,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   } catch (const CLI::ParseError& e) {
     const int code = app.exit(e);
     if (code != 0) {
-      if (const std::string hint = SeparatorHint(app, argc, argv); !hint.empty()) std::fputs(hint.c_str(), stderr);
+      if (const std::string hint = SeparatorHint(app, argc, argv, language); !hint.empty()) {
+        std::fputs(hint.c_str(), stderr);
+      }
     }
     return {std::nullopt, code == 0 ? kExitNothingListed : kExitError};
   }
@@ -177,20 +186,21 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
   if (options.listRules || options.listQuarantined) {
     if (!paths.empty()) {
-      return {std::nullopt, UsageError(options.listRules ? "--list-rules takes no FOLDER or FILE"
-                                                         : "--quarantined takes no FOLDER or FILE")};
+      return {std::nullopt, UsageError(options.listRules ? CliText::kListRulesTakesNoPath
+                                                         : CliText::kQuarantinedTakesNoPath,
+                                       language)};
     }
   } else if (options.restore || options.deleteStored) {
     if (paths.empty()) {
-      return {std::nullopt, UsageError(options.restore ? "--restore needs at least one stored NAME"
-                                                       : "--delete needs at least one stored NAME")};
+      return {std::nullopt,
+              UsageError(options.restore ? CliText::kRestoreNeedsName : CliText::kDeleteNeedsName, language)};
     }
     options.stored = std::move(paths);
   } else if (options.explain) {
-    if (paths.empty()) return {std::nullopt, UsageError("--explain needs at least one FILE")};
+    if (paths.empty()) return {std::nullopt, UsageError(CliText::kExplainNeedsFile, language)};
     options.files = std::move(paths);
   } else {
-    if (paths.size() != 1) return {std::nullopt, UsageError("give exactly one FOLDER to scan")};
+    if (paths.size() != 1) return {std::nullopt, UsageError(CliText::kGiveOneFolder, language)};
     options.folder = std::move(paths.front());
   }
   return {options, kExitNothingListed};

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "text/language.h"
+
 namespace drevlin::cli {
 
 struct CliOptions {
@@ -24,6 +26,7 @@ struct CliOptions {
   bool pace = false;
   bool crossFileSystems = false;
   int jobs = 0;                     // threads that rate files; 0: one per core
+  Language language = Language::kEnglish;  // --lang: the messages' language (never the JSON's)
 };
 
 // What parsing the command line came to: options to run with, or an exit

@@ -1,16 +1,18 @@
 #include "cli/explain.h"
 
-#include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "rating/rule_table.h"
+#include "text/cli_texts.h"
 
 namespace drevlin::cli {
 
 namespace {
 
+// Padded by the columns it takes, so a Chinese word lines up too.
 std::string Padded(std::string_view text, std::size_t width) {
   std::string out(text);
-  if (out.size() < width) out.append(width - out.size(), ' ');
+  const std::size_t shown = DisplayWidth(text);
+  if (shown < width) out.append(width - shown, ' ');
   return out;
 }
 
@@ -23,57 +25,61 @@ bool StoppedEarly(RatingOutcome outcome) {
 
 }  // namespace
 
-std::string FormatRuleTable() {
-  std::string out = "RULE  POINTS      WHAT IT LOOKS FOR\n";
+std::string FormatRuleTable(Language language) {
+  std::string out(CliWording(CliText::kRulesHeading, language));
   for (const RuleInfo& rule : kRuleTable) {
-    out += Padded(rule.name, 6) + Padded(rule.pointsText, 12) + std::string(rule.english) + "\n";
+    out += Padded(rule.name, 6) + Padded(rule.pointsText, 12) + std::string(RuleText(rule, language)) + "\n";
   }
-  out +=
-      "\npercent = points x 100 / (5 x D), D = 5 x sections + 25 with a resource section, 5 x sections + 10 "
-      "without;\nlisted at 5 % or more: low 5-15, medium 16-35, high 36 and above.\n";
+  out += CliWording(CliText::kRulesFormula, language);
   return out;
 }
 
-std::string FormatExplanation(std::string_view path, const Verdict& verdict) {
+std::string FormatExplanation(std::string_view path, const Verdict& verdict, Language language) {
   std::string out = DisplayText(path);
-  out += "\n  outcome: ";
+  out += CliWording(CliText::kOutcome, language);
   switch (verdict.outcome) {
     case RatingOutcome::kListed:
-      out += "listed, " + std::string(LevelWord(verdict.level));
+      out += CliSays(CliText::kOutcomeListed, language, {{"level", CliLevelText(verdict.level, language)}});
       break;
     case RatingOutcome::kBelowThreshold:
-      out += "not listed: below 5 %";
+      out += CliWording(CliText::kOutcomeBelowThreshold, language);
       break;
     default:
-      out += "not listed: ";
+      out += CliWording(CliText::kOutcomeNotListed, language);
       break;
   }
   if (StoppedEarly(verdict.outcome)) {
-    out += OutcomeDescription(verdict.outcome);
-    if (verdict.stopSection >= 0) out += " (section " + std::to_string(verdict.stopSection) + ")";
+    out += OutcomeText(verdict.outcome, language);
+    if (verdict.stopSection >= 0) {
+      out += CliSays(CliText::kStopSection, language, {{"section", std::to_string(verdict.stopSection)}});
+    }
   }
   out += "\n";
 
   if (!verdict.hits.empty()) {
-    out += StoppedEarly(verdict.outcome) ? "  rules that fired before the stop:\n" : "  rules that fired:\n";
+    out += CliWording(StoppedEarly(verdict.outcome) ? CliText::kRulesFiredBeforeStop : CliText::kRulesFired, language);
   }
   for (const RuleHit& hit : verdict.hits) {
     const RuleInfo& rule = RuleInfoOf(hit.rule);
-    std::string where = hit.sections > 1   ? std::to_string(hit.sections) + " sections"
-                        : hit.section >= 0 ? "section " + std::to_string(hit.section)
-                                           : "";
+    const std::string where =
+        hit.sections > 1   ? CliSays(CliText::kHitSections, language, {{"count", std::to_string(hit.sections)}})
+        : hit.section >= 0 ? CliSays(CliText::kHitSection, language, {{"section", std::to_string(hit.section)}})
+                           : "";
     out += "    " + Padded(rule.name, 5) + Padded(Signed(hit.points), 7) + Padded(where, 13) +
-           std::string(rule.english) + "\n";
+           std::string(RuleText(rule, language)) + "\n";
   }
 
   if (StoppedEarly(verdict.outcome)) {
-    if (!verdict.hits.empty()) out += "  points so far: " + std::to_string(verdict.points) + "\n";
+    if (!verdict.hits.empty()) {
+      out += CliSays(CliText::kPointsSoFar, language, {{"points", std::to_string(verdict.points)}});
+    }
     return out;
   }
-  out += "  total: " + std::to_string(verdict.points) + " points; divisor " + std::to_string(verdict.divisor) +
-         "; percent " + std::to_string(verdict.points) + " x 100 / (5 x " + std::to_string(verdict.divisor) +
-         ") = " + std::to_string(verdict.percent) + " %\n";
-  if (!verdict.company.empty()) out += "  company: " + DisplayText(verdict.company) + "\n";
+  out += CliSays(CliText::kTotal, language,
+                 {{"points", std::to_string(verdict.points)},
+                  {"divisor", std::to_string(verdict.divisor)},
+                  {"percent", std::to_string(verdict.percent)}});
+  if (!verdict.company.empty()) out += CliSays(CliText::kCompany, language, {{"company", DisplayText(verdict.company)}});
   return out;
 }
 

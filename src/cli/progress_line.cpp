@@ -1,6 +1,7 @@
 #include "cli/progress_line.h"
 
 #include "cli/terminal_text.h"
+#include "text/cli_texts.h"
 
 namespace drevlin::cli {
 
@@ -27,10 +28,10 @@ std::string_view EndWithin(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-std::string ProgressLine(std::int32_t files, std::string_view path, std::size_t columns) {
+std::string ProgressLine(std::int32_t files, std::string_view path, std::size_t columns, Language language) {
   // The last column stays free: a line that fills it wraps on some terminals.
   const std::size_t room = (columns == 0 ? kUnknownColumns : columns) - 1;
-  std::string line = std::to_string(files) + " files scanned";
+  std::string line = CliSays(CliText::kFilesScanned, language, {{"count", std::to_string(files)}});
   const std::size_t used = DisplayWidth(line);
   if (used > room) return FitToWidth(line, room);
   if (used + 2 >= room) return line;

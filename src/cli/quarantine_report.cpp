@@ -2,12 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/error_texts.h"
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "platform/utf8.h"
 #include "scan/json_fields.h"
 #include "scan/run_outcome.h"
+#include "text/cli_texts.h"
+#include "text/error_texts.h"
 
 namespace drevlin::cli {
 
@@ -17,20 +18,27 @@ using nlohmann::json;
 
 // Why a file was not given back; an entry in its place gets the way round
 // it, never the option just used.
-std::string RestoreReason(const Error& error, bool intoChosen) {
+std::string RestoreReason(const Error& error, bool intoChosen, Language language) {
   if (error.Is(std::errc::file_exists)) {
-    if (intoChosen) return "the chosen folder already has a file of that name; it is not overwritten";
-    return "something is there now and is not overwritten (--restore-to DIR puts the file elsewhere)";
+    return std::string(
+        CliWording(intoChosen ? CliText::kRestoreChosenHasName : CliText::kRestoreSomethingThere, language));
   }
   if (error.Is(ErrorKind::kFolderOnPathIsLink) && !intoChosen) {
-    return ErrorText(error) + " (--restore-to DIR puts the file elsewhere)";
+    return CliSays(CliText::kRestoreElsewhere, language, {{"reason", ErrorText(error, language)}});
   }
-  return ErrorText(error);
+  return ErrorText(error, language);
+}
+
+std::string PadRight(std::string_view text, std::size_t width) {
+  std::string out(text);
+  const std::size_t shown = DisplayWidth(text);
+  if (shown < width) out.append(width - shown, ' ');
+  return out;
 }
 
 }  // namespace
 
-std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson) {
+std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson, Language language) {
   if (asJson) {
     json document = json::object();
     PutExactText(document, "folder", listing.folder);
@@ -47,7 +55,10 @@ std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson) 
 
   std::string out;
   if (!listing.held.empty()) {
-    out += "WHEN (UTC)            PERCENT  STORED AS -> ORIGINAL PATH\n";
+    // A time takes 20 columns and a percent 7, each with two spaces after it.
+    out += PadRight(CliWording(CliText::kHeldWhen, language), 22) +
+           PadRight(CliWording(CliText::kHeldPercent, language), 9) +
+           std::string(CliWording(CliText::kHeldStoredAs, language)) + "\n";
     for (const QuarantineRecord& record : listing.held) {
       std::string percent = std::to_string(record.percent) + "%";
       percent.insert(0, percent.size() < 7 ? 7 - percent.size() : 0, ' ');
@@ -55,43 +66,54 @@ std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson) 
              DisplayText(record.original) + "\n";
     }
   }
-  out += std::to_string(listing.held.size()) + " file(s) in " + DisplayText(listing.folder) + ".\n";
+  out += CliSays(CliText::kHeldCount, language,
+                 {{"count", std::to_string(listing.held.size())}, {"folder", DisplayText(listing.folder)}});
   return out;
 }
 
-std::string QuarantineTotalLine(const std::vector<QuarantineMove>& moves) {
+std::string QuarantineTotalLine(const std::vector<QuarantineMove>& moves, Language language) {
   const RunOutcome outcome = OutcomeOfMoves(moves);
+  const std::string done = std::to_string(outcome.done);
+  const std::string failed = std::to_string(outcome.failed);
   if (outcome.end == RunEnd::kStopped) {
-    return "Quarantine interrupted: " + std::to_string(outcome.done) + " file(s) quarantined, " +
-           std::to_string(outcome.failed) + " failed, " + std::to_string(outcome.notTried) +
-           " not tried (they stay where they are).\n";
+    return CliSays(CliText::kQuarantineStopped, language,
+                   {{"done", done}, {"failed", failed}, {"untried", std::to_string(outcome.notTried)}});
   }
-  std::string line = "Quarantined " + std::to_string(outcome.done) + " file(s)";
-  if (outcome.failed > 0) line += "; " + std::to_string(outcome.failed) + " could not be quarantined";
-  return line + ".\n";
+  return CliSays(outcome.failed > 0 ? CliText::kQuarantinedTotalFailed : CliText::kQuarantinedTotal, language,
+                 {{"done", done}, {"failed", failed}});
 }
 
-std::string FormatRestore(const RestoreRun& run, bool intoChosen) {
+std::string FormatRestore(const RestoreRun& run, Language language, bool intoChosen) {
   std::string out;
   for (const RestoreResult& result : run.results) {
     if (!result.restored && NotTried(result.error)) continue;
-    out += result.restored ? "restored: " + DisplayText(result.stored) + " -> " + DisplayText(result.destination) + "\n"
-                           : "NOT restored: " + DisplayText(result.stored) +
-                                 (result.destination.empty() ? "" : " -> " + DisplayText(result.destination)) + " (" +
-                                 RestoreReason(result.error, intoChosen) + ")\n";
+    if (result.restored) {
+      out += CliSays(CliText::kRestoredLine, language,
+                     {{"stored", DisplayText(result.stored)}, {"destination", DisplayText(result.destination)}});
+      continue;
+    }
+    const std::string destination = result.destination.empty() ? "" : " -> " + DisplayText(result.destination);
+    out += CliSays(CliText::kNotRestoredLine, language,
+                   {{"stored", DisplayText(result.stored)},
+                    {"destination", destination},
+                    {"reason", RestoreReason(result.error, intoChosen, language)}});
   }
   if (const RunOutcome outcome = OutcomeOf(run); outcome.end == RunEnd::kStopped && outcome.notTried > 0) {
-    out += "Restore interrupted: " + std::to_string(outcome.done) + " file(s) restored, " +
-           std::to_string(outcome.failed) + " failed, " + std::to_string(outcome.notTried) + " not tried.\n";
+    out += CliSays(CliText::kRestoreStopped, language,
+                   {{"done", std::to_string(outcome.done)},
+                    {"failed", std::to_string(outcome.failed)},
+                    {"untried", std::to_string(outcome.notTried)}});
   }
   return out;
 }
 
-std::string FormatDelete(const DeleteRun& run) {
+std::string FormatDelete(const DeleteRun& run, Language language) {
   std::string out;
   for (const DeleteResult& result : run.results) {
-    out += result.deleted ? "deleted: " + DisplayText(result.stored) + "\n"
-                          : "NOT deleted: " + DisplayText(result.stored) + " (" + ErrorText(result.error) + ")\n";
+    out += result.deleted ? CliSays(CliText::kDeletedLine, language, {{"stored", DisplayText(result.stored)}})
+                          : CliSays(CliText::kNotDeletedLine, language,
+                                    {{"stored", DisplayText(result.stored)},
+                                     {"reason", ErrorText(result.error, language)}});
   }
   return out;
 }

@@ -5,17 +5,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <algorithm>
 
 #include "cli/cli_options.h"
-#include "cli/error_texts.h"
 #include "cli/exit_status.h"
 #include "cli/explain.h"
 #include "cli/quarantine_report.h"
@@ -37,19 +33,21 @@
 #include "scan/run_outcome.h"
 #include "scan/scan_log.h"
 #include "scan/scan_session.h"
+#include "text/cli_texts.h"
+#include "text/error_texts.h"
 
 namespace drevlin::cli {
 
 namespace {
 
-void Error(const std::string& message) { std::fprintf(stderr, "drevlin-scan: %s\n", message.c_str()); }
+void Tell(const std::string& message) { std::fprintf(stderr, "drevlin-scan: %s\n", message.c_str()); }
 
 // Why a path the user gave cannot be used, in words: the two usual slips
-// plainly, anything else as the system says it.
-std::string PathProblem(const std::error_code& ec) {
-  if (ec == std::errc::no_such_file_or_directory) return "it does not exist";
-  if (ec == std::errc::not_a_directory) return "it is not a folder";
-  return ec.message();
+// plainly, anything else as the error says it.
+std::string PathProblem(const Error& error, Language language) {
+  if (error.Is(std::errc::no_such_file_or_directory)) return std::string(CliWording(CliText::kPathMissing, language));
+  if (error.Is(std::errc::not_a_directory)) return std::string(CliWording(CliText::kPathNotAFolder, language));
+  return ReasonText(error, language);
 }
 
 // Standard output, remembering why it first failed (the stream itself
@@ -57,6 +55,7 @@ std::string PathProblem(const std::error_code& ec) {
 // reason, whatever the command printed.
 class StandardOutput {
  public:
+  explicit StandardOutput(Language language) : language_(language) {}
   // False when standard output did not take all of `text`.
   bool Write(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) return true;
@@ -70,14 +69,15 @@ class StandardOutput {
   // Flushes what is left; the reason output failed, if it did.
   std::optional<std::string> Finish() {
     if (std::fflush(stdout) != 0) Failed();
-    if (!failure_ && std::ferror(stdout)) failure_ = "output error";
+    if (!failure_ && std::ferror(stdout)) failure_ = std::string(CliWording(CliText::kOutputError, language_));
     return failure_;
   }
 
  private:
   void Failed() {
-    if (!failure_) failure_ = std::strerror(errno);
+    if (!failure_) failure_ = ReasonText(Error::OfErrno(errno), language_);
   }
+  Language language_;
   std::optional<std::string> failure_;
 };
 
@@ -124,21 +124,25 @@ class QuarantineSignals {
 
 // Said at once when another Drevlin holds the quarantine folder: the
 // program waits for it, and says how to stop waiting.
-void SayWaiting() {
-  Error("another Drevlin is using the quarantine folder " + DisplayText(QuarantineFolder().value_or("")) +
-        "; waiting until it is done (Ctrl-C stops, with nothing changed)");
+std::function<void()> SayWaiting(Language language) {
+  return [language] {
+    Tell(CliSays(CliText::kWaitingForQuarantine, language,
+                  {{"folder", DisplayText(QuarantineFolder().value_or(""))}}));
+  };
 }
 
-VaultWait WaitUntilStopped() { return VaultWait{SayWaiting, &g_quarantineStop}; }
+VaultWait WaitUntilStopped(Language language) { return VaultWait{SayWaiting(language), &g_quarantineStop}; }
 
 // What opening the quarantine found and settled: damaged manifest lines,
 // moves a crash cut short, stored files gone.
-void ReportNotes(const std::vector<QuarantineNote>& notes) {
-  for (const QuarantineNote& note : notes) Error("warning: " + NoteText(note));
+void ReportNotes(const std::vector<QuarantineNote>& notes, Language language) {
+  for (const QuarantineNote& note : notes) {
+    Tell(CliSays(CliText::kWarning, language, {{"text", NoteText(note, language)}}));
+  }
 }
 
 // Quarantines every listed file of `session`; says once why none could be.
-std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status) {
+std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status, Language language) {
   session.Exclusive([&] {
     FindingList& list = session.Findings();
     for (int row = 0; row < list.Count(); ++row) list.SetTicked(row, true);
@@ -146,12 +150,12 @@ std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status) {
   QuarantineRun run;
   {
     const QuarantineSignals signals;
-    run = QuarantineTicked(session, &g_quarantineStop, SayWaiting);
+    run = QuarantineTicked(session, &g_quarantineStop, SayWaiting(language));
   }
-  ReportNotes(run.notes);
+  ReportNotes(run.notes, language);
 
   if (run.error) {
-    Error("nothing quarantined: " + ErrorText(*run.error, run.refused));
+    Tell(CliSays(CliText::kNothingQuarantined, language, {{"error", ErrorText(*run.error, run.refused, language)}}));
     status = run.interrupted ? kExitInterrupted : kExitError;
     return {};
   }
@@ -161,7 +165,8 @@ std::vector<QuarantineMove> QuarantineAll(ScanSession& session, int& status) {
   // A file moved without its record is said at once, with where it is now.
   for (const QuarantineMove& move : run.moves) {
     if (!move.notRecorded) continue;
-    Error("NOT recorded: " + DisplayText(move.source) + ": " + ErrorText(*move.notRecorded));
+    Tell(CliSays(CliText::kNotRecorded, language,
+                  {{"path", DisplayText(move.source)}, {"error", ErrorText(*move.notRecorded, language)}}));
     if (status != kExitInterrupted) status = kExitError;
   }
   return std::move(run.moves);
@@ -171,15 +176,15 @@ int ListQuarantine(const CliOptions& options, StandardOutput& out) {
   QuarantineListing listing;
   {
     const QuarantineSignals signals;
-    listing = ListQuarantined(WaitUntilStopped());
+    listing = ListQuarantined(WaitUntilStopped(options.language));
   }
   if (listing.error) {
-    Error(ErrorText(*listing.error, listing.refused));
+    Tell(ErrorText(*listing.error, listing.refused, options.language));
     return listing.interrupted ? kExitInterrupted : kExitError;
   }
-  out.Print(FormatQuarantineList(listing, options.json));
+  out.Print(FormatQuarantineList(listing, options.json, options.language));
   // Damaged lines and gone files are warned of; the rest is the listing.
-  ReportNotes(listing.notes);
+  ReportNotes(listing.notes, options.language);
   return kExitNothingListed;
 }
 
@@ -187,17 +192,17 @@ int Delete(const CliOptions& options, StandardOutput& out) {
   DeleteRun run;
   {
     const QuarantineSignals signals;
-    run = DeleteQuarantined(options.stored, WaitUntilStopped());
+    run = DeleteQuarantined(options.stored, WaitUntilStopped(options.language));
   }
-  out.Print(FormatDelete(run));
-  ReportNotes(run.notes);
+  out.Print(FormatDelete(run, options.language));
+  ReportNotes(run.notes, options.language);
   int status = kExitNothingListed;
   if (run.error) {
-    Error(ErrorText(*run.error, run.refused));
+    Tell(ErrorText(*run.error, run.refused, options.language));
     status = kExitError;
   }
   if (const int failed = run.Failed(); failed > 0) {
-    Error(std::to_string(failed) + " file(s) could not be deleted");
+    Tell(CliSays(CliText::kDeleteFailedCount, options.language, {{"count", std::to_string(failed)}}));
     status = kExitError;
   }
   return run.interrupted ? kExitInterrupted : status;
@@ -205,24 +210,24 @@ int Delete(const CliOptions& options, StandardOutput& out) {
 
 int Restore(const CliOptions& options, StandardOutput& out) {
   if (!options.restoreTo.empty() && IsOwnQuarantineFolder(options.restoreTo)) {
-    Error("--restore-to names the quarantine folder itself: choose another folder");
+    Tell(std::string(CliWording(CliText::kRestoreToIsQuarantine, options.language)));
     return kExitError;
   }
   RestoreRun run;
   {
     const QuarantineSignals signals;
-    run = RestoreQuarantined(options.stored, options.restoreTo, WaitUntilStopped());
+    run = RestoreQuarantined(options.stored, options.restoreTo, WaitUntilStopped(options.language));
   }
-  out.Print(FormatRestore(run, !options.restoreTo.empty()));
-  ReportNotes(run.notes);
+  out.Print(FormatRestore(run, options.language, !options.restoreTo.empty()));
+  ReportNotes(run.notes, options.language);
   int status = kExitNothingListed;
   if (run.error) {
-    Error(ErrorText(*run.error, run.refused));
+    Tell(ErrorText(*run.error, run.refused, options.language));
     status = kExitError;
   }
   // Names a stop left untried are counted in the report, not as failures.
   if (const int failed = OutcomeOf(run).failed; failed > 0) {
-    Error(std::to_string(failed) + " file(s) could not be restored");
+    Tell(CliSays(CliText::kRestoreFailedCount, options.language, {{"count", std::to_string(failed)}}));
     status = kExitError;
   }
   return run.interrupted ? kExitInterrupted : status;
@@ -231,19 +236,19 @@ int Restore(const CliOptions& options, StandardOutput& out) {
 // Names each entry that could not be read, then how many there were: the
 // scan is incomplete, whatever its totals say. A quarantine folder skipped
 // is named as such.
-void WarnOfUnreadable(const ScanSummary& summary) {
+void WarnOfUnreadable(const ScanSummary& summary, Language language) {
   if (summary.unreadable.empty()) return;
   for (const UnreadableEntry& entry : summary.unreadable) {
-    if (entry.Skipped()) {
-      Error("'" + DisplayText(entry.path) + "' " + ErrorText(ErrorOf(entry.error)));
-      continue;
-    }
-    Error(std::string("cannot read ") + (entry.folder ? "folder" : "file") + " '" + DisplayText(entry.path) +
-          "': " + ErrorText(ErrorOf(entry.error)));
+    const CliText said = entry.Skipped() ? CliText::kSkippedEntry
+                         : entry.folder  ? CliText::kCannotReadFolder
+                                         : CliText::kCannotReadFile;
+    Tell(CliSays(said, language,
+                  {{"path", DisplayText(entry.path)}, {"reason", ErrorText(ErrorOf(entry.error), language)}}));
   }
   if (summary.UnreadableFiles() + summary.UnreadableFolders() == 0) return;
-  Error("warning: the scan is incomplete: " + std::to_string(summary.UnreadableFiles()) + " file(s) and " +
-        std::to_string(summary.UnreadableFolders()) + " folder(s) could not be read");
+  Tell(CliSays(CliText::kScanIncomplete, language,
+                {{"files", std::to_string(summary.UnreadableFiles())},
+                 {"folders", std::to_string(summary.UnreadableFolders())}}));
 }
 
 // The default number of rating threads: one per core the system reports.
@@ -252,41 +257,57 @@ int CoreCount() {
   return cores == 0 ? 1 : static_cast<int>(std::min(cores, 1024u));
 }
 
-int ListRules(StandardOutput& out) {
-  out.Print(FormatRuleTable());
+int ListRules(const CliOptions& options, StandardOutput& out) {
+  out.Print(FormatRuleTable(options.language));
   return kExitNothingListed;
 }
 
 // The system's reason why `file` could not be opened as a file, asked again.
-std::string WhyNotOpened(const std::string& file) {
+std::string WhyNotOpened(const std::string& file, Language language) {
   OpenRefusal why;
-  if (ReadOnlyFile::Open(file, &why)) return "it changed while it was rated";
+  if (ReadOnlyFile::Open(file, &why)) return std::string(CliWording(CliText::kChangedWhileRated, language));
   if (why.notAFile) {
     const std::uint32_t attributes = QueryAttributes(file);
-    return attributes != kAttrQueryFailed && (attributes & kAttrDirectory) != 0 ? "it is a folder" : "not a regular file";
+    const bool folder = attributes != kAttrQueryFailed && (attributes & kAttrDirectory) != 0;
+    return std::string(CliWording(folder ? CliText::kIsAFolder : CliText::kNotARegularFile, language));
   }
-  return why.error ? PathProblem(why.error) : std::string("unknown reason");
+  return why.error ? PathProblem(ErrorOf(why.error), language) : std::string(CliWording(CliText::kUnknownReason, language));
 }
 
 // A FOLDER that cannot be listed; a file given in its place gets a hint.
-void FolderError(const std::string& folder, const std::error_code& ec) {
+void FolderError(const std::string& folder, const Error& error, Language language) {
 #ifdef _WIN32
   constexpr int kErrorDirectory = 267;  // ERROR_DIRECTORY: the name is not a folder's
-  const bool isFile = ec == std::errc::not_a_directory || ec == std::error_code(kErrorDirectory, std::system_category());
+  const bool isFile = error.Is(std::errc::not_a_directory) ||
+                      (error.system.category() == std::system_category() && error.system.value() == kErrorDirectory);
 #else
-  const bool isFile = ec == std::errc::not_a_directory;
+  const bool isFile = error.Is(std::errc::not_a_directory);
 #endif
   if (isFile) {
-    Error("'" + DisplayText(folder) + "' is a file: use --explain to rate one file");
+    Tell(CliSays(CliText::kFolderIsAFile, language, {{"path", DisplayText(folder)}}));
   } else {
-    Error("cannot list folder '" + DisplayText(folder) + "': " + PathProblem(ec));
+    Tell(CliSays(CliText::kCannotListFolder, language,
+                  {{"path", DisplayText(folder)}, {"reason", PathProblem(error, language)}}));
   }
+}
+
+// Whether `folder` can be listed: opened and its first entries read, through
+// the platform's folders (the library's own would read a UTF-8 name in the
+// ANSI code page on Windows and stop at MAX_PATH).
+Status Listable(const std::string& folder) {
+  const auto opened = Folder::Open(folder);
+  if (!opened) return opened.error();
+  auto listing = Folder::Listing::Open(*opened);
+  if (!listing) return listing.error();
+  FolderEntry entry;
+  if (const auto next = listing->Next(entry); !next) return next.error();
+  return {};
 }
 
 int Explain(const CliOptions& options, StandardOutput& out) {
   const auto buffer = WorkBuffer::Allocate();
   if (!buffer) {
-    Error("not enough memory to rate a file");
+    Tell(std::string(CliWording(CliText::kNoMemoryToRate, options.language)));
     return kExitError;
   }
   int status = kExitNothingListed;
@@ -296,9 +317,10 @@ int Explain(const CliOptions& options, StandardOutput& out) {
     const Verdict verdict = RateFile(file, *buffer);
     if (!first) out.Print("\n");
     first = false;
-    out.Print(FormatExplanation(file, verdict));
+    out.Print(FormatExplanation(file, verdict, options.language));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
-      Error("cannot open '" + DisplayText(file) + "' as a file: " + WhyNotOpened(file));
+      Tell(CliSays(CliText::kCannotOpenAsFile, options.language,
+                    {{"path", DisplayText(file)}, {"reason", WhyNotOpened(file, options.language)}}));
       status = kExitError;
     } else if (verdict.Listed() && status == kExitNothingListed) {
       status = kExitFindingsListed;
@@ -309,31 +331,17 @@ int Explain(const CliOptions& options, StandardOutput& out) {
 
 int Scan(const CliOptions& options, StandardOutput& out) {
   if (options.folder.empty()) {
-    Error("no folder given");
+    Tell(std::string(CliWording(CliText::kNoFolderGiven, options.language)));
     return kExitError;
   }
   // The walk skips a folder it cannot list; here that is the whole scan, so say so.
-#ifdef _WIN32
-  // The library's own listing would read the UTF-8 name in the ANSI code
-  // page and stop at MAX_PATH; the platform's takes any name and length.
-  const auto probe = Folder::Open(options.folder);
-  const auto names = probe ? probe->Names() : Result<std::vector<std::string>>(probe.error());
-  const std::error_code ec = names ? std::error_code() : names.error().system;
-  if (!names) {
-    FolderError(options.folder, ec);
+  if (const Status listable = Listable(options.folder); !listable) {
+    FolderError(options.folder, listable.error(), options.language);
     return kExitError;
   }
-#else
-  std::error_code ec;
-  std::filesystem::directory_iterator probe(options.folder, ec);
-  if (ec) {
-    FolderError(options.folder, ec);
-    return kExitError;
-  }
-#endif
   const auto buffer = WorkBuffer::Allocate();
   if (!buffer) {
-    Error("not enough memory to scan");
+    Tell(std::string(CliWording(CliText::kNoMemoryToScan, options.language)));
     return kExitError;
   }
 
@@ -342,7 +350,7 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   // refused before anything is written.
   std::vector<FolderId> quarantine = QuarantineSkipFolders();
   if (InsideQuarantine(options.folder, quarantine)) {
-    Error("cannot scan the quarantine folder; use --quarantined");
+    Tell(std::string(CliWording(CliText::kCannotScanQuarantine, options.language)));
     return kExitError;
   }
   const std::string scanPath = WithTrailingSeparator(options.folder);
@@ -351,7 +359,8 @@ int Scan(const CliOptions& options, StandardOutput& out) {
                                   .crossFileSystems = options.crossFileSystems,
                                   .jobs = options.jobs > 0 ? options.jobs : CoreCount(),
                                   .keepFindings = !options.jsonl});
-  TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace, options.jsonl);
+  TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace, options.jsonl,
+                            options.language);
   g_interruptTarget.store(&session);
   const auto previous = std::signal(SIGINT, StopOnInterrupt);
   const auto started = std::chrono::steady_clock::now();
@@ -363,10 +372,12 @@ int Scan(const CliOptions& options, StandardOutput& out) {
 
   int status = kExitNothingListed;
   const ScanSummary summary = session.Summary();
-  WarnOfUnreadable(summary);
+  WarnOfUnreadable(summary, options.language);
   if (options.log && !summary.logWritten) {
-    Error("cannot write the log " + std::string(kScanLogName) + " into folder '" + DisplayText(scanPath) +
-          "': " + summary.logError.message());
+    Tell(CliSays(CliText::kCannotWriteLog, options.language,
+                  {{"log", kScanLogName},
+                   {"folder", DisplayText(scanPath)},
+                   {"reason", ReasonText(ErrorOf(summary.logError), options.language)}}));
     status = kExitError;
   }
 
@@ -379,26 +390,26 @@ int Scan(const CliOptions& options, StandardOutput& out) {
     if (summary.end == ScanEnd::kStopped) {
       // A stopped scan has seen part of the tree: its findings are shown, but
       // quarantining them was not what was asked for.
-      Error("the scan was interrupted: nothing is quarantined");
+      Tell(std::string(CliWording(CliText::kScanInterruptedNothingQuarantined, options.language)));
       status = kExitError;
     } else {
-      report.quarantine = QuarantineAll(session, status);
+      report.quarantine = QuarantineAll(session, status, options.language);
     }
   }
 
   // A JSON document holds only itself: the quarantine's total goes to the
   // terminal (the table ends with it).
   if (report.quarantine && (options.json || options.jsonl)) {
-    std::string total = QuarantineTotalLine(*report.quarantine);
+    std::string total = QuarantineTotalLine(*report.quarantine, options.language);
     total.pop_back();
-    Error(total);
+    Tell(total);
   }
   if (options.jsonl) {
     out.Print(FormatJsonSummary(report));
   } else if (options.json) {
     WriteJson(report, [&](std::string_view piece) { return out.Write(piece); });
   } else {
-    WriteTable(report, [&](std::string_view piece) { return out.Write(piece); });
+    WriteTable(report, [&](std::string_view piece) { return out.Write(piece); }, options.language);
   }
 
   if (report.interrupted) return kExitInterrupted;
@@ -406,11 +417,8 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   return report.suspicious == 0 ? kExitNothingListed : kExitFindingsListed;
 }
 
-int RunCommand(int argc, const char* const* argv, StandardOutput& out) {
-  const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
-  if (!parsed.options) return parsed.exitStatus;
-  const CliOptions& options = *parsed.options;
-  if (options.listRules) return ListRules(out);
+int RunCommand(const CliOptions& options, StandardOutput& out) {
+  if (options.listRules) return ListRules(options, out);
   if (options.explain) return Explain(options, out);
   if (options.listQuarantined) return ListQuarantine(options, out);
   if (options.restore) return Restore(options, out);
@@ -421,12 +429,14 @@ int RunCommand(int argc, const char* const* argv, StandardOutput& out) {
 }  // namespace
 
 int RunScanCommand(int argc, const char* const* argv) {
-  StandardOutput out;
-  const int status = RunCommand(argc, argv, out);
+  const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+  const Language language = parsed.options ? parsed.options->language : Language::kEnglish;
+  StandardOutput out(language);
+  const int status = parsed.options ? RunCommand(*parsed.options, out) : parsed.exitStatus;
   // What a command prints is its result: output that did not reach its
   // reader (a full disk) is a failure, not a success, whatever was found.
   if (const auto failure = out.Finish()) {
-    Error("cannot write the report: " + *failure);
+    Tell(CliSays(CliText::kCannotWriteReport, language, {{"reason", *failure}}));
     return kExitError;
   }
   return status;

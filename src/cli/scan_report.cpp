@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/error_texts.h"
 #include "cli/quarantine_report.h"
 #include "cli/terminal_text.h"
 #include "platform/error_code.h"
@@ -12,6 +11,8 @@
 #include "scan/json_writer.h"
 #include "scan/run_outcome.h"
 #include "scan/scan_session.h"
+#include "text/cli_texts.h"
+#include "text/error_texts.h"
 
 namespace drevlin::cli {
 
@@ -74,10 +75,10 @@ namespace {
 
 // What a quarantined file's other hard links leave behind: they still reach
 // it where they are.
-std::string OtherLinksText(std::uint64_t links) {
+std::string OtherLinksText(std::uint64_t links, Language language) {
   if (links == 0) return {};
-  if (links == 1) return " (1 other link to this file remains)";
-  return " (" + std::to_string(links) + " other links to this file remain)";
+  if (links == 1) return std::string(CliWording(CliText::kOneOtherLink, language));
+  return CliSays(CliText::kOtherLinks, language, {{"count", std::to_string(links)}});
 }
 
 // Keys go in sorted order: the text is what a sorted JSON object dumps.
@@ -136,7 +137,7 @@ void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
     if (m.moved) PutExactText(w, "destination", m.destination);
     if (!m.moved) {
       w.Key("error");
-      w.String(ErrorText(m.error, PathsIn::kJson));
+      w.String(ErrorText(m.error, Language::kEnglish, PathsIn::kExact));
     }
     w.Key("moved");
     w.Bool(m.moved);
@@ -148,7 +149,7 @@ void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
     PutExactText(w, "path", m.source);
     if (m.notRecorded) {
       w.Key("record_error");
-      w.String(ErrorText(*m.notRecorded, PathsIn::kJson));
+      w.String(ErrorText(*m.notRecorded, Language::kEnglish, PathsIn::kExact));
     }
     w.EndObject();
   }
@@ -171,7 +172,7 @@ void PutTotals(JsonWriter& w, const ScanReport& report, bool withQuarantine) {
   for (const UnreadableEntry& e : report.unreadable) {
     w.BeginObject();
     w.Key("error");
-    w.String(ErrorText(ErrorOf(e.error), PathsIn::kJson));
+    w.String(ErrorText(ErrorOf(e.error), Language::kEnglish, PathsIn::kExact));
     w.Key("folder");
     w.Bool(e.folder);
     PutExactText(w, "path", e.path);
@@ -227,10 +228,11 @@ bool WriteJson(const ScanReport& report, const std::function<bool(std::string_vi
   return written;
 }
 
-bool WriteTable(const ScanReport& report, const std::function<bool(std::string_view)>& write) {
+bool WriteTable(const ScanReport& report, const std::function<bool(std::string_view)>& write, Language language) {
   // Names come from the scanned files: escaped, so none can steer the terminal.
   constexpr std::size_t kMaxCompanyWidth = 40;
-  std::size_t companyWidth = DisplayWidth("COMPANY");
+  const std::string_view companyHeading = CliWording(CliText::kColumnCompany, language);
+  std::size_t companyWidth = DisplayWidth(companyHeading);
   for (const Finding& f : report.findings) {
     companyWidth = std::max(companyWidth, DisplayWidth(DisplayText(f.verdict.company)));
   }
@@ -246,53 +248,63 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
     out.clear();
   };
   if (!report.findings.empty()) {
-    out += PadRight("PERCENT", 9) + PadRight("LEVEL", 8) + PadRight("COMPANY", companyWidth + 2) + "PATH\n";
+    out += PadRight(CliWording(CliText::kColumnPercent, language), 9) +
+           PadRight(CliWording(CliText::kColumnLevel, language), 8) + PadRight(companyHeading, companyWidth + 2) +
+           std::string(CliWording(CliText::kColumnPath, language)) + "\n";
     for (const Finding& f : report.findings) {
       std::string percent = std::to_string(f.Percent()) + "%";
       if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
       const std::string company = FitToWidth(DisplayText(f.verdict.company), companyWidth);
-      out += percent + "  " + PadRight(LevelWord(f.verdict.level), 8) + PadRight(company, companyWidth + 2) +
+      out += percent + "  " + PadRight(CliLevelText(f.verdict.level, language), 8) + PadRight(company, companyWidth + 2) +
              DisplayText(f.path.Whole()) + "\n";
       send(kPiece);
     }
     out += "\n";
   }
-  out += "Scanned " + std::to_string(report.scanned) + " files; " + std::to_string(report.suspicious) +
-         " suspicious" + (report.seconds ? ElapsedText(*report.seconds) : std::string()) + ".\n";
-  if (report.interrupted) out += "Interrupted: the scan was stopped before it covered the whole folder.\n";
+  out += CliSays(CliText::kScannedTotals, language,
+                 {{"scanned", std::to_string(report.scanned)},
+                  {"suspicious", std::to_string(report.suspicious)},
+                  {"elapsed", report.seconds ? ElapsedText(*report.seconds, language) : std::string()}});
+  if (report.interrupted) out += CliWording(CliText::kScanInterrupted, language);
   if (report.quarantine) {
     for (const QuarantineMove& m : *report.quarantine) {
       // A file Ctrl-C left untried is no failure: the total counts it.
       if (!m.moved && NotTried(m.error)) continue;
-      out += m.moved ? "quarantined: " + DisplayText(m.source) + " -> " + DisplayText(m.destination) +
-                           OtherLinksText(m.otherLinks) + "\n"
-                     : "NOT quarantined: " + DisplayText(m.source) + " (" + ErrorText(m.error) + ")\n";
+      out += m.moved ? CliSays(CliText::kQuarantinedLine, language,
+                               {{"source", DisplayText(m.source)},
+                                {"destination", DisplayText(m.destination)},
+                                {"links", OtherLinksText(m.otherLinks, language)}})
+                     : CliSays(CliText::kNotQuarantinedLine, language,
+                               {{"source", DisplayText(m.source)}, {"error", ErrorText(m.error, language)}});
       send(kPiece);
     }
-    out += QuarantineTotalLine(*report.quarantine);
+    out += QuarantineTotalLine(*report.quarantine, language);
   }
   send(0);
   return written;
 }
 
-std::string ElapsedText(double seconds) {
-  char text[48];
+std::string ElapsedText(double seconds, Language language) {
   if (!(seconds >= 0)) seconds = 0;  // a clock that went back, or NaN
   if (seconds < 59.95) {
-    std::snprintf(text, sizeof text, " in %.1f s", seconds);
-  } else {
-    const auto whole = static_cast<long long>(seconds + 0.5);
-    std::snprintf(text, sizeof text, " in %lld min %lld s", whole / 60, whole % 60);
+    char tenths[32];
+    std::snprintf(tenths, sizeof tenths, "%.1f", seconds);
+    return CliSays(CliText::kElapsedSeconds, language, {{"seconds", tenths}});
   }
-  return text;
+  const auto whole = static_cast<long long>(seconds + 0.5);
+  return CliSays(CliText::kElapsedMinutes, language,
+                 {{"minutes", std::to_string(whole / 60)}, {"seconds", std::to_string(whole % 60)}});
 }
 
-std::string FormatTable(const ScanReport& report) {
+std::string FormatTable(const ScanReport& report, Language language) {
   std::string text;
-  WriteTable(report, [&](std::string_view piece) {
-    text += piece;
-    return true;
-  });
+  WriteTable(
+      report,
+      [&](std::string_view piece) {
+        text += piece;
+        return true;
+      },
+      language);
   return text;
 }
 

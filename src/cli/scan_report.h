@@ -11,6 +11,7 @@
 #include "scan/finding.h"
 #include "scan/quarantine.h"
 #include "scan/scan_session.h"
+#include "text/language.h"
 
 namespace drevlin {
 class ScanSession;
@@ -38,7 +39,7 @@ ScanReport TakeReport(ScanSession& session, std::string folder);
 // none), so that they are never held twice.
 ScanReport HandOverReport(ScanSession& session, std::string folder);
 
-// "low", "medium" or "high"; empty for kNone.
+// "low", "medium" or "high", as the JSON says it; empty for kNone.
 std::string_view LevelWord(Level level);
 
 // The report as one JSON document, handed to `write` in pieces as it is
@@ -49,11 +50,12 @@ bool WriteJson(const ScanReport& report, const std::function<bool(std::string_vi
 std::string FormatJsonLine(const Finding& finding);
 // --jsonl's last line: WriteJson's document without "findings" (nor "quarantine").
 std::string FormatJsonSummary(const ScanReport& report);
-std::string FormatTable(const ScanReport& report);
+// The table a person reads, in `language`.
+std::string FormatTable(const ScanReport& report, Language language);
 // " in 1.2 s", " in 2 min 5 s": how long `seconds` is, for a person.
-std::string ElapsedText(double seconds);
+std::string ElapsedText(double seconds, Language language);
 // The same table handed to `write` in pieces as it is made; false when a
 // piece was not taken.
-bool WriteTable(const ScanReport& report, const std::function<bool(std::string_view)>& write);
+bool WriteTable(const ScanReport& report, const std::function<bool(std::string_view)>& write, Language language);
 
 }  // namespace drevlin::cli

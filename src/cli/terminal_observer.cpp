@@ -11,8 +11,8 @@
 
 namespace drevlin::cli {
 
-TerminalObserver::TerminalObserver(bool showProgress, bool pace, bool streamFindings)
-    : showProgress_(showProgress), pace_(pace), streamFindings_(streamFindings) {}
+TerminalObserver::TerminalObserver(bool showProgress, bool pace, bool streamFindings, Language language)
+    : showProgress_(showProgress), pace_(pace), streamFindings_(streamFindings), language_(language) {}
 
 void TerminalObserver::OnFileStarted(std::string_view path) {
   if (showProgress_) currentPath_ = std::string(path);
@@ -37,7 +37,7 @@ void TerminalObserver::OnFileRated(std::int32_t number) {
       // steer the terminal; cut to the terminal's width (asked each time: it
       // may be resized), so the line never wraps and \r\033[K erases it whole.
       const std::string line =
-          ProgressLine(number, DisplayText(currentPath_), static_cast<std::size_t>(StandardErrorColumns()));
+          ProgressLine(number, DisplayText(currentPath_), static_cast<std::size_t>(StandardErrorColumns()), language_);
       std::fprintf(stderr, "\r\033[K%s", line.c_str());
       std::fflush(stderr);
       progressShown_ = true;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "scan/scan_observer.h"
+#include "text/language.h"
 
 namespace drevlin::cli {
 
@@ -13,7 +14,7 @@ class TerminalObserver : public ScanObserver {
  public:
   // With `streamFindings`, each finding is printed to standard output as a
   // JSON line as soon as it is made.
-  TerminalObserver(bool showProgress, bool pace, bool streamFindings = false);
+  TerminalObserver(bool showProgress, bool pace, bool streamFindings, Language language);
   // Ends the progress line so later output starts on a fresh one.
   void FinishProgress();
 
@@ -26,6 +27,7 @@ class TerminalObserver : public ScanObserver {
   bool showProgress_;
   bool pace_;
   bool streamFindings_;
+  Language language_;
   bool progressShown_ = false;
   std::string currentPath_;
   std::chrono::steady_clock::time_point lastShown_{};

@@ -45,7 +45,7 @@ void HeldControl::OnWake() {
     held_ = listing.held;
     gone_ = GoneStoredNames(listing);
     surface_.SetSummary(HeldSummaryText(listing, surface_.TextLanguage()));
-    surface_.SetNotes(NotesLineText(listing.notes, surface_.TextLanguage()), NotesWholeText(listing.notes));
+    surface_.SetNotes(NotesLineText(listing.notes, surface_.TextLanguage()), NotesWholeText(listing.notes, surface_.TextLanguage()));
     Draw();
   }
   if (readAgain_ && !work_->Busy()) {

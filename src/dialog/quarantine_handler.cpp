@@ -8,12 +8,13 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog.h"
 #include "dialog/dialog_texts.h"
-#include "dialog/failure_texts.h"
 #include "dialog/quarantine_texts.h"
 #include "text/fill.h"
 #include "text/window_texts.h"
 #include "scan/run_outcome.h"
 #include "scan/scan_session.h"
+#include "text/error_texts.h"
+#include "text/failure_texts.h"
 
 namespace drevlin {
 
@@ -26,10 +27,9 @@ std::string FailedMovesMessage(const QuarantineRun& run, Language language, std:
   for (const QuarantineMove& move : run.moves) {
     if (move.moved || NotTried(move.error)) continue;
     if (listed.size() == maxListed) break;
-    listed.push_back({DisplayText(move.source), ErrorText(move.error)});
+    listed.push_back({DisplayText(move.source), ErrorText(move.error, language)});
   }
-  return Fill(TextOf(WindowText::kNotQuarantinedHeader, language), {std::to_string(failed)}) +
-         FailureList(listed, static_cast<std::size_t>(failed));
+  return FailedMovesHeading(failed, language) + FailureList(listed, static_cast<std::size_t>(failed), language);
 }
 
 namespace {
@@ -66,19 +66,19 @@ QuarantineRun RunQuarantine(ScanSession* session, const std::atomic<bool>& stop,
 
 void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
   const RunOutcome outcome = OutcomeOf(run);
-  dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run, dialog.TextLanguage()));
+  const Language language = dialog.TextLanguage();
+  dialog.SetText(IDC_CURRENT_FILE, QuarantineStatusText(run, language));
   if (outcome.end == RunEnd::kFailed) {
     // A quarantine folder refused for its owner or mode is a refusal, not a failure.
     const bool refused = outcome.error->Is(ErrorKind::kOwnedByOther) || outcome.error->Is(ErrorKind::kOpenToOthers);
-    dialog.ShowMessage(Fill(TextOf(WindowText::kCannotQuarantine, dialog.TextLanguage()),
-                            {ErrorText(*outcome.error, run.refused)}),
+    dialog.ShowMessage(QuarantineFailedText(*outcome.error, run.refused, language),
                        refused ? MessageStyle::kOwnedCaution : MessageStyle::kOwnedError);
     return;
   }
-  std::string message = FailedMovesMessage(run, dialog.TextLanguage());
+  std::string message = FailedMovesMessage(run, language);
   const MessageStyle style =
       outcome.failed > 0 || run.NotRecorded() > 0 ? MessageStyle::kOwnedError : MessageStyle::kOwnedCaution;
-  for (const std::string& more : {NotRecordedMessage(run, dialog.TextLanguage()), OtherLinksMessage(run, dialog.TextLanguage())}) {
+  for (const std::string& more : {NotRecordedMessage(run, language), OtherLinksMessage(run, language)}) {
     if (!more.empty()) message += (message.empty() ? "" : "\n\n") + more;
   }
   // What opening the quarantine settled or found damaged is said too, in
@@ -86,8 +86,8 @@ void ShowQuarantineRun(Dialog& dialog, const QuarantineRun& run) {
   const auto failuresListed = std::min<std::size_t>(static_cast<std::size_t>(outcome.failed), kMaxListedInBox);
   const std::size_t room = std::max<std::size_t>(2, kMaxListedInBox - failuresListed);
   std::vector<std::string> notes;
-  for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) notes.push_back(NoteText(run.notes[i]));
-  if (run.notes.size() > room) notes.push_back(Fill(TextOf(WindowText::kMoreNotes, dialog.TextLanguage()), {std::to_string(run.notes.size() - room)}));
+  for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) notes.push_back(NoteText(run.notes[i], language));
+  if (run.notes.size() > room) notes.push_back(MoreNotesText(run.notes.size() - room, language));
   for (const std::string& note : notes) message += (message.empty() ? "" : "\n\n") + note;
   if (!message.empty()) dialog.ShowMessage(message, style);
 }

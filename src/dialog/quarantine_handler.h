@@ -5,9 +5,9 @@
 #include <functional>
 #include <vector>
 
-#include "dialog/failure_texts.h"
 #include "scan/quarantine.h"
 #include "text/language.h"
+#include "text/failure_texts.h"
 
 namespace drevlin {
 

@@ -1,8 +1,9 @@
 #include "dialog/quarantine_texts.h"
 
-#include "dialog/failure_texts.h"
 #include "platform/display_text.h"
 #include "scan/run_outcome.h"
+#include "text/error_texts.h"
+#include "text/failure_texts.h"
 #include "text/fill.h"
 #include "text/window_texts.h"
 
@@ -54,7 +55,7 @@ std::string NotRecordedMessage(const QuarantineRun& run, Language language) {
   for (const QuarantineMove& move : run.moves) {
     if (!move.notRecorded) continue;
     if (text.empty()) text = TextOf(WindowText::kNotRecordedHeader, language);
-    text += "\n" + DisplayText(move.source) + "\n    " + ErrorText(*move.notRecorded);
+    text += "\n" + DisplayText(move.source) + "\n    " + ErrorText(*move.notRecorded, language);
   }
   return text;
 }

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <ctime>
 
-#include "dialog/failure_texts.h"
 #include "dialog/finding_texts.h"
 #include "platform/display_text.h"
 #include "scan/run_outcome.h"
 #include "text/fill.h"
+#include "text/error_texts.h"
+#include "text/failure_texts.h"
 
 namespace drevlin {
-
 
 std::vector<QuarantineRecord> SortedHeld(std::vector<QuarantineRecord> held, HeldOrder order) {
   if (order == HeldOrder::kPercent) {
@@ -63,7 +63,7 @@ std::vector<std::string> GoneStoredNames(const QuarantineListing& listing) {
 
 std::string HeldSummaryText(const QuarantineListing& listing, Language language) {
   if (listing.error) {
-    return Fill(TextOf(HeldText::kCannotRead, language), {ErrorText(*listing.error, listing.refused)});
+    return Fill(TextOf(HeldText::kCannotRead, language), {ErrorText(*listing.error, listing.refused, language)});
   }
   // A record whose file is gone holds nothing: it is counted apart.
   const std::size_t gone = GoneStoredNames(listing).size();
@@ -118,9 +118,9 @@ std::string NotesLineText(const std::vector<QuarantineNote>& notes, Language lan
   return line + std::string(TextOf(HeldText::kNotesEnd, language));
 }
 
-std::string NotesWholeText(const std::vector<QuarantineNote>& notes) {
+std::string NotesWholeText(const std::vector<QuarantineNote>& notes, Language language) {
   std::string whole;
-  for (const QuarantineNote& note : notes) whole += (whole.empty() ? "" : "\n") + NoteText(note);
+  for (const QuarantineNote& note : notes) whole += (whole.empty() ? "" : "\n") + NoteText(note, language);
   return whole;
 }
 
@@ -130,18 +130,18 @@ std::string RestoreReasonText(const Error& error, RestoreTarget target, Language
     return std::string(TextOf(
         target == RestoreTarget::kChosenFolder ? HeldText::kChosenFolderHasIt : HeldText::kOriginalHasIt, language));
   }
-  return ErrorText(error);
+  return ErrorText(error, language);
 }
 
 std::string DeleteResultText(const DeleteRun& run, bool dropped, Language language) {
   if (run.error && run.results.empty()) {
-    return Fill(TextOf(HeldText::kCannotDelete, language), {ErrorText(*run.error, run.refused)});
+    return Fill(TextOf(HeldText::kCannotDelete, language), {ErrorText(*run.error, run.refused, language)});
   }
   const int failed = run.Failed();
   const int done = static_cast<int>(run.results.size()) - failed;
   std::string text =
       Fill(TextOf(dropped ? HeldText::kRecordsDropped : HeldText::kFilesDeleted, language), {std::to_string(done)});
-  if (run.error) text += "\n" + ErrorText(*run.error, run.refused);
+  if (run.error) text += "\n" + ErrorText(*run.error, run.refused, language);
   if (failed > 0) {
     text += "\n" + Fill(TextOf(dropped ? HeldText::kRecordsNotDropped : HeldText::kFilesNotDeleted, language),
                         {std::to_string(failed)});
@@ -149,11 +149,11 @@ std::string DeleteResultText(const DeleteRun& run, bool dropped, Language langua
     for (const auto& result : run.results) {
       if (result.deleted) continue;
       if (listed.size() == 20) break;
-      listed.push_back({result.stored, ErrorText(result.error)});
+      listed.push_back({result.stored, ErrorText(result.error, language)});
     }
-    text += FailureList(listed, static_cast<std::size_t>(failed));
+    text += FailureList(listed, static_cast<std::size_t>(failed), language);
   }
-  for (const QuarantineNote& note : run.notes) text += "\n\n" + NoteText(note);
+  for (const QuarantineNote& note : run.notes) text += "\n\n" + NoteText(note, language);
   return text;
 }
 
@@ -169,7 +169,7 @@ std::string RestoreResultText(const RestoreRun& run, RestoreTarget target, Langu
   // A manifest that could not record a file given back ends the run, but
   // what was restored before is still said.
   if (run.error && !run.error->Is(ErrorKind::kRestoredNotRecorded)) {
-    return Fill(TextOf(HeldText::kCannotRestore, language), {ErrorText(*run.error, run.refused)});
+    return Fill(TextOf(HeldText::kCannotRestore, language), {ErrorText(*run.error, run.refused, language)});
   }
   // Files a stop left untried are no failures: they are counted apart.
   const RunOutcome outcome = OutcomeOf(run);
@@ -177,7 +177,7 @@ std::string RestoreResultText(const RestoreRun& run, RestoreTarget target, Langu
   if (outcome.notTried > 0) {
     text += Fill(TextOf(HeldText::kRestoreStopped, language), {std::to_string(outcome.notTried)});
   }
-  if (run.error) text += "\n" + ErrorText(*run.error);
+  if (run.error) text += "\n" + ErrorText(*run.error, language);
   if (outcome.failed > 0) {
     text += "\n" + Fill(TextOf(HeldText::kNotRestored, language), {std::to_string(outcome.failed)});
     std::vector<FailureLine> listed;
@@ -189,13 +189,13 @@ std::string RestoreResultText(const RestoreRun& run, RestoreTarget target, Langu
                                     : DisplayText(result.stored) + " -> " + DisplayText(result.destination);
       listed.push_back({where, RestoreReasonText(result.error, target, language)});
     }
-    text += FailureList(listed, static_cast<std::size_t>(outcome.failed));
+    text += FailureList(listed, static_cast<std::size_t>(outcome.failed), language);
   }
   // What opening the quarantine settled or found damaged is said too, in
   // the room the failures left, so the box fits the screen.
   const std::size_t room = std::max<std::size_t>(
       2, kMaxListedInBox - std::min<std::size_t>(static_cast<std::size_t>(outcome.failed), kMaxListedInBox));
-  for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) text += "\n\n" + NoteText(run.notes[i]);
+  for (std::size_t i = 0; i < run.notes.size() && i < room; ++i) text += "\n\n" + NoteText(run.notes[i], language);
   if (run.notes.size() > room) {
     text += "\n\n" + Fill(TextOf(HeldText::kMoreNotes, language), {std::to_string(run.notes.size() - room)});
   }

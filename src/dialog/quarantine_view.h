@@ -43,7 +43,7 @@ std::string HeldSummaryText(const QuarantineListing& listing, Language language)
 // brought (lines skipped, files gone, moves cut short); empty for none.
 std::string NotesLineText(const std::vector<QuarantineNote>& notes, Language language);
 // Every note, a sentence a line.
-std::string NotesWholeText(const std::vector<QuarantineNote>& notes);
+std::string NotesWholeText(const std::vector<QuarantineNote>& notes, Language language);
 
 // Where a restore was to put the files: where they came from, or a folder
 // the user chose.

@@ -10,18 +10,19 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog.h"
 #include "dialog/dialog_texts.h"
-#include "dialog/failure_texts.h"
 #include "dialog/quarantine_handler.h"
 #include "dialog/quarantine_texts.h"
 #include "dialog/scan_worker.h"
 #include "dialog/window_events.h"
 #include "dialog/window_worker.h"
 #include "platform/display_text.h"
+#include "platform/error_code.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
 #include "text/window_texts.h"
 #include "scan/run_outcome.h"
 #include "scan/scan_log.h"
+#include "text/failure_texts.h"
 
 namespace drevlin {
 
@@ -174,7 +175,8 @@ struct ScanControl::State {
   // A folder that could not be scanned at all is no scan done.
   void Apply(const WalkEnded& e) {
     if (e.start == buttonsOwner) ShowIdleButtons(dialog);
-    dialog.SetText(IDC_CURRENT_FILE, e.failed ? ScanFailedStatus(e.failed) : std::string(TextOf(WindowText::kScanDone, dialog.TextLanguage())));
+    dialog.SetText(IDC_CURRENT_FILE, e.failed ? ScanFailedStatus(*e.failed, dialog.TextLanguage())
+                                              : std::string(TextOf(WindowText::kScanDone, dialog.TextLanguage())));
   }
   // Failures are said out loud once the log is written; the status line
   // keeps the window's own text, and a scan already replaced by a newer one
@@ -186,18 +188,19 @@ struct ScanControl::State {
       // The folder itself could not be opened (gone, a file, or no rights):
       // that is the whole story, the log's failure included. A file is
       // named as given, not as a folder.
-      const std::error_code why = outcome.error->system;
-      const bool file = why == std::errc::not_a_directory && !e.given.empty();
-      dialog.ShowMessage(ScanFailedText(file ? e.given : summary.folder, why), MessageStyle::kOwnedWarning);
+      const Error& why = *outcome.error;
+      const bool file = why.Is(std::errc::not_a_directory) && !e.given.empty();
+      dialog.ShowMessage(ScanFailedText(file ? e.given : summary.folder, why, dialog.TextLanguage()),
+                         MessageStyle::kOwnedWarning);
       return;
     }
     // One box says all, so that two never stack: what could not be read,
     // then the log's failure.
     std::string message;
-    if (!summary.unreadable.empty()) message = IncompleteScanText(summary);
+    if (!summary.unreadable.empty()) message = IncompleteScanText(summary, dialog.TextLanguage());
     if (summary.logError) {
       if (!message.empty()) message += "\n\n";
-      message += LogFailedText(summary.folder + std::string(kScanLogName), summary.logError);
+      message += LogFailedText(summary.folder + std::string(kScanLogName), ErrorOf(summary.logError), dialog.TextLanguage());
     }
     if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwnedWarning);
   }

@@ -58,7 +58,7 @@ class PostingScanObserver : public ScanObserver {
 
   void OnWalkEnded(const ScanSummary& summary) override {
     const RunOutcome outcome = OutcomeOf(summary);
-    pending_.push_back(WalkEnded{start_, outcome.error ? outcome.error->system : std::error_code()});
+    pending_.push_back(WalkEnded{start_, outcome.error});
     events_.Post(std::move(pending_));
     pending_.clear();
   }

@@ -6,10 +6,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <optional>
 #include <variant>
 #include <vector>
 
+#include "platform/error.h"
 #include "scan/finding.h"
 #include "scan/quarantine.h"
 #include "scan/scan_session.h"
@@ -47,8 +48,8 @@ struct FileRated {
 };
 struct WalkEnded {
   std::uint64_t start = 0;
-  // Why the folder itself could not be scanned; no error when it was.
-  std::error_code failed;
+  // Why the folder itself could not be scanned; nothing when it was.
+  std::optional<Error> failed;
 };
 struct ScanEnded {
   std::uint64_t start = 0;

@@ -78,6 +78,10 @@ struct Error {
                   std::error_code system = {}) {
     return {kind, system, operation, std::move(path)};
   }
+  // A C library call's failure, from its errno.
+  static Error OfErrno(int number, Operation operation = Operation::kNone, std::string path = {}) {
+    return System(std::error_code(number, std::generic_category()), operation, std::move(path));
+  }
   // The same failure, said of `operation` on `where` (a callee knows a
   // name, its caller the whole path).
   Error During(Operation doing, std::string where) const { return {kind, system, doing, std::move(where)}; }

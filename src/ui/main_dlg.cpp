@@ -25,7 +25,6 @@
 #include "dialog/columns.h"
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
-#include "dialog/failure_texts.h"
 #include "dialog/quarantine_view.h"
 #include "dialog/window_layout.h"
 #include "platform/default_folder.h"
@@ -33,6 +32,7 @@
 #include "platform/pause.h"
 #include "scan/scan_session.h"
 #include "text/window_texts.h"
+#include "text/failure_texts.h"
 #include "ui/app_icon.h"
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
@@ -471,7 +471,7 @@ void CMainDlg::OpenInFileManager(const std::string& folder) {
   const Language language = language_;
   const auto say = [language](WindowText id) { return FromBytes(TextOf(id, language)); };
   const auto fail = [this, folder](const QString& reason) {
-    ShowMessage(OpenFolderFailedText(folder, reason.toStdString()), MessageStyle::kOwnedWarning);
+    ShowMessage(OpenFolderFailedText(folder, reason.toStdString(), TextLanguage()), MessageStyle::kOwnedWarning);
   };
   connect(opener, &QProcess::errorOccurred, this, [opener, fail, say](QProcess::ProcessError error) {
     if (error != QProcess::FailedToStart) return;

@@ -7,15 +7,17 @@
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
-#include "dialog/failure_texts.h"
 #include "dialog/quarantine_view.h"
 #include "dialog/window_layout.h"
+#include "platform/error_code.h"
 #include "platform/pause.h"
 #include "platform/win32/wide_text.h"
 #include "platform/default_folder.h"
 #include "platform/path_separator.h"
 #include "scan/scan_session.h"
 #include "text/window_texts.h"
+#include "text/error_texts.h"
+#include "text/failure_texts.h"
 #include "winui/clipboard.h"
 #include "winui/folder_chooser.h"
 #include "winui/program_name.h"
@@ -53,7 +55,7 @@ MainDlg::MainDlg(HINSTANCE instance, Language language) : instance_(instance), l
   openFolder_ = [this](const std::string& file) {
     if (const std::error_code error = ShowInFolder(file)) {
       const std::string folder = FolderOf(file);
-      ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
+      ShowMessage(OpenFolderFailedText(folder, ReasonText(ErrorOf(error), TextLanguage()), TextLanguage()), MessageStyle::kOwnedWarning);
     }
   };
 }
@@ -252,7 +254,7 @@ void MainDlg::OnQuarantine() { scan_.OnQuarantine(); }
 void MainDlg::OnQuarantineView() {
   QuarantineDlg view(instance_, language_, [this](const std::string& folder) {
     if (const std::error_code error = OpenFolderWindow(folder)) {
-      ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
+      ShowMessage(OpenFolderFailedText(folder, ReasonText(ErrorOf(error), TextLanguage()), TextLanguage()), MessageStyle::kOwnedWarning);
     }
   });
   // A quarantine that ends while the view is open changes what it lists.

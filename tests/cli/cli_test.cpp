@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "cli/error_texts.h"
 #include "cli/progress_line.h"
 #include "cli/quarantine_report.h"
 #include "cli/scan_report.h"
@@ -36,6 +35,7 @@
 #include "rating/verdict.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
+#include "text/error_texts.h"
 
 namespace drevlin::cli {
 namespace {
@@ -157,13 +157,59 @@ TEST(DrevlinScanTest, CleanTreeExitsZeroWithTable) {
       << run.out;
 }
 
+// --lang zh words what a person reads in Chinese: the table, the warnings,
+// the errors, the rule descriptions. The JSON stays the same bytes, its
+// error texts included.
+TEST(DrevlinScanTest, LangZhWordsTheMessagesButNeverTheJson) {
+  Tree tree;
+  const fs::path skipped = tree.root.Path() / "v/Virus-Quarantine";
+  tree.root.Write("v/Virus-Quarantine/manifest.jsonl", std::string_view());
+
+  const CommandResult english = RunScan({"--json", "-q", tree.Folder()}, tree.home.Path());
+  const CommandResult chinese = RunScan({"--json", "-q", "--lang", "zh", tree.Folder()}, tree.home.Path());
+  ASSERT_EQ(english.status, 1) << english.err;
+  EXPECT_EQ(chinese.status, 1) << chinese.err;
+  EXPECT_EQ(chinese.out, english.out);
+  EXPECT_NE(english.out.find("skipped: a quarantine folder"), std::string::npos) << english.out;
+  EXPECT_EQ(chinese.err, "drevlin-scan: “" + skipped.string() + "/”：隔离区文件夹，已跳过\n");
+
+  const CommandResult table = RunScan({"--lang=zh", "-q", tree.Folder()}, tree.home.Path());
+  EXPECT_EQ(table.status, 1) << table.err;
+  EXPECT_TRUE(table.out.starts_with("百分比   级别    ")) << table.out;
+  EXPECT_TRUE(std::regex_search(table.out, std::regex("\n已扫描 4 个文件；2 个可疑，用时 [0-9.]+ 秒。\n$"))) << table.out;
+
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } errors[] = {
+      {{"--lang", "zh", (tree.root.Path() / "gone").string()},
+       "drevlin-scan: 无法列出文件夹“" + (tree.root.Path() / "gone").string() + "”：它不存在\n"},
+      {{"--lang", "zh", "a", "b"}, "drevlin-scan: 请给出恰好一个要扫描的文件夹 FOLDER\n运行 --help 查看更多说明。\n"},
+  };
+  for (const auto& e : errors) {
+    const CommandResult run = RunScan(e.args, tree.home.Path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, e.err);
+  }
+  EXPECT_EQ(RunScan({"--lang", "fr", tree.Folder()}, tree.home.Path()).status, 2);
+
+  // The rules as the rule table words them in Chinese.
+  const CommandResult rules = RunScan({"--list-rules", "--lang", "zh"}, tree.home.Path());
+  EXPECT_EQ(rules.status, 0) << rules.err;
+  EXPECT_NE(rules.out.find(std::string(RuleInfoOf(RuleId::kH11).chinese)), std::string::npos) << rules.out;
+  const CommandResult explained =
+      RunScan({"--explain", "--lang", "zh", (tree.root.Path() / "low.exe").string()}, tree.home.Path());
+  EXPECT_EQ(explained.status, 1) << explained.err;
+  EXPECT_NE(explained.out.find("\n  结果：已列出，低\n  触发的规则：\n"), std::string::npos) << explained.out;
+}
+
 TEST(DrevlinScanTest, ElapsedTimeForAPerson) {
   const struct {
     double seconds;
     const char* text;
   } cases[] = {{0.04, " in 0.0 s"}, {1.26, " in 1.3 s"},      {59.94, " in 59.9 s"},
                {59.96, " in 1 min 0 s"}, {125.4, " in 2 min 5 s"}, {-1, " in 0.0 s"}};
-  for (const auto& c : cases) EXPECT_EQ(ElapsedText(c.seconds), c.text) << c.seconds;
+  for (const auto& c : cases) EXPECT_EQ(ElapsedText(c.seconds, Language::kEnglish), c.text) << c.seconds;
 }
 
 // The progress line fits the terminal by display columns (a wide character
@@ -188,7 +234,7 @@ TEST(DrevlinScanTest, ProgressLineFitsTheTerminal) {
       {longPath, 10, "12 files…"},
   };
   for (const auto& c : cases) {
-    const std::string line = ProgressLine(12, c.path, c.columns);
+    const std::string line = ProgressLine(12, c.path, c.columns, Language::kEnglish);
     EXPECT_LT(DisplayWidth(line), c.columns == 0 ? 80u : c.columns) << line;
     if (!c.expected.empty()) EXPECT_EQ(line, c.expected) << c.columns;
     if (c.columns == 0) EXPECT_TRUE(line.size() > 70 && line.ends_with("/setup.exe")) << line;
@@ -721,24 +767,25 @@ bool AllAscii(std::string_view text) {
 TEST(ErrorTextsTest, EveryErrorAndNoteKindIsWordedInEnglish) {
   for (int k = 1; k <= static_cast<int>(kLastErrorKind); ++k) {
     const auto kind = static_cast<ErrorKind>(k);
-    const std::string text = ErrorText(Error::Of(kind, Operation::kMove, "/q/a.exe"));
-    EXPECT_FALSE(ErrorKindText(kind).empty()) << k;
+    const std::string text = ErrorText(Error::Of(kind, Operation::kMove, "/q/a.exe"), Language::kEnglish);
+    EXPECT_FALSE(ErrorKindText(kind, Language::kEnglish).empty()) << k;
     EXPECT_TRUE(AllAscii(text)) << k << ": " << text;
     EXPECT_NE(text.find("/q/a.exe"), std::string::npos) << k << ": " << text;
   }
   for (int k = 0; k <= static_cast<int>(kLastNoteKind); ++k) {
     const QuarantineNote note{static_cast<NoteKind>(k), 7, "a.exe", "/home/u/a.exe",
                               std::make_error_code(std::errc::permission_denied)};
-    const std::string text = NoteText(note);
+    const std::string text = NoteText(note, Language::kEnglish);
     EXPECT_TRUE(AllAscii(text)) << k << ": " << text;
     EXPECT_EQ(text.find('{'), std::string::npos) << k << ": " << text;
     EXPECT_TRUE(text.ends_with(": Permission denied")) << k << ": " << text;
   }
-  EXPECT_EQ(ErrorText(Error::System(std::make_error_code(std::errc::permission_denied), Operation::kOpen, "/x")),
+  EXPECT_EQ(ErrorText(Error::System(std::make_error_code(std::errc::permission_denied), Operation::kOpen, "/x"),
+                      Language::kEnglish),
             "cannot open /x: Permission denied");
   // A file another program holds is said as in use, not as a busy device.
   const std::error_code busy = std::make_error_code(std::errc::device_or_resource_busy);
-  EXPECT_EQ(ErrorText(Error::System(busy, Operation::kMove, "/x")),
+  EXPECT_EQ(ErrorText(Error::System(busy, Operation::kMove, "/x"), Language::kEnglish),
             "cannot move /x: the file is in use by another program (" + busy.message() + ")");
 }
 
@@ -765,7 +812,7 @@ TEST(ScanReportTest, QuarantineEndsWithItsTotals) {
     ScanReport report;
     report.scanned = 4;
     report.quarantine = c.moves;
-    EXPECT_EQ(FormatTable(report), "Scanned 4 files; 0 suspicious.\n" + c.lines);
+    EXPECT_EQ(FormatTable(report, Language::kEnglish), "Scanned 4 files; 0 suspicious.\n" + c.lines);
   }
 
   // A restore Ctrl-C stopped counts its untried names the same way.
@@ -775,7 +822,7 @@ TEST(ScanReportTest, QuarantineEndsWithItsTotals) {
                      {"b.exe", "/t/b.exe", false, Error::System(std::make_error_code(std::errc::file_exists))},
                      {"c.exe", {}, false, Error::Of(ErrorKind::kStopped)},
                      {"d.exe", {}, false, Error::Of(ErrorKind::kStopped)}};
-  EXPECT_EQ(FormatRestore(restore),
+  EXPECT_EQ(FormatRestore(restore, Language::kEnglish),
             "restored: a.exe -> /t/a.exe\n"
             "NOT restored: b.exe -> /t/b.exe (something is there now and is not overwritten (--restore-to DIR puts "
             "the file elsewhere))\n"

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "dialog/columns.h"
-#include "dialog/failure_texts.h"
+#include "text/error_texts.h"
+#include "text/failure_texts.h"
 #include "support/findings.h"
 
 namespace drevlin {
@@ -91,10 +92,10 @@ TEST(FailureTextsTest, ReasonsUsersMeetAreSaidInChineseWithTheSystemsWords) {
   };
   for (const auto& [code, chinese] : cases) {
     const std::error_code error = std::make_error_code(code);
-    EXPECT_EQ(ReasonText(error), std::string(chinese) + " (" + error.message() + ")");
+    EXPECT_EQ(ReasonText(Error::System(error), Language::kChinese), std::string(chinese) + " (" + error.message() + ")");
   }
   const std::error_code busy = std::make_error_code(std::errc::device_or_resource_busy);
-  EXPECT_EQ(LogFailedText("/scan/tolbrin.log", busy),
+  EXPECT_EQ(LogFailedText("/scan/tolbrin.log", Error::System(busy), Language::kChinese),
             "无法写入扫描日志:\n/scan/tolbrin.log\n\n原因: 文件正被其他程序使用 (" + busy.message() + ")");
 }
 

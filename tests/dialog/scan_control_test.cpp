@@ -14,7 +14,7 @@
 
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
-#include "dialog/failure_texts.h"
+#include "text/failure_texts.h"
 #include "dialog/recording_dialog.h"
 #include "dialog/scan_worker.h"
 #include "platform/folder.h"
@@ -296,12 +296,12 @@ TEST(ScanControlTest, AFolderThatCannotBeScannedIsNotSaidAsDone) {
     const auto shown = dialog.Shown();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(std::string_view("扫描完成!"))), 0) << c.given;
     const std::string status = dialog.GetText(IDC_CURRENT_FILE);
-    EXPECT_EQ(status, ScanFailedStatus(std::make_error_code(c.why))) << c.given;
+    EXPECT_EQ(status, ScanFailedStatus(Error::System(std::make_error_code(c.why)), Language::kChinese)) << c.given;
     EXPECT_TRUE(status.starts_with("无法扫描：" + c.reason)) << status;
     EXPECT_EQ(ButtonsOf(dialog), kIdle);
     const auto messages = dialog.Messages();
     ASSERT_EQ(messages.size(), 1u) << c.given;
-    EXPECT_EQ(messages[0].text, ScanFailedText(c.shownPath, std::make_error_code(c.why)));
+    EXPECT_EQ(messages[0].text, ScanFailedText(c.shownPath, Error::System(std::make_error_code(c.why)), Language::kChinese));
     EXPECT_EQ(messages[0].style, MessageStyle::kOwnedWarning);
   }
 }

@@ -1,4 +1,4 @@
-#include "dialog/failure_texts.h"
+#include "text/failure_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "scan/scan_session.h"
 #include "scan/walk_folder.h"
+#include "text/error_texts.h"
 
 namespace drevlin {
 namespace {
@@ -34,18 +35,18 @@ TEST(IncompleteScanTextTest, CountsAsASentenceThenEachPathAndWhy) {
       {2, 3, "扫描不完整：2 个文件和 3 个文件夹无法读取。"},
   };
   for (const auto& c : cases) {
-    const std::string text = IncompleteScanText(WithUnreadable(c.files, c.folders));
+    const std::string text = IncompleteScanText(WithUnreadable(c.files, c.folders), Language::kChinese);
     EXPECT_EQ(text.substr(0, text.find('\n')), c.firstLine);
     EXPECT_EQ(text.find("另有"), std::string::npos) << text;
   }
-  const std::string text = IncompleteScanText(WithUnreadable(1, 1));
+  const std::string text = IncompleteScanText(WithUnreadable(1, 1), Language::kChinese);
   EXPECT_NE(text.find("\n/t/f0\n    没有权限 ("), std::string::npos) << text;
   EXPECT_NE(text.find("\n/t/d0/\n    打开的文件过多 ("), std::string::npos) << text;
 }
 
 // A box holds a screenful: eight entries (two lines each), then the count left.
 TEST(IncompleteScanTextTest, ListsEightThenCountsTheRest) {
-  const std::string text = IncompleteScanText(WithUnreadable(23, 2));
+  const std::string text = IncompleteScanText(WithUnreadable(23, 2), Language::kChinese);
   EXPECT_NE(text.find("/t/f7\n"), std::string::npos);
   EXPECT_EQ(text.find("/t/f8"), std::string::npos);
   EXPECT_EQ(text.find("/t/d0"), std::string::npos);
@@ -63,7 +64,7 @@ bool HasEnglishWords(std::string_view text) {
 TEST(IncompleteScanTextTest, TheWalksOwnReasonIsWordedInChinese) {
   ScanSummary summary;
   summary.unreadable.push_back({"/t/d/", true, FolderChangedError()});
-  const std::string text = IncompleteScanText(summary);
+  const std::string text = IncompleteScanText(summary, Language::kChinese);
   EXPECT_NE(text.find("/t/d/\n    扫描期间已被移动或替换"), std::string::npos) << text;
   EXPECT_FALSE(HasEnglishWords(text)) << text;
 }
@@ -73,16 +74,16 @@ TEST(IncompleteScanTextTest, TheWalksOwnReasonIsWordedInChinese) {
 TEST(FailureTextsTest, EveryErrorAndNoteKindIsWordedInChinese) {
   for (int k = 1; k <= static_cast<int>(kLastErrorKind); ++k) {
     const auto kind = static_cast<ErrorKind>(k);
-    const std::string text = ErrorText(Error::Of(kind, Operation::kMove, "/q/文件.exe"));
-    EXPECT_FALSE(ErrorKindText(kind).empty()) << k;
-    EXPECT_FALSE(HasEnglishWords(ErrorKindText(kind))) << k << ": " << text;
+    const std::string text = ErrorText(Error::Of(kind, Operation::kMove, "/q/文件.exe"), Language::kChinese);
+    EXPECT_FALSE(ErrorKindText(kind, Language::kChinese).empty()) << k;
+    EXPECT_FALSE(HasEnglishWords(ErrorKindText(kind, Language::kChinese))) << k << ": " << text;
     EXPECT_NE(text.find("/q/文件.exe"), std::string::npos) << k << ": " << text;
   }
   for (int k = 0; k <= static_cast<int>(kLastNoteKind); ++k) {
     const QuarantineNote note{static_cast<NoteKind>(k), 7, "a.exe", "/home/u/a.exe",
                               std::make_error_code(std::errc::permission_denied)};
-    const std::string text = NoteText(note);
-    EXPECT_FALSE(HasEnglishWords(NoteKindText(note.kind))) << k << ": " << text;
+    const std::string text = NoteText(note, Language::kChinese);
+    EXPECT_FALSE(HasEnglishWords(NoteKindText(note.kind, Language::kChinese))) << k << ": " << text;
     EXPECT_EQ(text.find('{'), std::string::npos) << k << ": " << text;
     EXPECT_TRUE(text.ends_with("没有权限 (" + note.system.message() + ")")) << k << ": " << text;
   }
@@ -103,7 +104,7 @@ TEST(FailureTextsTest, SystemErrorsKeepTheSystemsWordsAndNeverGoBlank) {
       {Error::Of(ErrorKind::kNotTheRatedFile, Operation::kMove, {}, std::make_error_code(std::errc::io_error)),
        "已不再是被评估的那个文件（被替换或大小已变） (" + words(std::errc::io_error) + ")"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ErrorText(c.error), c.shown);
+  for (const auto& c : cases) EXPECT_EQ(ErrorText(c.error, Language::kChinese), c.shown);
 
   // A category whose message is empty still says something.
   class Silent : public std::error_category {
@@ -112,7 +113,7 @@ TEST(FailureTextsTest, SystemErrorsKeepTheSystemsWordsAndNeverGoBlank) {
     std::string message(int) const override { return {}; }
   };
   static const Silent silent;
-  EXPECT_EQ(ErrorText(Error::System(std::error_code(42, silent))), "系统错误 42");
+  EXPECT_EQ(ErrorText(Error::System(std::error_code(42, silent)), Language::kChinese), "系统错误 42");
 }
 
 }  // namespace
