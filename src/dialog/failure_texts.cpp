@@ -206,7 +206,7 @@ std::string ErrorText(const Error& error, const RefusedOwner& refused) {
 std::string NoteText(const QuarantineNote& note) {
   std::string text =
       FilledWording(NoteKindText(note.kind), note.line, DisplayText(note.stored), DisplayText(note.path));
-  if (note.system) text += "：" + ReasonText(note.system);
+  if (note.error) text += "：" + ErrorText(*note.error);
   return text;
 }
 

@@ -49,9 +49,9 @@ RECT TemplateRect(HWND window, int x, int y, int width, int height) {
 
 MainDlg::MainDlg(HINSTANCE instance) : instance_(instance) {
   openFolder_ = [this](const std::string& file) {
-    if (const std::error_code error = ShowInFolder(file)) {
+    if (const Status shown = ShowInFolder(file); !shown) {
       const std::string folder = file.substr(0, file.find_last_of('\\') + 1);
-      ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
+      ShowMessage(OpenFolderFailedText(folder, ReasonText(shown.error().system)), MessageStyle::kOwnedWarning);
     }
   };
 }
@@ -247,8 +247,8 @@ void MainDlg::OnQuarantine() { scan_.OnQuarantine(); }
 
 void MainDlg::OnQuarantineView() {
   QuarantineDlg view(instance_, [this](const std::string& folder) {
-    if (const std::error_code error = OpenFolderWindow(folder)) {
-      ShowMessage(OpenFolderFailedText(folder, ReasonText(error)), MessageStyle::kOwnedWarning);
+    if (const Status shown = OpenFolderWindow(folder); !shown) {
+      ShowMessage(OpenFolderFailedText(folder, ReasonText(shown.error().system)), MessageStyle::kOwnedWarning);
     }
   });
   // A quarantine that ends while the view is open changes what it lists.
