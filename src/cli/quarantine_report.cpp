@@ -1,7 +1,5 @@
 #include "cli/quarantine_report.h"
 
-#include <nlohmann/json.hpp>
-
 #include "cli/scan_report.h"
 #include "cli/terminal_text.h"
 #include "platform/utf8.h"
@@ -13,8 +11,6 @@
 namespace drevlin::cli {
 
 namespace {
-
-using nlohmann::json;
 
 // Why a file was not given back; an entry in its place gets the way round
 // it, never the option just used.
@@ -40,17 +36,16 @@ std::string PadRight(std::string_view text, std::size_t width) {
 
 std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson, Language language) {
   if (asJson) {
-    json document = json::object();
-    PutExactText(document, "folder", listing.folder);
-    json held = json::array();
-    for (const QuarantineRecord& record : listing.held) {
-      json item = json::object();
-      PutRecordFields(item, record);
-      item["level"] = std::string(LevelWord(LevelOf(record.percent)));
-      held.push_back(std::move(item));
-    }
-    document["held"] = std::move(held);
-    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    std::string out;
+    JsonWriter w(out, 2);
+    w.BeginObject();
+    PutExactText(w, "folder", listing.folder);
+    w.Key("held");
+    w.BeginArray();
+    for (const QuarantineRecord& record : listing.held) PutListedRecord(w, record, LevelWord(LevelOf(record.percent)));
+    w.EndArray();
+    w.EndObject();
+    return out + "\n";
   }
 
   std::string out;

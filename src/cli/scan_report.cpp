@@ -7,8 +7,7 @@
 #include "cli/terminal_text.h"
 #include "platform/error_code.h"
 #include "platform/utf8.h"
-#include "rating/rule_table.h"
-#include "scan/json_writer.h"
+#include "scan/json_fields.h"
 #include "scan/run_outcome.h"
 #include "scan/scan_session.h"
 #include "text/cli_texts.h"
@@ -82,18 +81,6 @@ std::string OtherLinksText(std::uint64_t links, Language language) {
 }
 
 // Keys go in sorted order: the text is what a sorted JSON object dumps.
-void PutExactText(JsonWriter& w, std::string_view key, std::string_view text) {
-  w.Key(key);
-  w.String(text);
-  if (!IsValidUtf8(text)) {
-    // Invalid bytes are shown as U+FFFD in the text; the "_bytes" key keeps them exact.
-    w.Key(std::string(key) + "_bytes");
-    w.BeginArray();
-    for (const char c : text) w.Number(static_cast<unsigned char>(c));
-    w.EndArray();
-  }
-}
-
 void PutFinding(JsonWriter& w, const Finding& f) {
   w.BeginObject();
   w.Key("company");
@@ -105,27 +92,8 @@ void PutFinding(JsonWriter& w, const Finding& f) {
   PutExactText(w, "path", f.path.Whole());
   w.Key("percent");
   w.Number(f.Percent());
-  // The rules that fired, in firing order.
   w.Key("rules");
-  w.BeginArray();
-  for (const RuleHit& hit : f.verdict.hits) {
-    w.BeginObject();
-    w.Key("points");
-    w.Number(hit.points);
-    w.Key("rule");
-    w.String(RuleName(hit.rule));
-    if (hit.section >= 0) {
-      w.Key("section");
-      w.Number(hit.section);
-    }
-    // Only a hostile section table folds hits: the first section and how many.
-    if (hit.sections > 1) {
-      w.Key("sections");
-      w.Number(hit.sections);
-    }
-    w.EndObject();
-  }
-  w.EndArray();
+  PutRuleHits(w, f.verdict.hits);
   w.EndObject();
 }
 
@@ -144,7 +112,7 @@ void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
     // Only a file with other links has the field.
     if (m.otherLinks > 0) {
       w.Key("other_links");
-      w.Number(static_cast<std::int64_t>(m.otherLinks));
+      w.Number(m.otherLinks);
     }
     PutExactText(w, "path", m.source);
     if (m.notRecorded) {

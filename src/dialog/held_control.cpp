@@ -18,7 +18,7 @@ void HeldControl::Close() { work_.reset(); }
 
 bool HeldControl::Busy() const { return work_ && work_->Busy(); }
 
-void HeldControl::Start(bool started) {
+void HeldControl::Start(const Status& started) {
   if (!started) surface_.SetSummary(TextOf(HeldText::kNoThread, surface_.TextLanguage()));
   UpdateCommands();
 }

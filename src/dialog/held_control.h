@@ -95,7 +95,7 @@ class HeldControl {
   void Draw();
   void UpdateCommands();
   std::vector<std::string> Names(std::span<const int> rows, bool gone) const;
-  void Start(bool started);
+  void Start(const Status& started);
 
   HeldSurface& surface_;
   std::string folder_;

@@ -8,7 +8,7 @@ HeldWork::~HeldWork() {
   stop_ = true;
 }
 
-bool HeldWork::List() {
+Status HeldWork::List() {
   return Run([this] {
     Outcome done;
     done.listing = ListQuarantined(Wait());
@@ -16,7 +16,7 @@ bool HeldWork::List() {
   });
 }
 
-bool HeldWork::Restore(std::vector<std::string> names, std::string intoFolder) {
+Status HeldWork::Restore(std::vector<std::string> names, std::string intoFolder) {
   return Run([this, names = std::move(names), into = std::move(intoFolder)] {
     Outcome restored;
     restored.restore = RestoreQuarantined(names, into, Wait());
@@ -27,7 +27,7 @@ bool HeldWork::Restore(std::vector<std::string> names, std::string intoFolder) {
   });
 }
 
-bool HeldWork::Delete(std::vector<std::string> names) {
+Status HeldWork::Delete(std::vector<std::string> names) {
   return Run([this, names = std::move(names)] {
     Outcome deleted;
     deleted.deleted = DeleteQuarantined(names, Wait());
@@ -38,15 +38,16 @@ bool HeldWork::Delete(std::vector<std::string> names) {
   });
 }
 
-bool HeldWork::Run(std::function<void()> step) {
+Status HeldWork::Run(std::function<void()> step) {
   {
     std::lock_guard lock(mutex_);
     ++running_;
   }
-  if (worker_.Post(std::move(step))) return true;
+  Status posted = worker_.Post(std::move(step));
+  if (posted) return posted;
   std::lock_guard lock(mutex_);
   --running_;
-  return false;
+  return posted;
 }
 
 bool HeldWork::Busy() const {

@@ -36,15 +36,15 @@ class HeldWork {
   HeldWork(const HeldWork&) = delete;
   HeldWork& operator=(const HeldWork&) = delete;
 
-  // Reads the quarantine. False when no thread could be started.
-  bool List();
+  // Reads the quarantine. Fails when no thread could be started.
+  Status List();
   // Restores `names` (into `intoFolder` when not empty), then reads the
-  // quarantine anew. False when no thread could be started.
-  bool Restore(std::vector<std::string> names, std::string intoFolder);
+  // quarantine anew. Fails when no thread could be started.
+  Status Restore(std::vector<std::string> names, std::string intoFolder);
   // Deletes the stored files `names` for good (or drops their records when
-  // the files are gone), then reads the quarantine anew. False when no
+  // the files are gone), then reads the quarantine anew. Fails when no
   // thread could be started.
-  bool Delete(std::vector<std::string> names);
+  Status Delete(std::vector<std::string> names);
   // True from List(), Restore() or Delete() until its last outcome has been
   // taken.
   bool Busy() const;
@@ -52,7 +52,7 @@ class HeldWork {
   std::vector<Outcome> Take();
 
  private:
-  bool Run(std::function<void()> step);
+  Status Run(std::function<void()> step);
   void Hand(Outcome outcome);
   VaultWait Wait();
 

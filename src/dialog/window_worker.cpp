@@ -14,18 +14,18 @@ WindowWorker::~WindowWorker() {
   if (thread_.joinable()) thread_.join();
 }
 
-bool WindowWorker::Post(std::function<void()> step) {
+Status WindowWorker::Post(std::function<void()> step) {
   std::lock_guard lock(mutex_);
   if (!thread_.joinable()) {
     try {
       thread_ = std::thread([this] { Loop(); });
-    } catch (const std::system_error&) {
-      return false;
+    } catch (const std::system_error& failed) {
+      return Error::System(failed.code());
     }
   }
   steps_.push_back(std::move(step));
   changed_.notify_all();
-  return true;
+  return {};
 }
 
 bool WindowWorker::Busy() const {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/error.h"
+
 namespace drevlin {
 
 // One window's worker: a thread that lives as long as the window and runs
@@ -19,9 +21,9 @@ class WindowWorker {
   WindowWorker(const WindowWorker&) = delete;
   WindowWorker& operator=(const WindowWorker&) = delete;
 
-  // Queues `step`; the thread starts with the first. False when no thread
+  // Queues `step`; the thread starts with the first. Fails when no thread
   // could be started (the step is dropped).
-  bool Post(std::function<void()> step);
+  Status Post(std::function<void()> step);
   // True while a step is in hand or waiting.
   bool Busy() const;
   // Drops the steps not yet begun.

@@ -20,7 +20,8 @@ inline std::error_code CodeOf(const Error& error) {
   return error.kind == ErrorKind::kSystem ? error.system : make_error_code(error.kind);
 }
 
-// What CodeOf(error) says, in English.
+// What CodeOf(error) says: the system's message, or the kind's number
+// (never words for a person: the front ends word errors).
 inline std::string MessageOf(const Error& error) { return CodeOf(error).message(); }
 
 // An Error from a code: a kind's code gives the kind back.

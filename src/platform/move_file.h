@@ -1,7 +1,8 @@
 #pragma once
 
 #include <string>
-#include <system_error>
+
+#include "platform/error.h"
 
 namespace drevlin {
 
@@ -9,6 +10,6 @@ namespace drevlin {
 // EEXIST rather than replacing anything there. Where the file system cannot
 // rename without replacing, a hard link and an unlink do the same. Fails
 // with EXDEV across file systems.
-std::error_code RenameNoReplace(const std::string& source, const std::string& destination);
+Status RenameNoReplace(const std::string& source, const std::string& destination);
 
 }  // namespace drevlin

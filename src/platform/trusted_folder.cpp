@@ -1,6 +1,7 @@
 #include "platform/trusted_folder.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/path_separator.h"
 
@@ -26,26 +27,38 @@ Result<Folder> OpenBelowRecorded(std::string_view folder, std::string_view root,
   if (opened->Id().device != id.device || opened->Id().inode != id.inode || opened->Id().inodeHigh != id.inodeHigh) {
     return changed();
   }
-  // Each name below is opened inside the one above, never through a link.
-  Folder at = std::move(opened).value();
   const std::string_view rest = std::string_view(within).substr(top.size());
+  std::vector<std::string_view> names;
   std::size_t begin = 0;
   while (begin < rest.size()) {
     std::size_t end = rest.find(kPathSeparator, begin);
     if (end == std::string_view::npos) end = rest.size();
-    const std::string name(rest.substr(begin, end - begin));
+    const std::string_view name = rest.substr(begin, end - begin);
     begin = end + 1;
     if (name.empty() || name == ".") continue;
     if (name == "..") return changed();
-    auto next = at.OpenFolder(name, Links::kNoFollow);
-    if (!next) {
-      const auto look = at.Look(name);
-      if (look && look->kind == EntryKind::kLink) return Error::Of(ErrorKind::kFolderOnPathIsLink, Operation::kOpen);
-      return std::move(next).error();
-    }
-    at = std::move(next).value();
+    names.push_back(name);
   }
-  return at;
+  if (names.empty()) return opened;
+  return OpenBelow(*opened, names);
+}
+
+Result<Folder> OpenBelow(const Folder& top, std::span<const std::string_view> names) {
+  if (names.empty()) return top.Duplicate();
+  const Folder* at = &top;
+  Folder next;
+  for (const std::string_view part : names) {
+    const std::string name(part);
+    auto opened = at->OpenFolder(name, Links::kNoFollow);
+    if (!opened) {
+      const auto look = at->Look(name);
+      if (look && look->kind == EntryKind::kLink) return Error::Of(ErrorKind::kFolderOnPathIsLink, Operation::kOpen);
+      return std::move(opened).error();
+    }
+    next = std::move(opened).value();
+    at = &next;
+  }
+  return next;
 }
 
 }  // namespace drevlin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/folder.h"
@@ -21,5 +22,11 @@ Result<Folder> OpenBelowTrusted(std::string_view folder, std::string_view truste
 // so or is another folder now (or `folder` does not lie in `root`).
 Result<Folder> OpenBelowRecorded(std::string_view folder, std::string_view root, std::string_view real,
                                  const FolderId& id);
+
+// The folder reached from `top` through `names` (plain names, the outermost
+// first), each opened inside the one before it and never through a link:
+// ErrorKind::kFolderOnPathIsLink when one is a link. `top` itself, once
+// more, when there are none.
+Result<Folder> OpenBelow(const Folder& top, std::span<const std::string_view> names);
 
 }  // namespace drevlin

@@ -3,7 +3,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
+
+#include "platform/error.h"
 
 namespace drevlin {
 
@@ -12,7 +13,6 @@ namespace drevlin {
 // flushed and renamed over the name. So a symlink or hard link of that name
 // is replaced, never followed, and readers see the old file or the new one,
 // never a mix. On failure nothing is left behind and the old entry stays.
-std::error_code WriteFileReplacing(const std::string& folder, std::string_view name,
-                                   std::span<const std::uint8_t> bytes);
+Status WriteFileReplacing(const std::string& folder, std::string_view name, std::span<const std::uint8_t> bytes);
 
 }  // namespace drevlin

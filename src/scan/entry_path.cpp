@@ -23,6 +23,12 @@ void EntryPath::AppendTo(std::string& out) const {
   }
 }
 
+std::vector<std::string_view> EntryPath::Folders() const {
+  std::vector<std::string_view> folders;
+  for (const PathFolder* f = folder_.get(); f != nullptr; f = f->parent.get()) folders.push_back(f->name);
+  return {folders.rbegin(), folders.rend()};
+}
+
 std::string EntryPath::Whole() const {
   std::string out;
   AppendTo(out);

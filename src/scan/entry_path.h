@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace drevlin {
 
@@ -36,6 +37,10 @@ class EntryPath {
   std::size_t Size() const;
   bool Empty() const { return Size() == 0; }
   const std::string& Name() const { return name_; }
+  // The folders the path runs through as the walk named them, the top one
+  // first (the scanned folder's whole path), each ending with the
+  // separator; none for a path made from whole text. Valid while the path is.
+  std::vector<std::string_view> Folders() const;
 
   friend bool operator==(const EntryPath& a, const EntryPath& b) { return a.Whole() == b.Whole(); }
   friend bool operator==(const EntryPath& a, std::string_view b);

@@ -7,24 +7,39 @@
 
 namespace drevlin {
 
-void PutExactText(nlohmann::json& object, const std::string& key, std::string_view text) {
-  object[key] = std::string(text);
+void PutExactText(JsonWriter& w, std::string_view key, std::string_view text) {
+  w.Key(key);
+  w.String(text);
   if (!IsValidUtf8(text)) {
-    nlohmann::json bytes = nlohmann::json::array();
-    for (const char c : text) bytes.push_back(static_cast<unsigned char>(c));
-    object[key + "_bytes"] = std::move(bytes);
+    // Invalid bytes are shown as U+FFFD in the text; the "_bytes" key keeps
+    // them exact. It sorts right after `key`.
+    w.Key(std::string(key) + "_bytes");
+    w.BeginArray();
+    for (const char c : text) w.Number(static_cast<unsigned char>(c));
+    w.EndArray();
   }
 }
 
-nlohmann::json RuleHitsJson(std::span<const RuleHit> hits) {
-  nlohmann::json rules = nlohmann::json::array();
+void PutRuleHits(JsonWriter& w, std::span<const RuleHit> hits) {
+  w.BeginArray();
   for (const RuleHit& hit : hits) {
-    nlohmann::json rule = {{"rule", std::string(RuleName(hit.rule))}, {"points", hit.points}};
-    if (hit.section >= 0) rule["section"] = hit.section;
-    if (hit.sections > 1) rule["sections"] = hit.sections;
-    rules.push_back(std::move(rule));
+    w.BeginObject();
+    w.Key("points");
+    w.Number(hit.points);
+    w.Key("rule");
+    w.String(RuleName(hit.rule));
+    if (hit.section >= 0) {
+      w.Key("section");
+      w.Number(hit.section);
+    }
+    // Only a hostile section table folds hits: the first section and how many.
+    if (hit.sections > 1) {
+      w.Key("sections");
+      w.Number(hit.sections);
+    }
+    w.EndObject();
   }
-  return rules;
+  w.EndArray();
 }
 
 std::string OctalMode(std::uint32_t mode) {

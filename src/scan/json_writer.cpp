@@ -1,7 +1,6 @@
 #include "scan/json_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <nlohmann/json.hpp>
 
 #include "platform/utf8.h"
@@ -90,13 +89,6 @@ void JsonWriter::Close(char bracket) {
 void JsonWriter::String(std::string_view text) {
   BeforeValue();
   AppendJsonString(out_, text);
-}
-
-void JsonWriter::Number(std::int64_t value) {
-  BeforeValue();
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out_.append(digits, end);
 }
 
 void JsonWriter::Bool(bool value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,7 +10,9 @@
 namespace drevlin {
 
 // Writes JSON text straight into a string, piece by piece, so a report of
-// many findings never exists as a document tree in memory. The text is the
+// many findings never exists as a document tree in memory. Every document
+// the scanner writes (the report, the quarantine's manifest lines and its
+// listing) is written with it. The text is the
 // same, byte for byte, as nlohmann::json's dump(indent) of the same values
 // with invalid UTF-8 replaced by U+FFFD: tools and tests that read either
 // see no difference. Keys are written in the order given; callers give them
@@ -27,7 +31,15 @@ class JsonWriter {
   // The key of the next value in the open object.
   void Key(std::string_view key);
   void String(std::string_view text);
-  void Number(std::int64_t value);
+  // Any integer, signed or not (a 64-bit file number may pass the signed range).
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  void Number(T value) {
+    BeforeValue();
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out_.append(digits, end);
+  }
   void Bool(bool value);
 
  private:

@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "platform/checked_move.h"
-#include "platform/error_code.h"
 #include "platform/folder.h"
 #include "platform/folder_temp_file.h"
 #include "platform/path_separator.h"
@@ -49,33 +48,58 @@ class MovedElsewhere {
   bool read_ = false;
   std::unordered_multimap<std::string, std::uint64_t> held_;
 };
-// The identity of the folder the scan started from, reached by its real
-// path with no link followed, for a restore to find that very folder again.
-std::optional<FileIdentity> RootIdentity(const std::string& real) {
-  if (real.empty()) return std::nullopt;
-  auto root = Folder::OpenNoFollow(real);
+// The folder the scan started from, opened once for the run by the real
+// path it had when the scan started, with no link followed; its identity
+// goes into each record, so a restore finds that very folder again.
+// None when it cannot be opened so: each file is then reached by its path.
+std::optional<Folder> OpenScanRoot(const ScanSummary& scan) {
+  if (scan.resolvedFolder.empty()) return std::nullopt;
+  auto root = Folder::OpenNoFollow(scan.resolvedFolder);
   if (!root) return std::nullopt;
-  return root->Id();
+  return std::move(root).value();
+}
+
+// The folder that holds `finding`'s file (whose whole path is `whole`) and
+// the file's name there. A path the walk built hangs from the scan root in
+// names: they are opened one inside the other below the root's handle,
+// never through a link and never by text again. A path given whole (not
+// from this scan's walk) is opened by its text, links followed only as far
+// as the scanned folder.
+Result<Folder> OpenFindingFolder(const Finding& finding, const std::string& whole, const ScanSummary& scan,
+                                 const std::optional<Folder>& root, std::string_view& name) {
+  const std::vector<std::string_view> folders = finding.path.Folders();
+  if (root && !folders.empty() && folders.front() == scan.folder) {
+    name = finding.path.Name();
+    std::vector<std::string_view> names;
+    for (std::size_t i = 1; i < folders.size(); ++i) {
+      std::string_view folder = folders[i];
+      if (folder.ends_with(kPathSeparator)) folder.remove_suffix(1);
+      names.push_back(folder);
+    }
+    return OpenBelow(*root, names);
+  }
+  const auto [folder, last] = SplitLastName(whole);
+  name = last;
+  if (name.empty()) return Error::Of(ErrorKind::kNoFileName);
+  return OpenBelowTrusted(folder, scan.folder, scan.resolvedFolder);
 }
 
 // Moves one finding's file into the vault, announced in the manifest
 // before and recorded after. Sets `journalFailed` when the announcement
 // or the record could not be written (no further file moves then).
 QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, const ScanSummary& scan,
-                            MovedElsewhere& movedElsewhere, bool& journalFailed, const MoveSteps& reached) {
+                            const std::optional<Folder>& root, MovedElsewhere& movedElsewhere, bool& journalFailed,
+                            const MoveSteps& reached) {
   QuarantineMove move;
   move.source = finding.path.Whole();
-  const auto [folder, name] = SplitLastName(move.source);
-  if (name.empty()) {
-    move.error = Error::Of(ErrorKind::kNoFileName);
-    return move;
-  }
-  // Below the folder the scan started from (resolved then) no link is followed.
-  auto from = OpenBelowTrusted(folder, scan.folder, scan.resolvedFolder);
+  std::string_view name;
+  auto from = OpenFindingFolder(finding, move.source, scan, root, name);
   if (!from) {
     move.error = from.error();
-    move.error.operation = Operation::kOpen;
-    move.error.path = std::string(folder);
+    if (!move.error.Is(ErrorKind::kNoFileName)) {
+      move.error.operation = Operation::kOpen;
+      move.error.path = std::string(SplitLastName(move.source).first);
+    }
     return move;
   }
   const auto look = from->Look(name);
@@ -83,7 +107,7 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
   QuarantineRecord record{.original = AbsolutePath(finding.path),
                           .root = scan.folder.empty() ? std::string() : AbsolutePath(scan.folder),
                           .rootReal = scan.resolvedFolder,
-                          .rootId = RootIdentity(scan.resolvedFolder),
+                          .rootId = root ? std::optional(root->Id()) : std::nullopt,
                           .time = UnixTimeNow(),
                           .percent = finding.Percent(),
                           .rules = finding.verdict.hits,
@@ -196,6 +220,7 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
   const ScanSummary scan = session.Summary();
   bool journalFailed = false;
   MovedElsewhere movedElsewhere(*vault);
+  const std::optional<Folder> root = OpenScanRoot(scan);
   for (const Finding& finding : ticked) {
     if (journalFailed || (stop && stop->load())) {
       run.interrupted = run.interrupted || !journalFailed;
@@ -203,7 +228,7 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
                            Error::Of(journalFailed ? ErrorKind::kManifestFailedEarlier : ErrorKind::kStopped)});
       continue;
     }
-    run.moves.push_back(StoreFinding(*vault, finding, scan, movedElsewhere, journalFailed, reached));
+    run.moves.push_back(StoreFinding(*vault, finding, scan, root, movedElsewhere, journalFailed, reached));
     if (reached && run.moves.back().moved) reached(MoveStep::kRecorded);
     if (tried) tried(finding, run.moves.back());
   }

@@ -131,15 +131,103 @@ bool ParseRestoreIntent(const json& line, ReleaseIntent& intent) {
          GetText(line, "temporary", intent.temporary);
 }
 
-void PutRootIdentity(json& line, const QuarantineRecord& record) {
-  if (!record.rootId) return;
-  PutExactText(line, "root_real", record.rootReal);
-  line["root_device"] = record.rootId->device;
-  line["root_inode"] = record.rootId->inode;
-  if (record.rootId->inodeHigh != 0) line["root_inode_high"] = record.rootId->inodeHigh;
+// What a record's object is written for: an intent's line (the rated
+// file, no SHA-256 yet), a quarantined line, or the listing.
+enum class RecordFor : std::uint8_t { kIntent, kQuarantined, kListing };
+
+// One record's object, its keys in sorted order. The listing has no event,
+// root identity or time in seconds, but the level in words.
+void PutRecord(JsonWriter& w, const QuarantineRecord& record, RecordFor as, std::string_view level = {}) {
+  const bool intent = as == RecordFor::kIntent;
+  const bool listed = as == RecordFor::kListing;
+  w.BeginObject();
+  if (!record.kept.accessList.empty()) PutExactText(w, "access", record.kept.accessList);
+  if (intent) {
+    w.Key("device");
+    w.Number(record.rated.device);
+  }
+  if (!listed) {
+    w.Key("event");
+    w.String(intent ? kIntent : kQuarantined);
+  }
+  w.Key("group");
+  w.Number(record.kept.group);
+  if (intent) {
+    w.Key("inode");
+    w.Number(record.rated.inode);
+  }
+  if (listed) {
+    w.Key("level");
+    w.String(level);
+  }
+  w.Key("mode");
+  w.String(OctalMode(record.kept.mode));
+  w.Key("owner");
+  w.Number(record.kept.owner);
+  PutExactText(w, "path", record.original);
+  w.Key("percent");
+  w.Number(record.percent);
+  if (!record.root.empty()) PutExactText(w, "root", record.root);
+  if (!listed && record.rootId) {
+    w.Key("root_device");
+    w.Number(record.rootId->device);
+    w.Key("root_inode");
+    w.Number(record.rootId->inode);
+    if (record.rootId->inodeHigh != 0) {
+      w.Key("root_inode_high");
+      w.Number(record.rootId->inodeHigh);
+    }
+    PutExactText(w, "root_real", record.rootReal);
+  }
+  w.Key("rules");
+  PutRuleHits(w, record.rules);
+  if (!intent) {
+    w.Key("sha256");
+    w.String(HexText(record.kept.digest));
+  }
+  w.Key("size");
+  w.Number(record.kept.size);
+  PutExactText(w, "stored", record.stored);
+  if (intent && !record.copyTemp.empty()) PutExactText(w, "temp", record.copyTemp);
+  w.Key("time");
+  w.String(UtcTimeText(record.time));
+  if (!listed) {
+    w.Key("unix_time");
+    w.Number(record.time);
+  }
+  w.EndObject();
 }
 
-std::string Line(const json& object) { return object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"; }
+// One manifest line: `put` writes its object, keys in sorted order.
+template <class Put>
+std::string Line(Put put) {
+  std::string out;
+  JsonWriter w(out, -1);
+  put(w);
+  out += '\n';
+  return out;
+}
+
+// A line of `event` that names only its stored file, and when that happened.
+std::string StoredLine(std::string_view event, std::string_view stored, std::optional<std::int64_t> time = {},
+                       std::string_view to = {}) {
+  return Line([&](JsonWriter& w) {
+    w.BeginObject();
+    w.Key("event");
+    w.String(event);
+    PutExactText(w, "stored", stored);
+    if (time) {
+      w.Key("time");
+      w.String(UtcTimeText(*time));
+    }
+    if (!to.empty()) PutExactText(w, "to", to);
+    if (time) {
+      w.Key("unix_time");
+      w.Number(*time);
+    }
+    w.EndObject();
+  });
+}
 
 }  // namespace
 
@@ -356,83 +444,46 @@ std::vector<ReleaseIntent> QuarantineManifest::PendingReleases() const {
 }
 
 std::string QuarantineManifest::IntentLine(const QuarantineRecord& record) {
-  json line = json::object();
-  line["event"] = kIntent;
-  PutRecordFields(line, record);
-  line.erase("sha256");
-  line["device"] = record.rated.device;
-  line["inode"] = record.rated.inode;
-  if (!record.copyTemp.empty()) PutExactText(line, "temp", record.copyTemp);
-  PutRootIdentity(line, record);
-  line["unix_time"] = record.time;
-  return Line(line);
+  return Line([&](JsonWriter& w) { PutRecord(w, record, RecordFor::kIntent); });
 }
 
 std::string QuarantineManifest::QuarantinedLine(const QuarantineRecord& record) {
-  json line = json::object();
-  line["event"] = kQuarantined;
-  PutRecordFields(line, record);
-  PutRootIdentity(line, record);
-  line["unix_time"] = record.time;
-  return Line(line);
+  return Line([&](JsonWriter& w) { PutRecord(w, record, RecordFor::kQuarantined); });
 }
 
-std::string QuarantineManifest::AbandonedLine(std::string_view stored) {
-  json line = json::object();
-  line["event"] = kAbandoned;
-  PutExactText(line, "stored", stored);
-  return Line(line);
-}
+std::string QuarantineManifest::AbandonedLine(std::string_view stored) { return StoredLine(kAbandoned, stored); }
 
 std::string QuarantineManifest::RestoredLine(std::string_view stored, std::string_view to, std::int64_t time) {
-  json line = json::object();
-  line["event"] = kRestored;
-  PutExactText(line, "stored", stored);
-  PutExactText(line, "to", to);
-  line["time"] = UtcTimeText(time);
-  line["unix_time"] = time;
-  return Line(line);
+  return StoredLine(kRestored, stored, time, to);
 }
 
 std::string QuarantineManifest::ReleaseIntentLine(const ReleaseIntent& intent) {
-  json line = json::object();
-  if (intent.kind == ReleaseIntent::Kind::kDelete) {
-    line["event"] = kDeleteIntent;
-    PutExactText(line, "stored", intent.stored);
-    return Line(line);
-  }
-  line["event"] = kRestoreIntent;
-  PutExactText(line, "stored", intent.stored);
-  PutExactText(line, "to", intent.to);
-  line["folder_device"] = intent.folder.device;
-  line["folder_inode"] = intent.folder.inode;
-  if (intent.folder.inodeHigh != 0) line["folder_inode_high"] = intent.folder.inodeHigh;
-  if (!intent.temporary.empty()) PutExactText(line, "temporary", intent.temporary);
-  return Line(line);
+  if (intent.kind == ReleaseIntent::Kind::kDelete) return StoredLine(kDeleteIntent, intent.stored);
+  return Line([&](JsonWriter& w) {
+    w.BeginObject();
+    w.Key("event");
+    w.String(kRestoreIntent);
+    w.Key("folder_device");
+    w.Number(intent.folder.device);
+    w.Key("folder_inode");
+    w.Number(intent.folder.inode);
+    if (intent.folder.inodeHigh != 0) {
+      w.Key("folder_inode_high");
+      w.Number(intent.folder.inodeHigh);
+    }
+    PutExactText(w, "stored", intent.stored);
+    if (!intent.temporary.empty()) PutExactText(w, "temporary", intent.temporary);
+    PutExactText(w, "to", intent.to);
+    w.EndObject();
+  });
 }
 
 std::string QuarantineManifest::DeletedLine(std::string_view stored, std::int64_t time) {
-  json line = json::object();
-  line["event"] = kDeleted;
-  PutExactText(line, "stored", stored);
-  line["time"] = UtcTimeText(time);
-  line["unix_time"] = time;
-  return Line(line);
+  return StoredLine(kDeleted, stored, time);
 }
 
-void PutRecordFields(nlohmann::json& object, const QuarantineRecord& record) {
-  PutExactText(object, "stored", record.stored);
-  PutExactText(object, "path", record.original);
-  if (!record.root.empty()) PutExactText(object, "root", record.root);
-  object["time"] = UtcTimeText(record.time);
-  object["percent"] = record.percent;
-  object["rules"] = RuleHitsJson(record.rules);
-  object["mode"] = OctalMode(record.kept.mode);
-  object["owner"] = record.kept.owner;
-  object["group"] = record.kept.group;
-  object["size"] = record.kept.size;
-  object["sha256"] = HexText(record.kept.digest);
-  if (!record.kept.accessList.empty()) PutExactText(object, "access", record.kept.accessList);
+void PutListedRecord(JsonWriter& w, const QuarantineRecord& record, std::string_view level) {
+  PutRecord(w, record, RecordFor::kListing, level);
 }
 
 }  // namespace drevlin

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "platform/checked_move.h"
 #include "platform/file_identity.h"
 #include "rating/verdict.h"
+#include "scan/json_writer.h"
 #include "scan/quarantine_note.h"
 
 namespace drevlin {
@@ -159,9 +159,10 @@ std::string UtcTimeText(std::int64_t seconds);
 // The time now, in seconds since 1970-01-01 UTC, as the manifest records it.
 std::int64_t UnixTimeNow();
 
-// The fields of one quarantined file as the manifest records them and the
-// listing shows them: stored name, original path, time, percent, rules,
-// mode, owner, group, size and SHA-256.
-void PutRecordFields(nlohmann::json& object, const QuarantineRecord& record);
+// One quarantined file as the listing shows it: the fields the manifest
+// records it with (stored name, original path, root, time, percent, rules,
+// mode, owner, group, size, SHA-256, access list), and `level`, its
+// percent's level in words.
+void PutListedRecord(JsonWriter& w, const QuarantineRecord& record, std::string_view level);
 
 }  // namespace drevlin

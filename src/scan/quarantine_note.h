@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <optional>
 #include <string_view>
-#include <system_error>
+
+#include "platform/error.h"
 
 namespace drevlin {
 
@@ -21,15 +23,15 @@ enum class NoteKind : std::uint8_t {
   kLineUnknownEvent,      // its "event" is none the manifest knows
   kLineTooLong,           // longer than a manifest line may be (QuarantineManifest::kMaxLine); not read
   // A move a crash cut short (the manifest's intent on `line`).
-  kCutShortUnsettled,     // the stored name could not be looked at (`system`)
+  kCutShortUnsettled,     // the stored name could not be looked at (`error`)
   kCutShortNotAFile,      // settled as not done: `stored` is not a regular file
-  kCutShortSecondCopy,    // `path` is still there, its second copy `stored` could not be removed (`system`)
+  kCutShortSecondCopy,    // `path` is still there, its second copy `stored` could not be removed (`error`)
   kCutShortUndone,        // undone: `path` stays where it was
-  kCutShortStoredUnreadable,  // `stored` could not be checked (`system`)
-  kCutShortNotRecorded,   // completed, but the manifest could not record it (`system`)
+  kCutShortStoredUnreadable,  // `stored` could not be checked (`error`)
+  kCutShortNotRecorded,   // completed, but the manifest could not record it (`error`)
   kCutShortCompleted,     // completed: `path` is held as `stored`
   // Other findings.
-  kTemporaryNotRemoved,   // a temporary file an interrupted move left (`path`) could not be removed (`system`)
+  kTemporaryNotRemoved,   // a temporary file an interrupted move left (`path`) could not be removed (`error`)
   kStoredFileGone,        // the record on `line` names `stored` (from `path`), which is gone from the folder
   kLineDeleteNotHeld,     // a manifest line deletes a file the manifest does not hold; skipped
   // A restore or delete a crash cut short (the manifest's intent on `line`).
@@ -46,8 +48,14 @@ struct QuarantineNote {
   int line = 0;            // the manifest line it concerns; 0 for none
   std::string stored;      // the stored name it concerns, if any
   std::string path;        // the original path or the file's whole path, if any
-  std::error_code system;  // the system's error, if any
+  // Why it could not be done, if that is what it says: the kind and the
+  // system's error only, since the note names its own path.
+  std::optional<Error> error;
 };
+
+// `error` as a note's reason: its kind and system error, without the
+// operation and path it was said of.
+inline Error NoteReason(const Error& error) { return Error{error.kind, error.system}; }
 
 // A front end's wording `pattern` with "{line}", "{stored}" and "{path}"
 // replaced by the values given, so each language puts them where it reads

@@ -1,11 +1,11 @@
 #include "scan/quarantine_restore.h"
 
 #include <optional>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/checked_move.h"
-#include "platform/error_code.h"
 #include "platform/folder.h"
 #include "platform/folder_temp_file.h"
 #include "platform/home_folder.h"

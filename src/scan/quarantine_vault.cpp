@@ -4,7 +4,6 @@
 #include <thread>
 
 #include "platform/checked_move.h"
-#include "platform/error_code.h"
 #include "platform/folder_temp_file.h"
 #include "platform/home_folder.h"
 #include "platform/path_separator.h"
@@ -233,7 +232,7 @@ void QuarantineVault::Settle(const std::vector<std::string>& names) {
       taken_.insert(name);
       notes_.push_back({.kind = NoteKind::kTemporaryNotRemoved,
                         .path = path_ + kPathSeparator + name,
-                        .system = CodeOf(removed.error())});
+                        .error = NoteReason(removed.error())});
     }
   }
   for (const QuarantineRecord& intent : manifest_.Pending()) SettleIntent(intent);
@@ -242,13 +241,13 @@ void QuarantineVault::Settle(const std::vector<std::string>& names) {
 }
 
 void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
-  const auto note = [&](NoteKind kind, std::error_code system = {}) {
+  const auto note = [&](NoteKind kind, std::optional<Error> why = std::nullopt) {
     notes_.push_back({.kind = kind, .line = intent.line, .stored = intent.stored, .path = intent.original,
-                      .system = system});
+                      .error = why ? std::optional(NoteReason(*why)) : std::nullopt});
   };
   const auto look = folder_.Look(intent.stored);
   if (!look) {
-    note(NoteKind::kCutShortUnsettled, CodeOf(look.error()));
+    note(NoteKind::kCutShortUnsettled, look.error());
     return;
   }
   const EntryInfo& stored = *look;
@@ -264,7 +263,7 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
   }
   if (OriginalKept(intent, folder_, stored.identity.size)) {
     if (const Status removed = folder_.RemoveFile(intent.stored); !removed) {
-      note(NoteKind::kCutShortSecondCopy, CodeOf(removed.error()));
+      note(NoteKind::kCutShortSecondCopy, removed.error());
       return;
     }
     Abandon(intent.stored);
@@ -273,12 +272,12 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
   }
   QuarantineRecord record = intent;
   if (const Status settled = SettleStoredFile(folder_, intent.stored, record.kept); !settled) {
-    note(NoteKind::kCutShortStoredUnreadable, CodeOf(settled.error()));
+    note(NoteKind::kCutShortStoredUnreadable, settled.error());
     return;
   }
   record.line = 0;
   if (auto recorded = Record(record); !recorded) {
-    note(NoteKind::kCutShortNotRecorded, recorded.error().system);
+    note(NoteKind::kCutShortNotRecorded, recorded.error());
     return;
   }
   note(NoteKind::kCutShortCompleted);
@@ -287,13 +286,13 @@ void QuarantineVault::SettleIntent(const QuarantineRecord& intent) {
 void QuarantineVault::SettleRelease(const ReleaseIntent& intent) {
   const QuarantineRecord* record = manifest_.FindHeld(intent.stored);
   if (record == nullptr) return;  // a held record is all a release intent stands on
-  const auto note = [&](NoteKind kind, std::string path = {}, std::error_code system = {}) {
+  const auto note = [&](NoteKind kind, std::string path = {}, std::optional<Error> why = std::nullopt) {
     notes_.push_back({.kind = kind, .line = intent.line, .stored = intent.stored, .path = std::move(path),
-                      .system = system});
+                      .error = why ? std::optional(NoteReason(*why)) : std::nullopt});
   };
   const auto storedLook = folder_.Look(intent.stored);
   if (!storedLook) {
-    note(NoteKind::kCutShortUnsettled, {}, CodeOf(storedLook.error()));
+    note(NoteKind::kCutShortUnsettled, {}, storedLook.error());
     return;
   }
   const bool storedThere = storedLook->kind != EntryKind::kMissing;
@@ -327,7 +326,7 @@ void QuarantineVault::SettleRelease(const ReleaseIntent& intent) {
       if (const Status removed = to->RemoveFile(intent.temporary); !removed) {
         notes_.push_back({.kind = NoteKind::kTemporaryNotRemoved,
                           .path = WithTrailingSeparator(std::string(folderPath)) + intent.temporary,
-                          .system = CodeOf(removed.error())});
+                          .error = NoteReason(removed.error())});
         return;  // tried again next time
       }
     }
@@ -345,7 +344,7 @@ void QuarantineVault::SettleRelease(const ReleaseIntent& intent) {
       return;
     }
     if (const Status removed = folder_.RemoveFile(intent.stored); !removed) {
-      note(NoteKind::kCutShortUnsettled, {}, CodeOf(removed.error()));
+      note(NoteKind::kCutShortUnsettled, {}, removed.error());
       return;
     }
   }

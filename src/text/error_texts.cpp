@@ -318,9 +318,9 @@ std::string NoteText(const QuarantineNote& note, Language language) {
   std::string text = FillIn(NoteKindText(note.kind, language), {{"line", std::to_string(note.line)},
                                                                  {"stored", DisplayText(note.stored)},
                                                                  {"path", DisplayText(note.path)}});
-  if (!note.system) return text;
+  if (!note.error) return text;
   return FillIn(PieceOf(Piece::kNoteReason, language),
-                {{"note", text}, {"reason", ReasonText(ErrorOf(note.system), language)}});
+                {{"note", text}, {"reason", ReasonText(*note.error, language)}});
 }
 
 }  // namespace drevlin

@@ -53,9 +53,10 @@ RECT TemplateRect(HWND window, int x, int y, int width, int height) {
 
 MainDlg::MainDlg(HINSTANCE instance, Language language) : instance_(instance), language_(language) {
   openFolder_ = [this](const std::string& file) {
-    if (const std::error_code error = ShowInFolder(file)) {
+    if (const Status shown = ShowInFolder(file); !shown) {
       const std::string folder = FolderOf(file);
-      ShowMessage(OpenFolderFailedText(folder, ReasonText(ErrorOf(error), TextLanguage()), TextLanguage()), MessageStyle::kOwnedWarning);
+      ShowMessage(OpenFolderFailedText(folder, ReasonText(shown.error(), TextLanguage()), TextLanguage()),
+                  MessageStyle::kOwnedWarning);
     }
   };
 }
@@ -253,8 +254,9 @@ void MainDlg::OnQuarantine() { scan_.OnQuarantine(); }
 
 void MainDlg::OnQuarantineView() {
   QuarantineDlg view(instance_, language_, [this](const std::string& folder) {
-    if (const std::error_code error = OpenFolderWindow(folder)) {
-      ShowMessage(OpenFolderFailedText(folder, ReasonText(ErrorOf(error), TextLanguage()), TextLanguage()), MessageStyle::kOwnedWarning);
+    if (const Status shown = OpenFolderWindow(folder); !shown) {
+      ShowMessage(OpenFolderFailedText(folder, ReasonText(shown.error(), TextLanguage()), TextLanguage()),
+                  MessageStyle::kOwnedWarning);
     }
   });
   // A quarantine that ends while the view is open changes what it lists.

@@ -774,7 +774,7 @@ TEST(ErrorTextsTest, EveryErrorAndNoteKindIsWordedInEnglish) {
   }
   for (int k = 0; k <= static_cast<int>(kLastNoteKind); ++k) {
     const QuarantineNote note{static_cast<NoteKind>(k), 7, "a.exe", "/home/u/a.exe",
-                              std::make_error_code(std::errc::permission_denied)};
+                              Error::System(std::make_error_code(std::errc::permission_denied))};
     const std::string text = NoteText(note, Language::kEnglish);
     EXPECT_TRUE(AllAscii(text)) << k << ": " << text;
     EXPECT_EQ(text.find('{'), std::string::npos) << k << ": " << text;

@@ -40,22 +40,26 @@ std::vector<std::string> Names(const fs::path& folder) {
 TEST(CreateFolderTest, CreatesWithModeAndAcceptsAnExistingFolder) {
   TempFolder tmp;
   const std::string path = (tmp.Path() / "q").string();
-  ASSERT_FALSE(CreateFolder(path, 0700));
+  ASSERT_TRUE(CreateFolder(path, 0700));
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  EXPECT_FALSE(CreateFolder(path, 0700));
+  EXPECT_TRUE(CreateFolder(path, 0700));
 
   tmp.Write("plain", "x");
-  EXPECT_EQ(CreateFolder((tmp.Path() / "plain").string(), 0700), std::errc::file_exists);
-  EXPECT_TRUE(CreateFolder((tmp.Path() / "no/such").string(), 0700));
+  const Status onFile = CreateFolder((tmp.Path() / "plain").string(), 0700);
+  ASSERT_FALSE(onFile);
+  EXPECT_TRUE(onFile.error().Is(std::errc::file_exists));
+  EXPECT_EQ(onFile.error().operation, Operation::kCreate);
+  EXPECT_EQ(onFile.error().path, (tmp.Path() / "plain").string());
+  EXPECT_FALSE(CreateFolder((tmp.Path() / "no/such").string(), 0700));
 }
 #endif
 
 TEST(WriteFileReplacingTest, WritesAndReplacesWholeLeavingNoTemporaryFile) {
   TempFolder tmp;
-  ASSERT_FALSE(WriteFileReplacing(tmp.Slash(), "out.log", Bytes("first, longer")));
-  ASSERT_FALSE(WriteFileReplacing(tmp.Path().string(), "out.log", Bytes("second")));
+  ASSERT_TRUE(WriteFileReplacing(tmp.Slash(), "out.log", Bytes("first, longer")));
+  ASSERT_TRUE(WriteFileReplacing(tmp.Path().string(), "out.log", Bytes("second")));
   EXPECT_EQ(ReadBytes(tmp.Path() / "out.log"), Bytes("second"));
   EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"out.log"});
 }
@@ -68,8 +72,8 @@ TEST(WriteFileReplacingTest, ReplacesLinksInsteadOfWritingThroughThem) {
   fs::create_symlink(target, tmp.Path() / "scan/out.log");
   fs::create_hard_link(target, tmp.Path() / "scan/hard.log");
 
-  ASSERT_FALSE(WriteFileReplacing(tmp.Slash() + "scan/", "out.log", Bytes("log")));
-  ASSERT_FALSE(WriteFileReplacing(tmp.Slash() + "scan/", "hard.log", Bytes("log")));
+  ASSERT_TRUE(WriteFileReplacing(tmp.Slash() + "scan/", "out.log", Bytes("log")));
+  ASSERT_TRUE(WriteFileReplacing(tmp.Slash() + "scan/", "hard.log", Bytes("log")));
   EXPECT_FALSE(fs::is_symlink(tmp.Path() / "scan/out.log"));
   EXPECT_EQ(ReadBytes(tmp.Path() / "scan/out.log"), Bytes("log"));
   EXPECT_EQ(ReadBytes(tmp.Path() / "scan/hard.log"), Bytes("log"));
@@ -79,9 +83,9 @@ TEST(WriteFileReplacingTest, ReplacesLinksInsteadOfWritingThroughThem) {
 
 TEST(WriteFileReplacingTest, FailsCleanly) {
   TempFolder tmp;
-  EXPECT_TRUE(WriteFileReplacing((tmp.Path() / "missing").string(), "out.log", Bytes("x")));
+  EXPECT_FALSE(WriteFileReplacing((tmp.Path() / "missing").string(), "out.log", Bytes("x")));
   fs::create_directory(tmp.Path() / "out.log");
-  EXPECT_TRUE(WriteFileReplacing(tmp.Path().string(), "out.log", Bytes("x")));
+  EXPECT_FALSE(WriteFileReplacing(tmp.Path().string(), "out.log", Bytes("x")));
   EXPECT_EQ(Names(tmp.Path()), std::vector<std::string>{"out.log"});
   EXPECT_TRUE(fs::is_directory(tmp.Path() / "out.log"));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -29,6 +30,8 @@ void Put(JsonWriter& w, const json& value) {
     w.String(value.get_ref<const std::string&>());
   } else if (value.is_boolean()) {
     w.Bool(value.get<bool>());
+  } else if (value.is_number_unsigned()) {
+    w.Number(value.get<std::uint64_t>());
   } else {
     w.Number(value.get<std::int64_t>());
   }
@@ -49,7 +52,10 @@ std::string RandomText(std::mt19937& random) {
 json RandomValue(std::mt19937& random, int depth) {
   switch (random() % (depth < 4 ? 6 : 3)) {
     case 0: return RandomText(random);
-    case 1: return static_cast<std::int64_t>(random() % 2 ? random() % 300 : -static_cast<std::int64_t>(random()));
+    case 1:
+      // File numbers may pass the signed range.
+      if (random() % 4 == 0) return std::numeric_limits<std::uint64_t>::max() - random();
+      return static_cast<std::int64_t>(random() % 2 ? random() % 300 : -static_cast<std::int64_t>(random()));
     case 2: return random() % 2 == 0;
     case 3: case 4: {
       json object = json::object();

@@ -470,6 +470,78 @@ TEST(QuarantineManifestLinesTest, NewFieldsAreOptionalAndReadBack) {
   EXPECT_EQ(stray.Damaged()[1].kind, NoteKind::kLineDeleteNotHeld);
 }
 
+// Every line is written as a JSON library dumps the same object (sorted
+// keys, nothing but the needed escapes, U+FFFD for bytes that are not
+// UTF-8), so what earlier versions and other readers took stays as it was,
+// and it reads back whole: bytes that are not UTF-8, file numbers past the
+// signed range, every optional field.
+TEST(QuarantineManifestLinesTest, LinesAreWrittenAsBeforeAndReadBackWhole) {
+  QuarantineRecord record{.stored = "b\xff\xfe\".exe\n",
+                          .original = "/home/u/\xc3(q/\t\x1b.exe",
+                          .root = "/home/\xe2\x82u/",
+                          .rootReal = "/real/\x80x",
+                          .rootId = FileIdentity{.device = 18446744073709551615u, .inode = 9223372036854775809u,
+                                                 .inodeHigh = 77},
+                          .time = -5,
+                          .percent = 0,
+                          .kept = {.mode = 04777, .owner = 1000, .group = 100, .size = 4096,
+                                   .accessList = "D:P(A;;FA;;;SY)"},
+                          .rated = {.device = 66306, .inode = 123456789, .size = 4096},
+                          .copyTemp = ".drevlin-copy.\xfa" "12"};
+  for (int i = 0; i < 32; ++i) record.kept.digest[i] = static_cast<std::uint8_t>(i * 7);
+  // The line as the writer before this one wrote it, byte for byte.
+  EXPECT_EQ(QuarantineManifest::QuarantinedLine(record),
+            R"line({"access":"D:P(A;;FA;;;SY)","event":"quarantined","group":100,"mode":"4777","owner":1000,)line"
+            R"line("path":"/home/u/�(q/\t\u001b.exe","path_bytes":[47,104,111,109,101,47,117,47,195,40,113,47,9,27,46,)line"
+            R"line(101,120,101],"percent":0,"root":"/home/�u/","root_bytes":[47,104,111,109,101,47,226,130,117,47],)line"
+            R"line("root_device":18446744073709551615,"root_inode":9223372036854775809,"root_inode_high":77,)line"
+            R"line("root_real":"/real/�x","root_real_bytes":[47,114,101,97,108,47,128,120],"rules":[],)line"
+            R"line("sha256":"00070e151c232a31383f464d545b626970777e858c939aa1a8afb6bdc4cbd2d9","size":4096,)line"
+            R"line("stored":"b��\".exe\n","stored_bytes":[98,255,254,34,46,101,120,101,10],)line"
+            R"line("time":"1969-12-31T23:59:55Z","unix_time":-5})line"
+            "\n");
+
+  record.rules = {{RuleId::kH1, 3}, {RuleId::kH2, 5, 2, 3}};
+  const ReleaseIntent restore{.stored = record.stored, .to = "/to/x\xfe.exe", .folder = {.device = 5, .inode = 6,
+                              .inodeHigh = 7}, .temporary = ".drevlin-restore.\xff"};
+  for (const std::string& line :
+       {QuarantineManifest::IntentLine(record), QuarantineManifest::QuarantinedLine(record),
+        QuarantineManifest::AbandonedLine(record.stored), QuarantineManifest::RestoredLine(record.stored, "/t\xfe", 9),
+        QuarantineManifest::ReleaseIntentLine(restore),
+        QuarantineManifest::ReleaseIntentLine({.kind = ReleaseIntent::Kind::kDelete, .stored = record.stored}),
+        QuarantineManifest::DeletedLine(record.stored, 1714564800)}) {
+    EXPECT_EQ(line, nlohmann::json::parse(line).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+  }
+
+  const QuarantineManifest intended = QuarantineManifest::Parse(QuarantineManifest::IntentLine(record));
+  const std::vector<QuarantineRecord> pending = intended.Pending();
+  ASSERT_EQ(pending.size(), 1u);
+  const QuarantineRecord& intent = pending[0];
+  EXPECT_EQ(intent.stored, record.stored);
+  EXPECT_EQ(intent.original, record.original);
+  EXPECT_EQ(intent.root, record.root);
+  EXPECT_EQ(intent.rootReal, record.rootReal);
+  EXPECT_EQ(intent.rootId, record.rootId);
+  EXPECT_EQ(intent.copyTemp, record.copyTemp);
+  EXPECT_EQ(intent.rated, record.rated);
+  EXPECT_EQ(intent.rules, record.rules);
+  EXPECT_EQ(intent.kept.accessList, record.kept.accessList);
+  const QuarantineManifest taken = QuarantineManifest::Parse(QuarantineManifest::QuarantinedLine(record) +
+                                                             QuarantineManifest::ReleaseIntentLine(restore));
+  ASSERT_NE(taken.FindHeld(record.stored), nullptr);
+  const QuarantineRecord& held = *taken.FindHeld(record.stored);
+  EXPECT_EQ(held.original, record.original);
+  EXPECT_EQ(held.time, record.time);
+  EXPECT_EQ(held.rules, record.rules);
+  EXPECT_EQ(held.kept.digest, record.kept.digest);
+  EXPECT_EQ(held.kept.mode, record.kept.mode);
+  ASSERT_EQ(taken.PendingReleases().size(), 1u);
+  EXPECT_EQ(taken.PendingReleases()[0].to, restore.to);
+  EXPECT_EQ(taken.PendingReleases()[0].folder, restore.folder);
+  EXPECT_EQ(taken.PendingReleases()[0].temporary, restore.temporary);
+  EXPECT_TRUE(taken.Damaged().empty());
+}
+
 TEST(PlainStoredNameTest, OnlyOnePlainNameInsideTheFolder) {
   for (const char* name : {"a.exe", "..a", "a..", ".hidden", "名字.exe", "a\nb", "\xFF\xFE"}) {
     EXPECT_TRUE(IsPlainStoredName(name)) << name;

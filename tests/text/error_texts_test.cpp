@@ -70,7 +70,7 @@ TEST(ErrorTextsTest, NotesComposeInBothLanguages) {
   EXPECT_EQ(NoteText(done, Language::kChinese), "隔离区记录第 3 行：一次中断的移动已完成，/t/a.exe 已隔离为 a.exe");
   EXPECT_EQ(NoteText(done, Language::kEnglish),
             "line 3 of the quarantine manifest: a move cut short was completed: /t/a.exe is held as a.exe");
-  const QuarantineNote stuck{NoteKind::kTemporaryNotRemoved, 0, {}, "/h/q/.tmp", std::make_error_code(std::errc::io_error)};
+  const QuarantineNote stuck{NoteKind::kTemporaryNotRemoved, 0, {}, "/h/q/.tmp", Error::System(std::make_error_code(std::errc::io_error))};
   EXPECT_EQ(NoteText(stuck, Language::kChinese),
             "一次中断的移动留下的临时文件 /h/q/.tmp 无法删除：读写错误（磁盘或网络故障） (" + Words(std::errc::io_error) + ")");
   EXPECT_EQ(NoteText(stuck, Language::kEnglish),

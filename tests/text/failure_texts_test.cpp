@@ -81,11 +81,11 @@ TEST(FailureTextsTest, EveryErrorAndNoteKindIsWordedInChinese) {
   }
   for (int k = 0; k <= static_cast<int>(kLastNoteKind); ++k) {
     const QuarantineNote note{static_cast<NoteKind>(k), 7, "a.exe", "/home/u/a.exe",
-                              std::make_error_code(std::errc::permission_denied)};
+                              Error::System(std::make_error_code(std::errc::permission_denied))};
     const std::string text = NoteText(note, Language::kChinese);
     EXPECT_FALSE(HasEnglishWords(NoteKindText(note.kind, Language::kChinese))) << k << ": " << text;
     EXPECT_EQ(text.find('{'), std::string::npos) << k << ": " << text;
-    EXPECT_TRUE(text.ends_with("没有权限 (" + note.system.message() + ")")) << k << ": " << text;
+    EXPECT_TRUE(text.ends_with("没有权限 (" + note.error->system.message() + ")")) << k << ": " << text;
   }
 }
 

@@ -143,7 +143,7 @@ TEST_F(PlatformWin32Test, LongPathsAndUnicodeNames) {
     EXPECT_TRUE(verdict.Listed()) << path;
 
     const std::string moved = path + ".moved";
-    EXPECT_FALSE(RenameNoReplace(path, moved)) << path;
+    EXPECT_TRUE(RenameNoReplace(path, moved)) << path;
     EXPECT_FALSE(EntryExists(path));
     EXPECT_TRUE(EntryExists(moved));
   }
@@ -227,7 +227,9 @@ TEST_F(PlatformWin32Test, AttributesAreTheRealBits) {
 TEST_F(PlatformWin32Test, MoveNeverReplaces) {
   const std::string source = folder.Write("a.exe", "source");
   const std::string taken = folder.Write("b.exe", "taken");
-  EXPECT_EQ(RenameNoReplace(source, taken), std::errc::file_exists);
+  const Status renamed = RenameNoReplace(source, taken);
+  ASSERT_FALSE(renamed);
+  EXPECT_TRUE(renamed.error().Is(std::errc::file_exists));
   EXPECT_TRUE(EntryExists(source));
   auto kept = ReadOnlyFile::Open(taken);
   ASSERT_TRUE(kept);

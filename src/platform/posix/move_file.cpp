@@ -8,8 +8,10 @@ namespace drevlin {
 
 // The same no-replace rename as between folder handles, relative to the
 // working folder.
-std::error_code RenameNoReplace(const std::string& source, const std::string& destination) {
-  return posix::RenameAtNoReplace(AT_FDCWD, source, AT_FDCWD, destination);
+Status RenameNoReplace(const std::string& source, const std::string& destination) {
+  const std::error_code error = posix::RenameAtNoReplace(AT_FDCWD, source, AT_FDCWD, destination);
+  if (!error) return {};
+  return Error::System(error, Operation::kMove, source);
 }
 
 }  // namespace drevlin

@@ -7,7 +7,7 @@
 
 namespace drevlin {
 
-std::error_code CreateFolder(const std::string& path, std::uint32_t /*mode*/) {
+Status CreateFolder(const std::string& path, std::uint32_t /*mode*/) {
   const std::wstring wide = win32::LongPath(path);
   if (::CreateDirectoryW(wide.c_str(), nullptr)) return {};
   const DWORD error = ::GetLastError();
@@ -16,7 +16,7 @@ std::error_code CreateFolder(const std::string& path, std::uint32_t /*mode*/) {
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return {};
   }
-  return win32::ErrorCodeOf(error);
+  return Error::System(win32::ErrorCodeOf(error), Operation::kCreate, path);
 }
 
 }  // namespace drevlin

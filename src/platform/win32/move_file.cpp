@@ -7,11 +7,11 @@
 
 namespace drevlin {
 
-std::error_code RenameNoReplace(const std::string& source, const std::string& destination) {
+Status RenameNoReplace(const std::string& source, const std::string& destination) {
   if (::MoveFileExW(win32::LongPath(source).c_str(), win32::LongPath(destination).c_str(), MOVEFILE_WRITE_THROUGH)) {
     return {};
   }
-  return win32::LastErrorCode();
+  return Error::System(win32::LastErrorCode(), Operation::kMove, source);
 }
 
 }  // namespace drevlin

@@ -47,4 +47,11 @@ std::error_code ErrorCodeOf(DWORD error) {
   }
 }
 
+Error ErrorOfHresult(HRESULT result, Operation operation, std::string path) {
+  const std::error_code code = HRESULT_FACILITY(result) == FACILITY_WIN32
+                                   ? ErrorCodeOf(HRESULT_CODE(result))
+                                   : std::error_code(static_cast<int>(result), std::system_category());
+  return Error::System(code, operation, std::move(path));
+}
+
 }  // namespace drevlin::win32
