@@ -42,15 +42,15 @@ std::vector<std::string_view> Names(std::string_view path, std::string_view sepa
 
 }  // namespace
 
-Exclusions::Exclusions(LetterCase letterCase, char separator) : letterCase_(letterCase), separator_(separator) {}
+Exclusions::Exclusions(LetterCase letterCase, char separator)
+    // Where the system separates with '\', no name can hold one: in a
+    // pattern it is a separator too.
+    : letterCase_(letterCase), separators_(separator == '/' ? "/" : std::string("/") + separator) {}
 
 std::optional<ListLineFault> Exclusions::Add(std::string_view text) {
-  // Patterns are written with '/'; where the system separates with '\', no
-  // name can hold one, so it is a separator there too.
-  const std::string separators = separator_ == '/' ? "/" : std::string("/") + separator_;
   Pattern pattern;
-  pattern.foldersOnly = !text.empty() && separators.find(text.back()) != std::string::npos;
-  for (const std::string_view name : Names(text, separators)) {
+  pattern.foldersOnly = !text.empty() && separators_.find(text.back()) != std::string::npos;
+  for (const std::string_view name : Names(text, separators_)) {
     if (name == "..") return ListLineFault::kParentInPattern;
     // "**/**" says no more than "**".
     if (name == kAnyDepth && !pattern.names.empty() && pattern.names.back() == kAnyDepth) continue;
@@ -122,8 +122,7 @@ bool Exclusions::Matches(const Pattern& pattern, const std::vector<std::string_v
 
 bool Exclusions::Excluded(std::string_view relativePath, bool isFolder) const {
   if (patterns_.empty()) return false;
-  const std::string separators = separator_ == '/' ? "/" : std::string("/") + separator_;
-  const std::vector<std::string_view> names = Names(relativePath, separators);
+  const std::vector<std::string_view> names = Names(relativePath, separators_);
   // The entry itself, then each folder it lies in.
   for (std::size_t count = names.size(); count > 0; --count) {
     const bool folder = count < names.size() || isFolder;

@@ -69,7 +69,7 @@ class Exclusions {
   bool NameMatches(std::string_view glob, std::string_view name) const;
 
   LetterCase letterCase_;
-  char separator_;
+  std::string separators_;  // '/' and the walk's own
   std::vector<Pattern> patterns_;
   std::vector<SkippedLine> skipped_;
 };
