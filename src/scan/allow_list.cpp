@@ -145,6 +145,7 @@ void AllowList::TakeLine(int number, std::string_view text, bool tooLong, const 
     } else {
       line.isEntry = true;
       byDigest_.emplace(line.entry.digest, lines_.size());
+      sizes_.insert(line.entry.size);
     }
   }
   lines_.push_back(std::move(line));
@@ -152,8 +153,11 @@ void AllowList::TakeLine(int number, std::string_view text, bool tooLong, const 
 
 void AllowList::Index() {
   byDigest_.clear();
+  sizes_.clear();
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].isEntry) byDigest_.emplace(lines_[i].entry.digest, i);
+    if (!lines_[i].isEntry) continue;
+    byDigest_.emplace(lines_[i].entry.digest, i);
+    sizes_.insert(lines_[i].entry.size);
   }
 }
 
@@ -166,6 +170,15 @@ const AllowEntry* AllowList::Find(const Sha256Digest& digest, std::uint64_t size
     if (entry.size == size && (found == nullptr || &entry < found)) found = &entry;
   }
   return found;
+}
+
+Result<const AllowEntry*> AllowList::FindFile(ReadOnlyFile& file) const {
+  if (!sizes_.contains(file.Size())) return nullptr;
+  const auto hashed = HashFile(file);
+  if (!hashed) return hashed.error();
+  // The size the digest was taken over, should the file have changed since
+  // it was opened.
+  return Find(hashed->digest, hashed->size);
 }
 
 std::vector<AllowEntry> AllowList::Entries() const {
@@ -187,6 +200,7 @@ bool AllowList::Add(AllowEntry entry) {
     text = AllowLineOf(entry);
   }
   byDigest_.emplace(entry.digest, lines_.size());
+  sizes_.insert(entry.size);
   lines_.push_back({.text = std::move(text), .isEntry = true, .entry = std::move(entry)});
   return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/error.h"
@@ -14,6 +15,8 @@
 #include "scan/list_line.h"
 
 namespace drevlin {
+
+class ReadOnlyFile;
 
 // The list's name in the user's configuration folder.
 inline constexpr std::string_view kAllowListName = "allowed.txt";
@@ -43,6 +46,10 @@ class AllowList {
 
   // The entry for that content, or nullptr.
   const AllowEntry* Find(const Sha256Digest& digest, std::uint64_t size) const;
+  // The entry for what `file` holds, or nullptr. The file is read whole
+  // (from its start) only when an entry has its size: a list that holds
+  // no file of that size costs no read.
+  Result<const AllowEntry*> FindFile(ReadOnlyFile& file) const;
   // Every entry, in the order of the lines.
   std::vector<AllowEntry> Entries() const;
   const std::vector<SkippedLine>& Skipped() const { return skipped_; }
@@ -77,6 +84,7 @@ class AllowList {
 
   std::vector<Line> lines_;
   std::unordered_multimap<Sha256Digest, std::size_t, DigestHash> byDigest_;
+  std::unordered_set<std::uint64_t> sizes_;
   std::vector<SkippedLine> skipped_;
   bool writable_ = true;
 };

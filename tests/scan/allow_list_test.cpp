@@ -17,6 +17,7 @@
 
 #include "platform/config_folder.h"
 #include "platform/folder.h"
+#include "platform/read_only_file.h"
 #include "platform/sha256.h"
 #include "support/error_print.h"
 #include "support/scoped_variable.h"
@@ -191,12 +192,14 @@ TEST_F(AllowListTest, AMarkedFileMatchesUntilItChanges) {
   AllowList list;
   ASSERT_TRUE(list.Add(*entry));
 
-  for (const std::string_view content : {"MZ old printer", "MZ old printeR", "MZ old printer!"}) {
+  for (const std::string_view content : {"MZ old printer", "MZ old printeR", "MZ old printer!", "MZ old"}) {
     SCOPED_TRACE(content);
     files.Write("setup.exe", content);
-    const auto now = AllowEntryForFile(file.string(), "", 1700000000);
-    ASSERT_TRUE(now) << now.error();
-    EXPECT_EQ(list.Find(now->digest, now->size) != nullptr, content == "MZ old printer");
+    auto opened = ReadOnlyFile::Open(file.string());
+    ASSERT_TRUE(opened);
+    const auto found = list.FindFile(*opened);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(*found != nullptr, content == "MZ old printer");
   }
   EXPECT_TRUE(AllowEntryForFile(files.Path().string(), "", 0).error().Is(ErrorKind::kNotRegularFile));
 }
