@@ -7,8 +7,8 @@
 #   scripts/fuzz.sh --minimize [TARGET...]    merges the corpus so far into fuzz/corpus/ (to commit)
 #
 # Targets: rate_image_fuzz (a whole image, RateImage), version_info_fuzz
-# (the version-information reader) and quarantine_manifest_fuzz (reading
-# manifest.jsonl). The corpus grows in build-fuzz/corpus/, so a long
+# (the version-information reader), quarantine_manifest_fuzz (reading
+# manifest.jsonl) and user_lists_fuzz (allowed.txt and excluded.txt). The corpus grows in build-fuzz/corpus/, so a long
 # session picks up where the last one stopped; every run starts from the
 # committed regression corpus in fuzz/corpus/<target>/ and from seeds that
 # the test fixtures' image builder writes. A finding (a crash, a bad read, a
@@ -35,14 +35,14 @@ if [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   shift
 fi
 targets=("$@")
-if ((${#targets[@]} == 0)); then targets=(rate_image_fuzz version_info_fuzz quarantine_manifest_fuzz); fi
+if ((${#targets[@]} == 0)); then targets=(rate_image_fuzz version_info_fuzz quarantine_manifest_fuzz user_lists_fuzz); fi
 
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREVLIN_FUZZ=ON \
   -DDREVLIN_BUILD_UI=OFF -DDREVLIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target make_fuzz_seeds "${targets[@]}" -j 2
 "$build/fuzz/make_fuzz_seeds" "$build/seeds/rate_image_fuzz" "$build/seeds/version_info_fuzz"
-mkdir -p "$build/seeds/quarantine_manifest_fuzz"
+mkdir -p "$build/seeds/quarantine_manifest_fuzz" "$build/seeds/user_lists_fuzz"
 
 # Where each target's inputs come from: the corpus it grows first (new
 # inputs go there), then the committed regression corpus and the seeds.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "platform/read_only_file.h"
 
 namespace drevlin {
 
@@ -88,6 +91,22 @@ Sha256Digest Sha256Of(std::span<const std::uint8_t> bytes) {
   Sha256 hash;
   hash.Update(bytes);
   return hash.Finish();
+}
+
+Result<FileDigest> HashFile(ReadOnlyFile& file) {
+  Sha256 hash;
+  FileDigest result;
+  std::vector<std::uint8_t> chunk(64 * 1024);
+  for (;;) {
+    std::error_code error;
+    const std::size_t read = file.ReadAt(result.size, chunk, error);
+    if (error) return Error::System(error, Operation::kRead);
+    if (read == 0) break;
+    hash.Update(std::span<const std::uint8_t>(chunk.data(), read));
+    result.size += read;
+  }
+  result.digest = hash.Finish();
+  return result;
 }
 
 std::string HexText(const Sha256Digest& digest) {

@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/error.h"
+
 namespace drevlin {
+
+class ReadOnlyFile;
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
@@ -31,6 +35,17 @@ Sha256Digest Sha256Of(std::span<const std::uint8_t> bytes);
 inline Sha256Digest Sha256Of(std::string_view text) {
   return Sha256Of(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
+
+// What a file held when it was hashed: its bytes' digest and how many
+// bytes that was (the two describe the same bytes, whatever the file's size
+// when it was opened).
+struct FileDigest {
+  Sha256Digest digest{};
+  std::uint64_t size = 0;
+};
+
+// Hashes everything `file` holds, from its start to its end.
+Result<FileDigest> HashFile(ReadOnlyFile& file);
 
 // 64 lowercase hexadecimal digits.
 std::string HexText(const Sha256Digest& digest);

@@ -96,16 +96,6 @@ std::span<const std::uint8_t> BytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// Whether the folder or manifest at `path` is refused: whoever else owns or
-// may write to it could plant records that make a restore create files where
-// they choose.
-std::optional<Error> Unsafe(const Ownership& ownership, const std::string& path, RefusedOwner* refused) {
-  if (ownership.ownedByCaller && !ownership.othersMayWrite) return std::nullopt;
-  if (refused != nullptr) *refused = {ownership.owner, ownership.mode};
-  return Error::Of(ownership.ownedByCaller ? ErrorKind::kOpenToOthers : ErrorKind::kOwnedByOther, Operation::kNone,
-                   path);
-}
-
 // Whether the rated file of `intent` still sits at its place with the
 // stored copy's bytes: a copy whose original was never removed. Its folder
 // is reached as a path (links followed): the file's own identity and bytes
@@ -153,7 +143,7 @@ Result<QuarantineVault> QuarantineVault::Open(Mode mode, const VaultWait& wait, 
   if (!folder) return folder.error().During(mode == Mode::kCreate ? Operation::kCreate : Operation::kOpen, path);
   const auto folderOwner = folder->OwnershipOf({});
   if (!folderOwner) return folderOwner.error().During(Operation::kRead, path);
-  if (auto unsafe = Unsafe(*folderOwner, path, refused)) return std::move(*unsafe);
+  if (auto unsafe = RefusedOwnership(*folderOwner, path, refused)) return std::move(*unsafe);
 
   // Another holder is named at once; the wait goes on only while it holds
   // the lock, and a stop ends it with nothing done.
@@ -180,7 +170,7 @@ Result<QuarantineVault> QuarantineVault::Open(Mode mode, const VaultWait& wait, 
     }
     const auto manifestOwner = folder->OwnershipOf(kManifestName);
     if (manifestOwner) {
-      if (auto unsafe = Unsafe(*manifestOwner, manifestPath, refused)) return std::move(*unsafe);
+      if (auto unsafe = RefusedOwnership(*manifestOwner, manifestPath, refused)) return std::move(*unsafe);
     }
     // Another name for the same file would receive every line too.
     if (manifestEntry->kind == EntryKind::kFile && manifestEntry->links > 1) {

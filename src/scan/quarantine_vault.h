@@ -15,6 +15,7 @@
 #include "platform/checked_move.h"
 #include "platform/error.h"
 #include "platform/folder.h"
+#include "platform/owner_check.h"
 #include "scan/quarantine_manifest.h"
 #include "scan/quarantine_note.h"
 
@@ -35,14 +36,6 @@ struct VaultWait {
   // Told each step of each restore or delete, for tests that end the
   // process there; empty otherwise.
   MoveSteps reached;
-};
-
-// Who owns a quarantine folder or manifest refused for its owner or mode
-// (ErrorKind::kOwnedByOther, kOpenToOthers): what the user needs to put it
-// right.
-struct RefusedOwner {
-  std::string owner;
-  std::uint32_t mode = 0;  // 0 when unknown
 };
 
 // The quarantine folder opened for one quarantine, listing or restore: held

@@ -12,11 +12,13 @@
 #undef ReplaceFile
 
 #include "platform/checked_move.h"
+#include "platform/config_folder.h"
 #include "platform/error_code.h"
 #include "platform/folder.h"
 #include "platform/read_only_file.h"
 #include "platform/win32/file_info.h"
 #include "platform/win32/long_path.h"
+#include "platform/win32/wide_text.h"
 #include "win32_fixture.h"
 
 namespace drevlin::testing {
@@ -142,6 +144,29 @@ TEST_F(FolderWin32Test, APrivateFolderIsTheCallersAndOneOthersMayWriteIsSeen) {
   if (!shared->othersMayWrite) GTEST_SKIP() << "the system keeps no access lists on folders here";
   EXPECT_TRUE(shared->ownedByCaller);
   EXPECT_TRUE(top->OwnershipOf("missing").error().Is(std::errc::no_such_file_or_directory));
+}
+
+// The configuration folder lies in the roaming application data folder and
+// is made for the user alone: the owner check that refuses a folder others
+// may write to lets it pass.
+TEST(ConfigFolderWin32, LiesInAppDataAndIsMadeForTheUserAlone) {
+  wchar_t appData[MAX_PATH] = {};
+  ASSERT_GT(::GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH), 0u);
+  const auto place = ConfigFolderPlace();
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place->base, win32::FromWide(appData));
+  EXPECT_EQ(place->name, "Drevlin");
+  EXPECT_EQ(ConfigFolderPath(), win32::FromWide(appData) + "\\Drevlin");
+
+  const std::wstring path = win32::LongPath(*ConfigFolderPath());
+  const bool existed = ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  {
+    const auto made = OpenConfigFolder(ConfigOpen::kCreate);
+    EXPECT_TRUE(made) << MessageOf(made.error());
+    EXPECT_TRUE(OpenConfigFolder(ConfigOpen::kExisting));
+  }
+  // Left as it was found.
+  if (!existed) ::RemoveDirectoryW(path.c_str());
 }
 
 // A cloud placeholder whose data is elsewhere is never opened for reading:

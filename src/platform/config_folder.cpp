@@ -1,0 +1,49 @@
+#include "platform/config_folder.h"
+
+#include <system_error>
+
+#include "platform/create_folder.h"
+#include "platform/path_separator.h"
+
+namespace drevlin {
+
+std::optional<std::string> ConfigFolderPath() {
+  auto place = ConfigFolderPlace();
+  if (!place) return std::nullopt;
+  return WithTrailingSeparator(std::move(place->base)) + std::string(place->name);
+}
+
+Result<Folder> OpenConfigFolder(ConfigOpen open, RefusedOwner* refused) {
+  const auto place = ConfigFolderPlace();
+  if (!place) return Error::Of(ErrorKind::kNoHomeFolder);
+  const std::string path = WithTrailingSeparator(place->base) + std::string(place->name);
+  auto base = Folder::Open(place->base, Hold::kPinned);
+  if (!base && open == ConfigOpen::kCreate && base.error().Is(std::errc::no_such_file_or_directory)) {
+    // A fresh account may have no ~/.config yet: only that one folder is
+    // made, private as the standard for it asks.
+    if (const std::error_code made = CreateFolder(place->base, 0700); made) {
+      return Error::System(made, Operation::kCreate, place->base);
+    }
+    base = Folder::Open(place->base, Hold::kPinned);
+  }
+  if (!base) return base.error().During(Operation::kOpen, place->base);
+
+  Result<Folder> folder = Error::Of(ErrorKind::kSystem);
+  if (open == ConfigOpen::kCreate) {
+    // Made when missing; a link of that name is not followed.
+    folder = base->MakeChild(place->name, 0700);
+  } else {
+    folder = base->OpenFolder(std::string(place->name), Links::kNoFollow);
+    if (!folder) {
+      const auto look = base->Look(place->name);
+      if (look && look->kind == EntryKind::kLink) return Error::Of(ErrorKind::kFolderOnPathIsLink, Operation::kOpen, path);
+    }
+  }
+  if (!folder) return folder.error().During(open == ConfigOpen::kCreate ? Operation::kCreate : Operation::kOpen, path);
+  const auto ownership = folder->OwnershipOf({});
+  if (!ownership) return ownership.error().During(Operation::kRead, path);
+  if (auto refusal = RefusedOwnership(*ownership, path, refused)) return std::move(*refusal);
+  return folder;
+}
+
+}  // namespace drevlin
