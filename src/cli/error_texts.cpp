@@ -64,6 +64,8 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kOriginalFolderChanged,
      "the folder it was quarantined from, {path}, is gone or is no longer that folder (it may have been moved, or "
      "replaced by a link), so nothing is put there; --restore-to DIR puts the file into a folder you name"},
+    {ErrorKind::kTooSmallToRead, "it is too small to be read"},
+    {ErrorKind::kTooLargeToRead, "it is too large to be read"},
 }};
 
 struct NoteWording {

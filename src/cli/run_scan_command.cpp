@@ -26,10 +26,9 @@
 #include "platform/error_code.h"
 #include "platform/folder.h"
 #include "platform/path_separator.h"
-#include "platform/read_only_file.h"
 #include "platform/terminal.h"
-#include "scan/rate_file.h"
 #include "rating/work_buffer.h"
+#include "scan/file_pipeline.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
 #include "scan/quarantine_delete.h"
@@ -37,6 +36,7 @@
 #include "scan/run_outcome.h"
 #include "scan/scan_log.h"
 #include "scan/scan_session.h"
+#include "scan/scan_sink.h"
 
 namespace drevlin::cli {
 
@@ -235,11 +235,11 @@ void WarnOfUnreadable(const ScanSummary& summary) {
   if (summary.unreadable.empty()) return;
   for (const UnreadableEntry& entry : summary.unreadable) {
     if (entry.Skipped()) {
-      Error("'" + DisplayText(entry.path) + "' " + ErrorText(ErrorOf(entry.error)));
+      Error("'" + DisplayText(entry.path) + "' " + ErrorText(entry.error));
       continue;
     }
     Error(std::string("cannot read ") + (entry.folder ? "folder" : "file") + " '" + DisplayText(entry.path) +
-          "': " + ErrorText(ErrorOf(entry.error)));
+          "': " + ErrorText(entry.error));
   }
   if (summary.UnreadableFiles() + summary.UnreadableFolders() == 0) return;
   Error("warning: the scan is incomplete: " + std::to_string(summary.UnreadableFiles()) + " file(s) and " +
@@ -257,16 +257,27 @@ int ListRules(StandardOutput& out) {
   return kExitNothingListed;
 }
 
-// The system's reason why `file` could not be opened as a file, asked again.
-std::string WhyNotOpened(const std::string& file) {
-  OpenRefusal why;
-  if (ReadOnlyFile::Open(file, &why)) return "it changed while it was rated";
-  if (why.notAFile) {
+// Why `file` could not be rated as a file, as its rating found.
+std::string WhyNotOpened(const std::string& file, const drevlin::Error& why) {
+  if (why.Is(ErrorKind::kNotRegularFile)) {
     const std::uint32_t attributes = QueryAttributes(file);
     return attributes != kAttrQueryFailed && (attributes & kAttrDirectory) != 0 ? "it is a folder" : "not a regular file";
   }
-  return why.error ? PathProblem(why.error) : std::string("unknown reason");
+  const std::error_code code = CodeOf(why);
+  return code ? PathProblem(code) : std::string("unknown reason");
 }
+
+// Explaining keeps no scan: the pipeline's steps are shown by the
+// explanation itself.
+class Unkept final : public ScanSink {
+ public:
+  bool GoingOn() const override { return true; }
+  void FileStarted(std::string_view) override {}
+  void FileListed(EntryPath, Verdict, const FileIdentity&) override {}
+  void Unreadable(UnreadableEntry) override {}
+  void FileSettled() override {}
+  void FolderWalked() override {}
+};
 
 // A FOLDER that cannot be listed; a file given in its place gets a hint.
 void FolderError(const std::string& folder, const std::error_code& ec) {
@@ -291,14 +302,15 @@ int Explain(const CliOptions& options, StandardOutput& out) {
   }
   int status = kExitNothingListed;
   bool first = true;
+  Unkept unkept;
   for (const std::string& file : options.files) {
-    buffer->Clear();
-    const Verdict verdict = RateFile(file, *buffer);
+    drevlin::Error why;
+    const Verdict verdict = SettleFile(file, *buffer, unkept, &why);
     if (!first) out.Print("\n");
     first = false;
     out.Print(FormatExplanation(file, verdict));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
-      Error("cannot open '" + DisplayText(file) + "' as a file: " + WhyNotOpened(file));
+      Error("cannot open '" + DisplayText(file) + "' as a file: " + WhyNotOpened(file, why));
       status = kExitError;
     } else if (verdict.Listed() && status == kExitNothingListed) {
       status = kExitFindingsListed;
@@ -366,7 +378,7 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   WarnOfUnreadable(summary);
   if (options.log && !summary.logWritten) {
     Error("cannot write the log " + std::string(kScanLogName) + " into folder '" + DisplayText(scanPath) +
-          "': " + summary.logError.message());
+          "': " + MessageOf(summary.logError.value_or(drevlin::Error{})));
     status = kExitError;
   }
 

@@ -171,7 +171,7 @@ void PutTotals(JsonWriter& w, const ScanReport& report, bool withQuarantine) {
   for (const UnreadableEntry& e : report.unreadable) {
     w.BeginObject();
     w.Key("error");
-    w.String(ErrorText(ErrorOf(e.error), PathsIn::kJson));
+    w.String(ErrorText(e.error, PathsIn::kJson));
     w.Key("folder");
     w.Bool(e.folder);
     PutExactText(w, "path", e.path);

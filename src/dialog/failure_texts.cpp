@@ -90,6 +90,8 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kOriginalFolderChanged,
      "文件隔离前所在的文件夹 {path} 已不存在或已不是原来的文件夹（可能被移走，或被换成了链接），因此不会放回那里；"
      "请用“恢复到...”把文件放到您指定的目录"},
+    {ErrorKind::kTooSmallToRead, "文件太小，未读取"},
+    {ErrorKind::kTooLargeToRead, "文件太大，未读取"},
 }};
 
 struct NoteWording {
@@ -237,7 +239,7 @@ std::string IncompleteScanText(const ScanSummary& summary, std::size_t maxListed
   std::vector<FailureLine> listed;
   for (const UnreadableEntry& entry : summary.unreadable) {
     if (listed.size() == maxListed) break;
-    listed.push_back({DisplayText(entry.path), ReasonText(entry.error)});
+    listed.push_back({DisplayText(entry.path), ReasonText(CodeOf(entry.error))});
   }
   std::string heading;
   if (files > 0 || folders > 0) heading = "扫描不完整：" + counts + "无法读取。";

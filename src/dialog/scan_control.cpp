@@ -16,6 +16,7 @@
 #include "dialog/scan_worker.h"
 #include "dialog/window_events.h"
 #include "dialog/window_worker.h"
+#include "platform/error_code.h"
 #include "platform/display_text.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
@@ -185,7 +186,7 @@ struct ScanControl::State {
       // The folder itself could not be opened (gone, a file, or no rights):
       // that is the whole story, the log's failure included. A file is
       // named as given, not as a folder.
-      const std::error_code why = outcome.error->system;
+      const std::error_code why = CodeOf(*outcome.error);
       const bool file = why == std::errc::not_a_directory && !e.given.empty();
       dialog.ShowMessage(ScanFailedText(file ? e.given : summary.folder, why), MessageStyle::kOwnedWarning);
       return;
@@ -196,7 +197,7 @@ struct ScanControl::State {
     if (!summary.unreadable.empty()) message = IncompleteScanText(summary);
     if (summary.logError) {
       if (!message.empty()) message += "\n\n";
-      message += LogFailedText(summary.folder + std::string(kScanLogName), summary.logError);
+      message += LogFailedText(summary.folder + std::string(kScanLogName), CodeOf(*summary.logError));
     }
     if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwnedWarning);
   }

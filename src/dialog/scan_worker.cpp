@@ -7,6 +7,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog.h"
 #include "dialog/window_events.h"
+#include "platform/error_code.h"
 #include "platform/path_separator.h"
 #include "platform/system_directory.h"
 #include "rating/work_buffer.h"
@@ -57,7 +58,7 @@ class PostingScanObserver : public ScanObserver {
 
   void OnWalkEnded(const ScanSummary& summary) override {
     const RunOutcome outcome = OutcomeOf(summary);
-    pending_.push_back(WalkEnded{start_, outcome.error ? outcome.error->system : std::error_code()});
+    pending_.push_back(WalkEnded{start_, outcome.error ? CodeOf(*outcome.error) : std::error_code()});
     events_.Post(std::move(pending_));
     pending_.clear();
   }
