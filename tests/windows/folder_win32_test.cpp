@@ -90,10 +90,12 @@ TEST_F(FolderWin32Test, StoreAndReturnKeepTheFileAndItsBits) {
   ASSERT_TRUE(store) << MessageOf(store.error());
   ASSERT_TRUE(store->Lock());
 
-  auto rated = ReadOnlyFile::Open(path);
-  ASSERT_TRUE(rated);
-  const FileIdentity identity = rated->Identity();
-  rated.reset();
+  FileIdentity identity;
+  {
+    const auto rated = ReadOnlyFile::Open(path);
+    ASSERT_TRUE(rated);
+    identity = rated->Identity();
+  }  // closed before it is stored
   StoredFile kept;
   FileIdentity other = identity;
   other.size += 1;
