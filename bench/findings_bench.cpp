@@ -8,7 +8,6 @@
 
 #include "scan/scan_log.h"
 #include "many_findings.h"
-#include "scan/scan_observer.h"
 #include "scan/scan_session.h"
 
 namespace drevlin {
@@ -17,8 +16,8 @@ namespace {
 using bench::PathNumber;
 using bench::VerdictNumber;
 
-void Fill(ScanSession& session, ScanObserver& observer, int count) {
-  for (int i = 0; i < count; ++i) session.AddFinding(PathNumber(i), VerdictNumber(i), observer);
+void Fill(ScanSession& session, int count) {
+  for (int i = 0; i < count; ++i) session.FileListed(PathNumber(i), VerdictNumber(i), {});
 }
 
 // The cost of each of 1,000 findings added to a list that already holds
@@ -27,13 +26,12 @@ void Fill(ScanSession& session, ScanObserver& observer, int count) {
 void BM_AddFindingToALongList(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   constexpr int kAdded = 1000;
-  ScanObserver quiet;
   for (auto _ : state) {
     state.PauseTiming();
     auto session = std::make_unique<ScanSession>();
-    Fill(*session, quiet, rows);
+    Fill(*session, rows);
     state.ResumeTiming();
-    for (int i = rows; i < rows + kAdded; ++i) session->AddFinding(PathNumber(i), VerdictNumber(i), quiet);
+    for (int i = rows; i < rows + kAdded; ++i) session->FileListed(PathNumber(i), VerdictNumber(i), {});
     state.PauseTiming();
     session.reset();
     state.ResumeTiming();
@@ -51,10 +49,9 @@ BENCHMARK(BM_AddFindingToALongList)
 void BM_LogOfFindings(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   ScanSession session;
-  ScanObserver quiet;
-  Fill(session, quiet, rows);
+  Fill(session, rows);
   for (auto _ : state) {
-    const ScanLogSnapshot snapshot = TakeScanLogSnapshot(session);
+    const ScanLogSnapshot snapshot = session.LogSnapshot();
     benchmark::DoNotOptimize(FormatScanLog(snapshot));
     if (static_cast<int>(snapshot.rows.size()) != rows) state.SkipWithError("the log lost rows");
   }

@@ -7,7 +7,7 @@
 #include "rating/work_buffer.h"
 #include "scan/scan_observer.h"
 #include "scan/scan_session.h"
-#include "scan/walk_folder.h"
+#include "support/scan_by_path.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
 

@@ -48,15 +48,14 @@ struct Window {
 void BM_AddFindingToTheModel(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   constexpr int kAdded = 1000;
-  ScanObserver quiet;
   for (auto _ : state) {
     state.PauseTiming();
     auto session = std::make_unique<ScanSession>();
     ResultModel model;
     model.SetList(&session->Findings());
-    for (int i = 0; i < rows; ++i) session->AddFinding(PathNumber(i), VerdictNumber(i), quiet);
+    for (int i = 0; i < rows; ++i) session->FileListed(PathNumber(i), VerdictNumber(i), {});
     state.ResumeTiming();
-    for (int i = rows; i < rows + kAdded; ++i) session->AddFinding(PathNumber(i), VerdictNumber(i), quiet);
+    for (int i = rows; i < rows + kAdded; ++i) session->FileListed(PathNumber(i), VerdictNumber(i), {});
     state.PauseTiming();
     model.SetList(nullptr);
     session.reset();
@@ -72,15 +71,14 @@ void BM_AddFindingInTheWindow(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   const int burst = static_cast<int>(state.range(1));
   constexpr int kAdded = 1000;
-  ScanObserver quiet;
   for (auto _ : state) {
     state.PauseTiming();
     auto window = std::make_unique<Window>();
-    for (int i = 0; i < rows; ++i) window->session.AddFinding(PathNumber(i), VerdictNumber(i), quiet);
+    for (int i = 0; i < rows; ++i) window->session.FileListed(PathNumber(i), VerdictNumber(i), {});
     QApplication::processEvents();
     state.ResumeTiming();
     for (int i = rows; i < rows + kAdded; ++i) {
-      window->session.AddFinding(PathNumber(i), VerdictNumber(i), quiet);
+      window->session.FileListed(PathNumber(i), VerdictNumber(i), {});
       if (i % burst == 0) QApplication::processEvents();  // the window lays out and repaints as it goes
     }
     QApplication::processEvents();

@@ -19,13 +19,11 @@
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
 #include "platform/attributes.h"
-#include "platform/error_code.h"
 #include "platform/folder.h"
 #include "platform/path_separator.h"
-#include "platform/read_only_file.h"
 #include "platform/terminal.h"
-#include "scan/rate_file.h"
 #include "rating/work_buffer.h"
+#include "scan/file_pipeline.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
 #include "scan/quarantine_delete.h"
@@ -35,6 +33,7 @@
 #include "scan/scan_session.h"
 #include "text/cli_texts.h"
 #include "text/error_texts.h"
+#include "scan/scan_sink.h"
 
 namespace drevlin::cli {
 
@@ -242,8 +241,7 @@ void WarnOfUnreadable(const ScanSummary& summary, Language language) {
     const CliText said = entry.Skipped() ? CliText::kSkippedEntry
                          : entry.folder  ? CliText::kCannotReadFolder
                                          : CliText::kCannotReadFile;
-    Tell(CliSays(said, language,
-                  {{"path", DisplayText(entry.path)}, {"reason", ErrorText(ErrorOf(entry.error), language)}}));
+    Tell(CliSays(said, language, {{"path", DisplayText(entry.path)}, {"reason", ErrorText(entry.error, language)}}));
   }
   if (summary.UnreadableFiles() + summary.UnreadableFolders() == 0) return;
   Tell(CliSays(CliText::kScanIncomplete, language,
@@ -262,17 +260,28 @@ int ListRules(const CliOptions& options, StandardOutput& out) {
   return kExitNothingListed;
 }
 
-// The system's reason why `file` could not be opened as a file, asked again.
-std::string WhyNotOpened(const std::string& file, Language language) {
-  OpenRefusal why;
-  if (ReadOnlyFile::Open(file, &why)) return std::string(CliWording(CliText::kChangedWhileRated, language));
-  if (why.notAFile) {
+// Why `file` could not be rated as a file, as its rating found.
+std::string WhyNotOpened(const std::string& file, const drevlin::Error& why, Language language) {
+  if (why.Is(ErrorKind::kNotRegularFile)) {
     const std::uint32_t attributes = QueryAttributes(file);
     const bool folder = attributes != kAttrQueryFailed && (attributes & kAttrDirectory) != 0;
     return std::string(CliWording(folder ? CliText::kIsAFolder : CliText::kNotARegularFile, language));
   }
-  return why.error ? PathProblem(ErrorOf(why.error), language) : std::string(CliWording(CliText::kUnknownReason, language));
+  const bool known = why.kind != ErrorKind::kSystem || why.system;
+  return known ? PathProblem(why, language) : std::string(CliWording(CliText::kUnknownReason, language));
 }
+
+// Explaining keeps no scan: the pipeline's steps are shown by the
+// explanation itself.
+class Unkept final : public ScanSink {
+ public:
+  bool GoingOn() const override { return true; }
+  void FileStarted(std::string_view) override {}
+  void FileListed(EntryPath, Verdict, const FileIdentity&) override {}
+  void Unreadable(UnreadableEntry) override {}
+  void FileSettled() override {}
+  void FolderWalked() override {}
+};
 
 // A FOLDER that cannot be listed; a file given in its place gets a hint.
 void FolderError(const std::string& folder, const Error& error, Language language) {
@@ -312,15 +321,16 @@ int Explain(const CliOptions& options, StandardOutput& out) {
   }
   int status = kExitNothingListed;
   bool first = true;
+  Unkept unkept;
   for (const std::string& file : options.files) {
-    buffer->Clear();
-    const Verdict verdict = RateFile(file, *buffer);
+    drevlin::Error why;
+    const Verdict verdict = SettleFile(file, *buffer, unkept, &why);
     if (!first) out.Print("\n");
     first = false;
     out.Print(FormatExplanation(file, verdict, options.language));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
       Tell(CliSays(CliText::kCannotOpenAsFile, options.language,
-                    {{"path", DisplayText(file)}, {"reason", WhyNotOpened(file, options.language)}}));
+                    {{"path", DisplayText(file)}, {"reason", WhyNotOpened(file, why, options.language)}}));
       status = kExitError;
     } else if (verdict.Listed() && status == kExitNothingListed) {
       status = kExitFindingsListed;
@@ -377,7 +387,7 @@ int Scan(const CliOptions& options, StandardOutput& out) {
     Tell(CliSays(CliText::kCannotWriteLog, options.language,
                   {{"log", kScanLogName},
                    {"folder", DisplayText(scanPath)},
-                   {"reason", ReasonText(ErrorOf(summary.logError), options.language)}}));
+                   {"reason", ReasonText(*summary.logError, options.language)}}));
     status = kExitError;
   }
 

@@ -5,7 +5,6 @@
 
 #include "cli/quarantine_report.h"
 #include "cli/terminal_text.h"
-#include "platform/error_code.h"
 #include "platform/utf8.h"
 #include "scan/json_fields.h"
 #include "scan/run_outcome.h"
@@ -140,7 +139,7 @@ void PutTotals(JsonWriter& w, const ScanReport& report, bool withQuarantine) {
   for (const UnreadableEntry& e : report.unreadable) {
     w.BeginObject();
     w.Key("error");
-    w.String(ErrorText(ErrorOf(e.error), Language::kEnglish, PathsIn::kExact));
+    w.String(ErrorText(e.error, Language::kEnglish, PathsIn::kExact));
     w.Key("folder");
     w.Bool(e.folder);
     PutExactText(w, "path", e.path);

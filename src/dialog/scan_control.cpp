@@ -16,7 +16,6 @@
 #include "dialog/window_events.h"
 #include "dialog/window_worker.h"
 #include "platform/display_text.h"
-#include "platform/error_code.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
 #include "text/window_texts.h"
@@ -200,7 +199,7 @@ struct ScanControl::State {
     if (!summary.unreadable.empty()) message = IncompleteScanText(summary, dialog.TextLanguage());
     if (summary.logError) {
       if (!message.empty()) message += "\n\n";
-      message += LogFailedText(summary.folder + std::string(kScanLogName), ErrorOf(summary.logError), dialog.TextLanguage());
+      message += LogFailedText(summary.folder + std::string(kScanLogName), *summary.logError, dialog.TextLanguage());
     }
     if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwnedWarning);
   }

@@ -1,5 +1,6 @@
 #include "platform/config_folder.h"
 
+#include <utility>
 #include <system_error>
 
 #include "platform/create_folder.h"
@@ -21,9 +22,7 @@ Result<Folder> OpenConfigFolder(ConfigOpen open, RefusedOwner* refused) {
   if (!base && open == ConfigOpen::kCreate && base.error().Is(std::errc::no_such_file_or_directory)) {
     // A fresh account may have no ~/.config yet: only that one folder is
     // made, private as the standard for it asks.
-    if (const std::error_code made = CreateFolder(place->base, 0700); made) {
-      return Error::System(made, Operation::kCreate, place->base);
-    }
+    if (Status made = CreateFolder(place->base, 0700); !made) return std::move(made).error();
     base = Folder::Open(place->base, Hold::kPinned);
   }
   if (!base) return base.error().During(Operation::kOpen, place->base);

@@ -42,10 +42,12 @@ enum class ErrorKind : std::uint8_t {
   kQuarantineFolder,     // a quarantine folder (the caller's or another user's): never walked nor scanned
   kOriginalFolderChanged,  // the folder a file was quarantined from is gone, or is no longer that folder
   kWatchLimitReached,    // the system's limit on watched folders is reached: the folder (the path) and later ones are not watched
+  kTooSmallToRead,       // a regular file below the sizes its reader reads: typed and sized, never opened
+  kTooLargeToRead,       // a regular file above the sizes its reader reads: typed and sized, never opened
 };
 
 // The last kind, for tables that word every one.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::kWatchLimitReached;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kTooLargeToRead;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {

@@ -65,12 +65,8 @@ Result<bool> ReadOwnedFileLines(const Folder& folder, std::string_view name, con
   if (auto refusal = RefusedOwnership(*ownership, path, refused)) return std::move(*refusal);
   if (entry->links > 1) return Error::System(std::make_error_code(std::errc::too_many_links), Operation::kRead, path);
 
-  OpenRefusal why;
-  auto file = ReadOnlyFile::OpenIn(folder, std::string(name), &why);
-  if (!file) {
-    if (why.notAFile) return Error::Of(ErrorKind::kNotRegularFile, Operation::kRead, path);
-    return Error::System(why.error, Operation::kRead, path);
-  }
+  auto file = ReadOnlyFile::OpenIn(folder, std::string(name));
+  if (!file) return file.error().During(Operation::kRead, path);
   // The file read is the one whose owner and links were checked (a folder
   // only its owner may change cannot have it swapped meanwhile, but one
   // look more costs nothing).
@@ -81,9 +77,9 @@ Result<bool> ReadOwnedFileLines(const Folder& folder, std::string_view name, con
   LineSplitter lines(maxLine, each);
   std::vector<std::uint8_t> chunk(64 * 1024);
   for (std::uint64_t offset = 0;;) {
-    std::error_code error;
-    const std::size_t read = file->ReadAt(offset, chunk, error);
-    if (error) return Error::System(error, Operation::kRead, path);
+    const auto got = file->ReadAt(offset, chunk);
+    if (!got) return got.error().During(Operation::kRead, path);
+    const std::size_t read = *got;
     if (read == 0) break;
     lines.Feed(std::string_view(reinterpret_cast<const char*>(chunk.data()), read));
     offset += read;

@@ -98,9 +98,9 @@ Result<FileDigest> HashFile(ReadOnlyFile& file) {
   FileDigest result;
   std::vector<std::uint8_t> chunk(64 * 1024);
   for (;;) {
-    std::error_code error;
-    const std::size_t read = file.ReadAt(result.size, chunk, error);
-    if (error) return Error::System(error, Operation::kRead);
+    const auto got = file.ReadAt(result.size, chunk);
+    if (!got) return got.error().During(Operation::kRead, {});
+    const std::size_t read = *got;
     if (read == 0) break;
     hash.Update(std::span<const std::uint8_t>(chunk.data(), read));
     result.size += read;

@@ -12,9 +12,8 @@ void FileBlocks::Load(std::size_t block) {
   ++blocksRead_;
   // Bytes not read stay zero: the end of a file that shrank, or a failure,
   // which is kept.
-  std::error_code error;
-  file_.ReadAt(start, buffer_.Block(block).first(length), error);
-  if (error && !readError_) readError_ = error;
+  auto read = file_.ReadAt(start, buffer_.Block(block).first(length));
+  if (!read && !readError_) readError_ = std::move(read).error();
 }
 
 }  // namespace drevlin

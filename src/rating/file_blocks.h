@@ -3,9 +3,10 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
-#include <system_error>
 
+#include "platform/error.h"
 #include "rating/work_buffer.h"
 
 namespace drevlin {
@@ -14,9 +15,9 @@ namespace drevlin {
 class BlockReader {
  public:
   virtual ~BlockReader() = default;
-  // Reads up to out.size() bytes at `offset`; returns how many were read:
-  // fewer at the end of the file or on an error, which sets `error`.
-  virtual std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error) = 0;
+  // Reads up to out.size() bytes at `offset`; returns how many were read
+  // (fewer at the end of the file), or why the read failed.
+  virtual Result<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
 };
 
 // Fills a work buffer with one file's bytes block by block, as a rating asks
@@ -45,8 +46,8 @@ class FileBlocks {
 
   // How many blocks were asked of the file so far.
   std::size_t BlocksRead() const { return blocksRead_; }
-  // The first read that failed, or no error.
-  const std::error_code& ReadError() const { return readError_; }
+  // Why the first read that failed did, if one did.
+  const std::optional<Error>& ReadError() const { return readError_; }
 
  private:
   void Load(std::size_t block);
@@ -56,7 +57,7 @@ class FileBlocks {
   std::uint64_t size_;
   std::bitset<WorkBuffer::kBlocks> present_;
   std::size_t blocksRead_ = 0;
-  std::error_code readError_;
+  std::optional<Error> readError_;
 };
 
 }  // namespace drevlin

@@ -17,7 +17,7 @@ Verdict Stopped(RatingOutcome outcome) {
 }  // namespace
 
 Verdict RateBlocks(BlockReader& source, std::uint64_t size, std::string_view path, WorkBuffer& buffer,
-                   const std::function<std::uint32_t()>& attributes, std::error_code* readError) {
+                   const std::function<std::uint32_t()>& attributes, Error* readError) {
   // Only the blocks the rules look at are read: most files stop in the first.
   FileBlocks blocks(buffer, source, size);
   const ImageReader image(buffer.Bytes(), blocks);
@@ -27,7 +27,7 @@ Verdict RateBlocks(BlockReader& source, std::uint64_t size, std::string_view pat
   // Whatever a failed read left as zeros was rated as if it were the file:
   // that verdict says nothing, and the file was not read.
   if (blocks.ReadError()) {
-    if (readError) *readError = blocks.ReadError();
+    if (readError) *readError = *blocks.ReadError();
     return Stopped(RatingOutcome::kCannotOpen);
   }
   return verdict;

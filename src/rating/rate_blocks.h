@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
-#include <system_error>
 
+#include "platform/error.h"
 #include "rating/verdict.h"
 
 namespace drevlin {
@@ -17,6 +17,6 @@ class WorkBuffer;
 // voids the rating: kCannotOpen, with the reason in `readError` (if given).
 // `attributes` gives the entry's attribute word; it is asked only of images.
 Verdict RateBlocks(BlockReader& source, std::uint64_t size, std::string_view path, WorkBuffer& buffer,
-                   const std::function<std::uint32_t()>& attributes, std::error_code* readError = nullptr);
+                   const std::function<std::uint32_t()>& attributes, Error* readError = nullptr);
 
 }  // namespace drevlin

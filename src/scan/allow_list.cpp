@@ -265,12 +265,8 @@ Result<AllowList> ChangeAllowList(const std::function<bool(AllowList&)>& change,
 }
 
 Result<AllowEntry> AllowEntryForFile(const std::string& path, std::string note, std::int64_t now) {
-  OpenRefusal why;
-  auto file = ReadOnlyFile::Open(path, &why);
-  if (!file) {
-    if (why.notAFile) return Error::Of(ErrorKind::kNotRegularFile, Operation::kRead, path);
-    return Error::System(why.error, Operation::kRead, path);
-  }
+  auto file = ReadOnlyFile::Open(path);
+  if (!file) return file.error().During(Operation::kRead, path);
   const auto hashed = HashFile(*file);
   if (!hashed) return hashed.error().During(Operation::kRead, path);
   return AllowEntry{.digest = hashed->digest,

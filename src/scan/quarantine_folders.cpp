@@ -18,8 +18,8 @@ bool IsQuarantineFolder(const Folder& folder, std::string_view name) {
 
 bool InsideQuarantine(const std::string& path, const std::vector<FolderId>& quarantines) {
   if (quarantines.empty()) return false;
-  std::error_code unresolved;
-  std::string at = ResolvedPath(path, unresolved);
+  auto resolved = ResolvedPath(path);
+  std::string at = resolved ? std::move(resolved).value() : std::string();
   while (!at.empty()) {
     if (const auto id = IdentifyFolder(WithTrailingSeparator(at))) {
       if (std::find(quarantines.begin(), quarantines.end(), *id) != quarantines.end()) return true;

@@ -26,8 +26,8 @@ class TrustedFolders {
   const std::string& Resolved(const std::string& folder) {
     auto found = resolved_.find(folder);
     if (found == resolved_.end()) {
-      std::error_code ignored;
-      found = resolved_.emplace(folder, ResolvedPath(folder, ignored)).first;
+      auto resolved = ResolvedPath(folder);
+      found = resolved_.emplace(folder, resolved ? std::move(resolved).value() : std::string()).first;
     }
     return found->second;
   }

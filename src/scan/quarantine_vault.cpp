@@ -58,12 +58,12 @@ std::string StoredFormOf(std::string_view name) {
 // Reads the manifest opened in `folder`, which `entry` found there, a piece
 // at a time: memory stays bounded however long its lines are.
 Result<QuarantineManifest> ReadManifest(const Folder& folder, const EntryInfo& entry, const std::string& path) {
-  OpenRefusal why;
-  auto file = ReadOnlyFile::OpenIn(folder, std::string(kManifestName), &why);
+  auto file = ReadOnlyFile::OpenIn(folder, std::string(kManifestName));
   if (!file) {
-    if (why.notAFile) return Error::Of(ErrorKind::kNotRegularFile, Operation::kRead, path);
-    if (why.error == std::errc::no_such_file_or_directory) return Error::Of(ErrorKind::kNoManifest, Operation::kNone, path);
-    return Error::System(why.error, Operation::kRead, path);
+    const Error& why = file.error();
+    if (why.Is(ErrorKind::kNotRegularFile)) return Error::Of(ErrorKind::kNotRegularFile, Operation::kRead, path);
+    if (why.Is(std::errc::no_such_file_or_directory)) return Error::Of(ErrorKind::kNoManifest, Operation::kNone, path);
+    return Error::System(why.system, Operation::kRead, path);
   }
   // The file read is the one whose owner and links were checked.
   if (entry.kind == EntryKind::kFile &&
@@ -74,9 +74,9 @@ Result<QuarantineManifest> ReadManifest(const Folder& folder, const EntryInfo& e
   QuarantineManifest::Reader reader;
   std::vector<std::uint8_t> chunk(64 * 1024);
   for (std::uint64_t offset = 0;;) {
-    std::error_code error;
-    const std::size_t read = file->ReadAt(offset, chunk, error);
-    if (error) return Error::System(error, Operation::kRead, path);
+    const auto got = file->ReadAt(offset, chunk);
+    if (!got) return Error::System(got.error().system, Operation::kRead, path);
+    const std::size_t read = *got;
     if (read == 0) break;
     reader.Feed(std::string_view(reinterpret_cast<const char*>(chunk.data()), read));
     offset += read;

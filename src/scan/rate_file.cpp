@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,15 +9,13 @@
 #include "platform/folder.h"
 #include "platform/read_only_file.h"
 #include "rating/file_blocks.h"
-#include "rating/image_reader.h"
-#include "rating/rate_image.h"
+#include "rating/rate_blocks.h"
 #include "rating/work_buffer.h"
 
 namespace drevlin {
 namespace {
 
-constexpr std::uint64_t kSmallestRated = 1'024;
-constexpr std::uint64_t kLargestRated = WorkBuffer::kSize;
+static_assert(kLargestRated == WorkBuffer::kSize, "a rated file fits the work buffer");
 
 Verdict Stopped(RatingOutcome outcome) {
   Verdict verdict;
@@ -30,49 +27,51 @@ Verdict Stopped(RatingOutcome outcome) {
 class OpenFileBlocks final : public BlockReader {
  public:
   explicit OpenFileBlocks(ReadOnlyFile& file) : file_(file) {}
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error) override {
-    return file_.ReadAt(offset, out, error);
+  Result<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    return file_.ReadAt(offset, out);
   }
 
  private:
   ReadOnlyFile& file_;
 };
 
-// The sizes rated: smaller files cannot hold the headers the rules read,
-// larger ones do not fit the work buffer. Others are never opened.
 constexpr SizeWindow kRatedSizes{kSmallestRated, kLargestRated};
 
 // The rating once the file is (or is not) open; `attributes` looks up the
-// entry's attribute word, asked only for images. A read that fails is put
-// in `why`.
-Verdict RateOpened(std::optional<ReadOnlyFile> file, OpenRefusal& why, std::string_view path, WorkBuffer& buffer,
-                   FileIdentity* opened, const std::function<std::uint32_t()>& attributes) {
+// entry's attribute word, asked only for images. Why it was not opened or
+// read goes to `why`.
+Verdict RateOpened(Result<ReadOnlyFile> file, std::string_view path, WorkBuffer& buffer, FileIdentity* opened,
+                   const std::function<std::uint32_t()>& attributes, Error* why) {
   if (!file) {
     // The whole 64-bit size: a 4 GiB + 2,000-byte file is not small.
-    if (why.outsideWindow) return Stopped(why.size < kSmallestRated ? RatingOutcome::kTooSmall : RatingOutcome::kTooLarge);
+    if (file.error().Is(ErrorKind::kTooSmallToRead)) return Stopped(RatingOutcome::kTooSmall);
+    if (file.error().Is(ErrorKind::kTooLargeToRead)) return Stopped(RatingOutcome::kTooLarge);
+    if (why) *why = std::move(file).error();
     return Stopped(RatingOutcome::kCannotOpen);
   }
   if (opened) *opened = file->Identity();
   OpenFileBlocks source(*file);
-  return RateBlocks(source, file->Size(), path, buffer, attributes, &why.error);
+  return RateBlocks(source, file->Size(), path, buffer, attributes, why);
 }
 
 }  // namespace
 
-Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* opened) {
-  OpenRefusal why;
-  auto file = ReadOnlyFile::Open(path, &why, kRatedSizes);
-  return RateOpened(std::move(file), why, path, buffer, opened, [&] { return QueryAttributes(path); });
+Verdict RateFile(const std::string& path, WorkBuffer& buffer, FileIdentity* opened, Error* why) {
+  return RateOpened(ReadOnlyFile::Open(path, kRatedSizes), path, buffer, opened, [&] { return QueryAttributes(path); },
+                    why);
 }
 
 Verdict RateFile(const Folder& folder, const std::string& name, std::string_view path, WorkBuffer& buffer,
-                 FileIdentity* opened, OpenRefusal* why) {
-  OpenRefusal refusal;
-  auto file = ReadOnlyFile::OpenIn(folder, name, &refusal, kRatedSizes);
-  Verdict verdict =
-      RateOpened(std::move(file), refusal, path, buffer, opened, [&] { return QueryAttributesIn(folder, name); });
-  if (why) *why = refusal;
-  return verdict;
+                 FileIdentity* opened, Error* why) {
+  return RateOpened(ReadOnlyFile::OpenIn(folder, name, kRatedSizes), path, buffer, opened,
+                    [&] { return QueryAttributesIn(folder, name); }, why);
+}
+
+Verdict RateFile(BlockReader& bytes, std::uint64_t size, std::string_view path, WorkBuffer& buffer,
+                 const std::function<std::uint32_t()>& attributes, Error* why) {
+  if (size < kSmallestRated) return Stopped(RatingOutcome::kTooSmall);
+  if (size > kLargestRated) return Stopped(RatingOutcome::kTooLarge);
+  return RateBlocks(bytes, size, path, buffer, attributes, why);
 }
 
 }  // namespace drevlin

@@ -2,7 +2,7 @@
 
 #include "scan/quarantine.h"
 #include "scan/quarantine_restore.h"
-#include "scan/scan_session.h"
+#include "scan/scan_summary.h"
 
 namespace drevlin {
 
@@ -57,7 +57,7 @@ RunOutcome OutcomeOf(const ScanSummary& summary) {
   const auto& unreadable = summary.unreadable;
   if (!unreadable.empty() && unreadable.front().folder && unreadable.front().path == summary.folder) {
     outcome.end = RunEnd::kFailed;
-    outcome.error = Error::System(unreadable.front().error, Operation::kOpen, summary.folder);
+    outcome.error = unreadable.front().error.During(Operation::kOpen, summary.folder);
   } else if (summary.end == ScanEnd::kStopped) {
     outcome.end = RunEnd::kStopped;
   }

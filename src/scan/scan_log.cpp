@@ -2,26 +2,11 @@
 
 #include <span>
 
-#include "platform/error_code.h"
 #include "platform/folder.h"
 #include "platform/folder_temp_file.h"
 #include "platform/gbk_text.h"
-#include "scan/scan_session.h"
 
 namespace drevlin {
-
-ScanLogSnapshot TakeScanLogSnapshot(ScanSession& session) {
-  ScanLogSnapshot snapshot;
-  session.Exclusive([&] {
-    const FindingList& list = session.Findings();
-    snapshot.rows.reserve(static_cast<std::size_t>(list.Count()));
-    for (int r = 0; r < list.Count(); ++r) snapshot.rows.push_back({list.At(r).path, list.At(r).Percent()});
-    const ScanSummary summary = session.Summary();
-    snapshot.scanned = summary.scanned;
-    snapshot.suspicious = summary.suspicious;
-  });
-  return snapshot;
-}
 
 namespace {
 
@@ -71,30 +56,22 @@ std::string FormatScanLog(const ScanLogSnapshot& snapshot) {
   return EncodeGbk(text);
 }
 
-std::error_code WriteScanLog(const Folder& folder, ScanSession& session) {
-  // Only the snapshot holds the session; the file is written outside it.
-  const ScanLogSnapshot snapshot = TakeScanLogSnapshot(session);
+Status WriteScanLog(const Folder& folder, const ScanLogSnapshot& snapshot) {
   // Written beside the log's name, through the folder's handle, then renamed
   // over it: a reader sees the old log or the new one, never a mix.
   auto file = FolderTempFile::Create(folder, kScanLogName);
-  if (!file) return CodeOf(file.error());
+  if (!file) return std::move(file).error();
   // Rows are whole characters, so each chunk is encoded on its own.
   std::string text;
   for (const auto& row : snapshot.rows) {
     AppendRow(text, row);
     if (text.size() < kWriteChunk) continue;
-    if (auto written = WriteEncoded(*file, text); !written) return CodeOf(written.error());
+    if (auto written = WriteEncoded(*file, text); !written) return written;
   }
   AppendTotals(text, snapshot);
   Status done = WriteEncoded(*file, text);
   if (done) done = file->Commit(kScanLogName, /*replace=*/true);
-  return done ? std::error_code() : CodeOf(done.error());
-}
-
-std::error_code WriteScanLog(std::string_view folderPath, ScanSession& session) {
-  const auto folder = Folder::Open(std::string(folderPath));
-  if (!folder) return CodeOf(folder.error());
-  return WriteScanLog(*folder, session);
+  return done;
 }
 
 }  // namespace drevlin

@@ -1,31 +1,16 @@
 #include "scan/scan_session.h"
 
-#include <algorithm>
+#include <utility>
 
+#include "platform/folder.h"
 #include "platform/resolved_path.h"
-#include "scan/scan_log.h"
-#include "scan/scan_observer.h"
 #include "scan/walk_folder.h"
 
 namespace drevlin {
 
-int ScanSummary::UnreadableFiles() const {
-  return static_cast<int>(
-      std::count_if(unreadable.begin(), unreadable.end(), [](const auto& e) { return !e.folder && !e.Skipped(); }));
-}
-
-int ScanSummary::UnreadableFolders() const {
-  return static_cast<int>(
-      std::count_if(unreadable.begin(), unreadable.end(), [](const auto& e) { return e.folder && !e.Skipped(); }));
-}
-
-int ScanSummary::SkippedFolders() const {
-  return static_cast<int>(std::count_if(unreadable.begin(), unreadable.end(), [](const auto& e) { return e.Skipped(); }));
-}
-
 ScanSession::ScanSession(ScanOptions options) : options_(std::move(options)) {}
 
-void ScanSession::RecordUnreadable(UnreadableEntry entry) {
+void ScanSession::Unreadable(UnreadableEntry entry) {
   std::lock_guard lock(summaryMutex_);
   summary_.unreadable.push_back(std::move(entry));
 }
@@ -48,7 +33,19 @@ ScanSummary ScanSession::Summary() const {
   return summary;
 }
 
-void ScanSession::AddFinding(EntryPath path, Verdict verdict, ScanObserver& observer, const FileIdentity& file) {
+ScanLogSnapshot ScanSession::LogSnapshot() {
+  ScanLogSnapshot snapshot;
+  Exclusive([&] {
+    snapshot.rows.reserve(static_cast<std::size_t>(findings_.Count()));
+    for (int r = 0; r < findings_.Count(); ++r) snapshot.rows.push_back({findings_.At(r).path, findings_.At(r).Percent()});
+    const ScanSummary summary = Summary();
+    snapshot.scanned = summary.scanned;
+    snapshot.suspicious = summary.suspicious;
+  });
+  return snapshot;
+}
+
+void ScanSession::FileListed(EntryPath path, Verdict verdict, const FileIdentity& file) {
   Finding finding{std::move(path), 0, std::move(verdict), file};
   int row = -1;
   std::int32_t count = 0;
@@ -60,34 +57,33 @@ void ScanSession::AddFinding(EntryPath path, Verdict verdict, ScanObserver& obse
     finding.discovery = count - 1;
     if (options_.keepFindings) row = findings_.Add(finding);
   });
-  observer.OnFindingAdded(finding, row, count);
+  observer_->OnFindingAdded(finding, row, count);
 }
 
 void ScanSession::Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& observer) {
-  std::error_code unresolved;
-  std::string resolved = ResolvedPath(folderPath, unresolved);
+  Follow(observer);
+  auto resolved = ResolvedPath(folderPath);
   UpdateSummary([&](ScanSummary& summary) {
     summary.folder = folderPath;
-    summary.resolvedFolder = std::move(resolved);
+    summary.resolvedFolder = resolved ? std::move(resolved).value() : std::string();
     summary.end = ScanEnd::kRunning;
   });
   // Opened once: the walk and the log reach the folder through this handle,
   // so a path swapped for a link meanwhile leads neither anywhere else.
   const auto folder = Folder::Open(folderPath);
-  const std::error_code openError = folder ? std::error_code() : folder.error().system;
   if (folder) {
-    WalkFolder(*folder, folderPath, buffer, *this, observer);
+    WalkFolder(*folder, folderPath, buffer, options_, *this);
   } else {
-    RecordUnreadable({folderPath, true, openError});
+    Unreadable({folderPath, true, ReasonOf(folder.error())});
   }
   UpdateSummary([&](ScanSummary& summary) { summary.end = Scanning() == 1 ? ScanEnd::kFinished : ScanEnd::kStopped; });
   observer.OnWalkEnded(Summary());
 
   if (options_.writeLog) {
-    const std::error_code error = folder ? WriteScanLog(*folder, *this) : openError;
+    const Status written = folder ? WriteScanLog(*folder, LogSnapshot()) : Status(ReasonOf(folder.error()));
     UpdateSummary([&](ScanSummary& summary) {
-      summary.logWritten = !error;
-      summary.logError = error;
+      summary.logWritten = written.ok();
+      if (!written) summary.logError = written.error();
     });
   }
   observer.OnScanEnded(Summary());

@@ -1,82 +1,36 @@
 #include "scan/walk_folder.h"
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <functional>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/descriptor_limit.h"
-#include "platform/error_code.h"
 #include "platform/folder.h"
 #include "platform/path_separator.h"
-#include "platform/read_only_file.h"
 #include "platform/resolved_path.h"
-#include "scan/rate_file.h"
-#include "rating/work_buffer.h"
 #include "scan/entry_path.h"
+#include "scan/file_pipeline.h"
 #include "scan/quarantine_folders.h"
-#include "scan/scan_observer.h"
-#include "scan/scan_session.h"
+#include "scan/scan_options.h"
+#include "scan/scan_sink.h"
 
 namespace drevlin {
 
 namespace {
 
-bool OutOfDescriptors(const std::error_code& error) {
-  return error == std::errc::too_many_files_open || error == std::errc::too_many_files_open_in_system;
-}
-
 // A link whose target cannot be reached leads nowhere: there is nothing
 // behind it to read, so nothing is hidden.
-bool LeadsNowhere(const std::error_code& error) {
-  return error == std::errc::no_such_file_or_directory || error == std::errc::too_many_symbolic_link_levels ||
-         error == std::errc::not_a_directory;
+bool LeadsNowhere(const Error& error) {
+  return error.Is(std::errc::no_such_file_or_directory) || error.Is(std::errc::too_many_symbolic_link_levels) ||
+         error.Is(std::errc::not_a_directory);
 }
-
-// Descriptors the walk holds apart from its folders': a rating in its own
-// thread (the handle that types a file and the file) and one to reopen.
-constexpr std::size_t kWalkDescriptors = 3;
-// A worker's: its rating's two, and a folder handle its files are opened in.
-constexpr std::size_t kWorkerDescriptors = 3;
-// A folder's on the way down: its handle and its listing.
-constexpr std::size_t kFrameDescriptors = 2;
-// Folder handles lent to the workers at most, however many descriptors.
-constexpr std::size_t kMostShared = 64;
-// How often a file is tried again, a moment apart, while other threads hold
-// the descriptors it needs, before it is recorded as unreadable.
-constexpr int kDescriptorWaits = 50;
-
-// How the descriptors the process may still open are shared out, so that no
-// file goes unread for want of one: workers only as many as leave the walk
-// room for its own folders.
-struct DescriptorShares {
-  int workers = 0;
-  std::size_t frames = 2;  // folders on the way down that keep their handles
-  std::size_t shared = 0;  // folder handles lent to the workers
-
-  DescriptorShares(int jobs, std::size_t free) {
-    std::size_t spare = free > kWalkDescriptors ? free - kWalkDescriptors : 0;
-    const std::size_t leastFrames = 2 * kFrameDescriptors;
-    const std::size_t room = spare > leastFrames ? (spare - leastFrames) / kWorkerDescriptors : 0;
-    workers = jobs > 1 ? static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(jobs), room)) : 0;
-    spare -= static_cast<std::size_t>(workers) * kWorkerDescriptors;
-    frames = std::clamp<std::size_t>(spare / kFrameDescriptors, 2, kOpenFolderBudget);
-    spare -= std::min(spare, frames * kFrameDescriptors);
-    shared = static_cast<std::size_t>(workers) + std::min(spare / 2, kMostShared);
-  }
-};
 
 // One folder on the walk's way down.
 struct Frame {
@@ -93,7 +47,7 @@ struct Frame {
   std::uint64_t mark = 0;
   std::optional<FolderEntry> pending;
   bool listedToEnd = false;
-  std::error_code listingError;
+  std::optional<Error> listingError;
   bool done = false;  // listed to its end, stopped, or the rest cannot be reached
   std::shared_ptr<const Folder> shared;  // its handle for the workers, made when first needed
 
@@ -108,7 +62,7 @@ struct Frame {
         pending = std::move(next);
       } else {
         listedToEnd = true;
-        if (!more) listingError = more.error().system;
+        if (!more) listingError = ReasonOf(more.error());
       }
       mark = listing->Mark();
       listing.reset();
@@ -119,212 +73,28 @@ struct Frame {
   bool HasMore() const { return !done && (pending || !listedToEnd); }
 };
 
-// One entry of the walk as it is settled: a file to rate (with the folder
-// it is opened in), or a step of the walk that must be reported in its turn.
-struct Step {
-  EntryPath path;
-  std::shared_ptr<const Folder> folder;  // set when a worker rates the file
-  bool rate = false;                           // a regular file: rated
-  std::error_code typeError;                   // what it leads to could not be told
-  std::function<void()> report;                // a step of the walk, not a file
-  // Filled by the worker.
-  Verdict verdict;
-  FileIdentity file;
-  OpenRefusal why;
-  bool rated = false;
-
-  bool ForWorkers() const { return rate && folder; }
-};
-
-// Rates files on worker threads, each with its own buffer, while the walk
-// goes on, and hands the steps back to the walk's thread in the order they
-// were met, so everything the session and the observer see happens in the
-// same order as with no workers at all. Steps travel in batches, so the
-// threads meet once per batch, not once per file.
-class RatingPool {
- public:
-  // `settle` runs on the walk's thread, once per step, in order; `own` is
-  // the walk's buffer, which rates a batch when the walk would only wait.
-  RatingPool(int workers, WorkBuffer& own, std::function<void(Step&)> settle)
-      : own_(own), settle_(std::move(settle)) {
-    for (int i = 0; i < workers; ++i) {
-      auto buffer = WorkBuffer::Allocate();
-      if (!buffer) break;  // fewer workers, or none: the walk rates in its own thread
-      try {
-        threads_.emplace_back([this, b = std::move(buffer)] { Work(*b); });
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: the same
-      }
-    }
-    capacity_ = threads_.size() * kBatchesPerWorker;
-  }
-  RatingPool(const RatingPool&) = delete;
-  RatingPool& operator=(const RatingPool&) = delete;
-  ~RatingPool() {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    toRate_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-
-  bool HasWorkers() const { return !threads_.empty(); }
-
-  // Adds a step to the batch being filled; a full batch goes to the workers.
-  void Push(Step step) {
-    filling_.steps.push_back(std::move(step));
-    if (filling_.steps.size() >= kBatchSize) Hand();
-  }
-
-  // Settles every step pushed so far, waiting for the workers.
-  void Drain() {
-    Hand();
-    while (!inFlight_.empty()) SettleFront();
-  }
-
- private:
-  // Steps a batch holds: enough that handing one over costs little per
-  // file, few enough that the workers start early and a stop comes soon.
-  static constexpr std::size_t kBatchSize = 16;
-  // One batch in a worker's hands and one waiting: enough to keep it busy,
-  // and what a stop still rates stays small (the files in hand).
-  static constexpr std::size_t kBatchesPerWorker = 2;
-
-  struct Batch {
-    std::vector<Step> steps;
-    bool rated = false;  // under the mutex once handed over
-  };
-
-  // Hands the batch being filled to the workers (or marks it rated when it
-  // holds no file for them), first making room, then settles what is ready.
-  void Hand() {
-    if (filling_.steps.empty()) return;
-    // With every batch handed over, the walk lends a hand rather than wait:
-    // the oldest batch no worker has taken yet is rated here.
-    while (inFlight_.size() >= capacity_) {
-      if (FrontRated() || !RateWaiting()) SettleFront();
-    }
-    auto batch = std::make_unique<Batch>(std::move(filling_));
-    filling_ = Batch{};
-    const bool toRate = std::any_of(batch->steps.begin(), batch->steps.end(),
-                                    [](const Step& step) { return step.ForWorkers(); });
-    batch->rated = !toRate;
-    if (toRate) {
-      std::lock_guard lock(mutex_);
-      waiting_.push_back(batch.get());
-    }
-    inFlight_.push_back(std::move(batch));
-    if (toRate) toRate_.notify_one();
-    while (!inFlight_.empty() && FrontRated()) SettleFront();
-  }
-
-  bool FrontRated() {
-    std::lock_guard lock(mutex_);
-    return inFlight_.front()->rated;
-  }
-
-  // Waits for the oldest batch and settles its steps in order.
-  void SettleFront() {
-    Batch& front = *inFlight_.front();
-    {
-      std::unique_lock lock(mutex_);
-      rated_.wait(lock, [&] { return front.rated; });
-    }
-    for (Step& step : front.steps) settle_(step);
-    inFlight_.pop_front();
-  }
-
-  // Rates the oldest batch no worker has taken, on the walk's thread; false
-  // when there is none.
-  bool RateWaiting() {
-    Batch* batch = nullptr;
-    {
-      std::lock_guard lock(mutex_);
-      if (waiting_.empty()) return false;
-      batch = waiting_.front();
-      waiting_.pop_front();
-    }
-    Rate(*batch, own_, ownPath_);
-    return true;
-  }
-
-  void Rate(Batch& batch, WorkBuffer& buffer, std::string& path) {
-    for (Step& step : batch.steps) {
-      if (!step.ForWorkers()) continue;
-      buffer.Clear();
-      path.clear();
-      step.path.AppendTo(path);
-      step.verdict = RateFile(*step.folder, step.path.Name(), path, buffer, &step.file, &step.why);
-      // Short of descriptors, the walk rates it again in its turn, when it
-      // can make room.
-      step.rated = !(step.verdict.outcome == RatingOutcome::kCannotOpen && OutOfDescriptors(step.why.error));
-    }
-    {
-      std::lock_guard lock(mutex_);
-      batch.rated = true;
-    }
-    rated_.notify_one();
-  }
-
-  void Work(WorkBuffer& buffer) {
-    std::string path;
-    for (;;) {
-      Batch* batch = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        toRate_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
-        if (waiting_.empty()) return;
-        batch = waiting_.front();
-        waiting_.pop_front();
-      }
-      Rate(*batch, buffer, path);
-    }
-  }
-
-  WorkBuffer& own_;
-  std::string ownPath_;  // the whole path of the file the walk's thread rates
-  std::function<void(Step&)> settle_;
-  std::size_t capacity_ = 0;
-  // The walk's thread alone: the batch being filled, and the batches handed
-  // over, oldest first.
-  Batch filling_;
-  std::deque<std::unique_ptr<Batch>> inFlight_;
-  // Shared with the workers.
-  std::mutex mutex_;
-  std::condition_variable toRate_;
-  std::condition_variable rated_;
-  std::deque<Batch*> waiting_;  // handed over, not yet taken by a worker
-  bool closing_ = false;
-  std::vector<std::thread> threads_;
-};
-
 class Walker {
  public:
-  Walker(const Folder& rootFolder, const std::string& root, WorkBuffer& buffer, ScanSession& session,
-         ScanObserver& observer)
+  Walker(const Folder& rootFolder, const std::string& root, WorkBuffer& buffer, const ScanOptions& options,
+         ScanSink& sink)
       : rootFolder_(rootFolder),
         root_(root),
-        buffer_(buffer),
-        session_(session),
-        observer_(observer),
-        shares_(session.Options().jobs, FreeDescriptors()) {
-    for (const FolderId& skip : session.Options().skipFolders) skip_.insert(skip);
-    if (shares_.workers > 0) {
-      pool_.emplace(shares_.workers, buffer_, [this](Step& step) { Settle(step); });
-      if (!pool_->HasWorkers()) pool_.reset();
-    }
+        options_(options),
+        sink_(sink),
+        shares_(options.jobs, FreeDescriptors()),
+        pipeline_(sink, buffer, shares_.workers, [this] { ReleaseHandles(); }) {
+    for (const FolderId& skip : options.skipFolders) skip_.insert(skip);
   }
 
   void Run() {
     auto root = Retrying([&] { return rootFolder_.Duplicate(); });
     if (!root) {
-      session_.RecordUnreadable({root_, true, root.error().system});
+      sink_.Unreadable({root_, true, ReasonOf(root.error())});
       return;
     }
     entered_.insert(root->Id());
     if (skip_.contains(root->Id()) || IsQuarantineFolder(*root, RootName())) {
-      session_.RecordUnreadable({root_, true, make_error_code(ErrorKind::kQuarantineFolder)});
+      sink_.Unreadable({root_, true, Error::Of(ErrorKind::kQuarantineFolder)});
       return;
     }
     Push(std::move(*root), std::string(), true, false);
@@ -335,9 +105,9 @@ class Walker {
         continue;
       }
       if (!Handle(entry_)) continue;  // a folder was entered: its own loop checks the stop
-      if (session_.Scanning() != 1) stack_.back().done = true;
+      if (!sink_.GoingOn()) stack_.back().done = true;
     }
-    if (pool_) pool_->Drain();
+    pipeline_.Drain();
   }
 
  private:
@@ -346,7 +116,7 @@ class Walker {
   template <typename Open>
   auto Retrying(Open open) -> decltype(open()) {
     auto result = open();
-    if (!result && OutOfDescriptors(result.error().system)) {
+    if (!result && OutOfDescriptors(result.error())) {
       ReleaseHandles();
       result = open();
     }
@@ -372,14 +142,14 @@ class Walker {
       return true;
     }
     if (top.listedToEnd) {
-      if (top.listingError) Record({path_, true, top.listingError});
+      if (top.listingError) Record({path_, true, *top.listingError});
       top.done = true;
       return false;
     }
     if (!top.listing) {
       auto listing = Retrying([&] { return Folder::Listing::Open(top.handle, top.mark); });
       if (!listing) {
-        Record({path_, true, listing.error().system});
+        Record({path_, true, ReasonOf(listing.error())});
         top.done = true;
         return false;
       }
@@ -387,7 +157,7 @@ class Walker {
     }
     const auto more = top.listing->Next(entry);
     if (more && *more) return true;
-    if (!more) Record({path_, true, more.error().system});
+    if (!more) Record({path_, true, ReasonOf(more.error())});
     top.listing.reset();
     top.done = true;
     return false;
@@ -397,26 +167,28 @@ class Walker {
   bool Handle(const FolderEntry& entry) {
     const Frame& folder = stack_.back();
     EntryKind kind = entry.kind;
-    std::error_code typeError;
+    std::optional<Error> typeError;
     if (kind == EntryKind::kLink) {
       const auto type = folder.handle.TypeOf(entry.name);
       kind = type ? *type : EntryKind::kOther;
-      if (!type) typeError = type.error().system;
+      if (!type) typeError = type.error();
     }
     if (kind == EntryKind::kFolder) return !Enter(entry.name, entry.kind == EntryKind::kLink);
 
-    // Every other entry counts as a file scanned; only regular files are rated.
-    Step step;
-    step.path = EntryPath(folder.path, entry.name);
-    step.typeError = typeError;
-    step.rate = !(typeError && !LeadsNowhere(typeError)) && kind == EntryKind::kFile;
-    if (step.rate && pool_) step.folder = SharedFolder();
-    if (pool_ && (step.folder || !step.rate)) {
-      pool_->Push(std::move(step));
+    // Every other entry counts as a file scanned; only regular files are
+    // rated, the rest counted as they are. A link that leads nowhere hides
+    // nothing; one whose target cannot be told is unreadable.
+    EntryPath path(folder.path, entry.name);
+    if (typeError) {
+      if (LeadsNowhere(*typeError)) typeError.reset();
+      pipeline_.Count(std::move(path), std::move(typeError));
+    } else if (kind != EntryKind::kFile) {
+      pipeline_.Count(std::move(path));
+    } else if (auto shared = pipeline_.HasWorkers() ? SharedFolder() : nullptr) {
+      pipeline_.Hand(std::move(path), std::move(shared));
     } else {
-      // Rated here and now, in its turn after everything queued before it.
-      if (pool_) pool_->Drain();
-      Settle(step);
+      // Rated here and now, in its turn after everything handed over before it.
+      pipeline_.RateHere(std::move(path), folder.handle);
     }
     return true;
   }
@@ -441,71 +213,9 @@ class Walker {
     return top.shared;
   }
 
-  // Reports one step of the walk in its turn: a file's rating (made here
-  // when no worker made it) and count, or a step that is not a file.
-  void Settle(Step& step) {
-    if (step.report) {
-      step.report();
-      return;
-    }
-    settlePath_.clear();
-    step.path.AppendTo(settlePath_);
-    observer_.OnFileStarted(settlePath_);
-    if (step.typeError && !LeadsNowhere(step.typeError)) {
-      session_.RecordUnreadable({settlePath_, false, step.typeError});
-    } else if (step.rate) {
-      Rate(step);
-    }
-    // Shown first, then advanced: the count ends at the number of files rated.
-    observer_.OnFileRated(session_.CountFileRated());
-  }
-
-  void Rate(Step& step) {
-    // Without a worker the file is opened in the innermost folder, which
-    // is where it is met.
-    const auto rateHere = [&] {
-      buffer_.Clear();
-      step.why = {};
-      const Folder& folder = step.folder ? *step.folder : stack_.back().handle;
-      step.verdict = RateFile(folder, step.path.Name(), settlePath_, buffer_, &step.file, &step.why);
-    };
-    const auto shortOfDescriptors = [&] {
-      return step.verdict.outcome == RatingOutcome::kCannotOpen && OutOfDescriptors(step.why.error);
-    };
-    if (!step.rated) rateHere();
-    if (shortOfDescriptors()) {
-      ReleaseHandles();
-      rateHere();
-    }
-    // What the workers hold now they let go of within a file or two; with
-    // none, there is nothing to wait for.
-    for (int wait = 0; pool_ && wait < kDescriptorWaits && shortOfDescriptors(); ++wait) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      rateHere();
-    }
-    if (step.verdict.Listed()) {
-      session_.AddFinding(std::move(step.path), std::move(step.verdict), observer_, step.file);
-    } else if (step.verdict.outcome == RatingOutcome::kCannotOpen && !step.why.notAFile) {
-      session_.RecordUnreadable({settlePath_, false, step.why.error});
-    }
-  }
-
-  // The walk's own notes, in their turn after the files met before them.
-  void Record(UnreadableEntry entry) {
-    Report([this, e = std::move(entry)]() mutable { session_.RecordUnreadable(std::move(e)); });
-  }
-  void FolderWalked() {
-    Report([this] { observer_.OnFolderWalked(); });
-  }
-  void Report(std::function<void()> report) {
-    if (!pool_) {
-      report();
-      return;
-    }
-    Step step;
-    step.report = std::move(report);
-    pool_->Push(std::move(step));
-  }
+  // A step of the walk's own, in its turn after the files met before it.
+  void Record(UnreadableEntry entry) { pipeline_.Unreadable(std::move(entry)); }
+  void FolderWalked() { pipeline_.FolderWalked(); }
 
   // Enters the subfolder `name` of the innermost folder unless it was
   // entered before, is to be skipped, or lies where the walk does not go.
@@ -515,9 +225,8 @@ class Walker {
   bool Enter(const std::string& name, bool viaLink) {
     auto sub = Retrying([&] { return OpenEntry(stack_.back().handle, name, viaLink); });
     if (!sub) {
-      const std::error_code error = sub.error().system;
-      if (viaLink && LeadsNowhere(error)) return false;
-      Record({path_ + name + kPathSeparator, true, error});
+      if (viaLink && LeadsNowhere(sub.error())) return false;
+      Record({path_ + name + kPathSeparator, true, ReasonOf(sub.error())});
       FolderWalked();
       return false;
     }
@@ -527,7 +236,7 @@ class Walker {
     // No quarantine is walked, wherever it lies: its stored files are held
     // already, and moving them again would lose them from its journal.
     if (skip_.contains(id) || IsQuarantineFolder(*sub, name)) {
-      Record({path_ + name + kPathSeparator, true, make_error_code(ErrorKind::kQuarantineFolder)});
+      Record({path_ + name + kPathSeparator, true, Error::Of(ErrorKind::kQuarantineFolder)});
       FolderWalked();
       return false;
     }
@@ -537,9 +246,8 @@ class Walker {
 
   // The scanned folder's own name, as its real path ends.
   std::string RootName() const {
-    std::error_code unresolved;
-    const std::string resolved = ResolvedPath(root_, unresolved);
-    return std::string(SplitLastName(resolved).second);
+    const auto resolved = ResolvedPath(root_);
+    return resolved ? std::string(SplitLastName(*resolved).second) : std::string();
   }
 
   // Opens the folder entry `name` of `folder` the way its listing allows.
@@ -547,7 +255,7 @@ class Walker {
     auto sub = folder.OpenFolder(name, viaLink ? Links::kFollow : Links::kNoFollow);
     if (!sub && !viaLink &&
         (sub.error().Is(std::errc::not_a_directory) || sub.error().Is(std::errc::too_many_symbolic_link_levels))) {
-      return Error::System(FolderChangedError(), Operation::kOpen, name);
+      return FolderChangedError().During(Operation::kOpen, name);
     }
     return sub;
   }
@@ -557,7 +265,7 @@ class Walker {
   // and never onto a kernel one; anywhere when the options say so.
   bool MayEnter(const Folder& sub, bool viaLink) {
     const Frame& parent = stack_.back();
-    if (session_.Options().crossFileSystems || sub.Id().device == parent.id.device) return true;
+    if (options_.crossFileSystems || sub.Id().device == parent.id.device) return true;
     if (viaLink || !parent.reachedByName) return false;
     auto [known, inserted] = kernelDevices_.try_emplace(sub.Id().device, false);
     if (inserted) known->second = sub.OnKernelFileSystem();
@@ -594,7 +302,7 @@ class Walker {
     path_.resize(stack_.back().pathLength);
     if (firstOpen_ > stack_.size()) firstOpen_ = stack_.size();
     FolderWalked();
-    if (session_.Scanning() != 1) stack_.back().done = true;
+    if (!sink_.GoingOn()) stack_.back().done = true;
     const Frame& parent = stack_.back();
     if (parent.HasMore() && !parent.handle.IsOpen()) Reopen(child.handle);
   }
@@ -618,11 +326,11 @@ class Walker {
     const std::size_t keepFrom = target + 1 > shares_.frames ? target + 1 - shares_.frames : 0;
     Result<Folder> at = Retrying([&] { return rootFolder_.Duplicate(); });
     for (std::size_t level = 0;; ++level) {
-      if (at && at->Id() != stack_[level].id) at = Error::System(FolderChangedError(), Operation::kOpen);
+      if (at && at->Id() != stack_[level].id) at = FolderChangedError().During(Operation::kOpen, {});
       if (!at) {
         for (std::size_t i = keepFrom; i < target; ++i) stack_[i].Close();
         stack_[target].done = true;
-        Record({path_, true, at.error().system});
+        Record({path_, true, ReasonOf(at.error())});
         return;
       }
       if (level == target) break;
@@ -639,9 +347,8 @@ class Walker {
   // everything from it, never by its path again.
   const Folder& rootFolder_;
   const std::string& root_;
-  WorkBuffer& buffer_;
-  ScanSession& session_;
-  ScanObserver& observer_;
+  const ScanOptions& options_;
+  ScanSink& sink_;
 
   // How the descriptors are shared out, and how many folder handles are
   // lent to the workers now.
@@ -649,9 +356,8 @@ class Walker {
   std::shared_ptr<std::atomic<std::size_t>> lent_ = std::make_shared<std::atomic<std::size_t>>(0);
   // The path of the innermost folder: the folders' names down to it.
   std::string path_;
-  // The entry in hand, and the whole path of the file being settled.
+  // The entry in hand.
   FolderEntry entry_;
-  std::string settlePath_;
   std::vector<Frame> stack_;
   // Frames below this index have their handles closed; the rest are open.
   std::size_t firstOpen_ = 0;
@@ -660,28 +366,18 @@ class Walker {
   std::unordered_set<FolderId, FileIdentityHash> skip_;
   // Whether each device met by name is a kernel file system.
   std::unordered_map<std::uint64_t, bool> kernelDevices_;
-  // The workers when the scan has more than one job; last, so they stop
-  // before anything they report to goes.
-  std::optional<RatingPool> pool_;
+  // Where each file goes: last, so its workers stop before anything they
+  // report to, or the handles they hold, go.
+  FilePipeline pipeline_;
 };
 
 }  // namespace
 
-std::error_code FolderChangedError() { return make_error_code(ErrorKind::kReplacedDuringScan); }
+Error FolderChangedError() { return Error::Of(ErrorKind::kReplacedDuringScan); }
 
-int WalkFolder(const Folder& folder, const std::string& folderPath, WorkBuffer& buffer, ScanSession& session,
-               ScanObserver& observer) {
-  Walker(folder, folderPath, buffer, session, observer).Run();
-  return 0;
-}
-
-int WalkFolder(const std::string& folderPath, WorkBuffer& buffer, ScanSession& session, ScanObserver& observer) {
-  const auto folder = Folder::Open(folderPath);
-  if (!folder) {
-    session.RecordUnreadable({folderPath, true, folder.error().system});
-    return 0;
-  }
-  return WalkFolder(*folder, folderPath, buffer, session, observer);
+void WalkFolder(const Folder& folder, const std::string& folderPath, WorkBuffer& buffer, const ScanOptions& options,
+                ScanSink& sink) {
+  Walker(folder, folderPath, buffer, options, sink).Run();
 }
 
 }  // namespace drevlin

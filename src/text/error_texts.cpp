@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "platform/display_text.h"
-#include "platform/error_code.h"
 #include "scan/json_fields.h"
 #include "text/catalog.h"
 #include "text/fill_in.h"
@@ -82,6 +81,8 @@ constexpr std::array<TextRow<ErrorKind>, static_cast<std::size_t>(kLastErrorKind
      "/proc/sys/fs/inotify/max_user_watches（可用 sysctl 设置）",
      "the system's limit on watched folders is reached, so {path} and folders made after it are not watched; raise "
      "/proc/sys/fs/inotify/max_user_watches (for example: sudo sysctl fs.inotify.max_user_watches=524288)"},
+    {ErrorKind::kTooSmallToRead, "文件太小，未读取", "it is too small to be read"},
+    {ErrorKind::kTooLargeToRead, "文件太大，未读取", "it is too large to be read"},
 }};
 
 // In NoteKind order; "{line}", "{stored}" and "{path}" stand for the note's values.

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "platform/display_text.h"
-#include "platform/error_code.h"
 #include "scan/scan_session.h"
 #include "text/catalog.h"
 #include "text/error_texts.h"
@@ -101,7 +100,7 @@ std::string IncompleteScanText(const ScanSummary& summary, Language language, st
   std::vector<FailureLine> listed;
   for (const UnreadableEntry& entry : summary.unreadable) {
     if (listed.size() == maxListed) break;
-    listed.push_back({DisplayText(entry.path), ReasonText(ErrorOf(entry.error), language)});
+    listed.push_back({DisplayText(entry.path), ReasonText(entry.error, language)});
   }
   return heading + "\n" + FailureList(listed, summary.unreadable.size(), language);
 }

@@ -9,7 +9,6 @@
 #include "dialog/dialog_texts.h"
 #include "dialog/quarantine_view.h"
 #include "dialog/window_layout.h"
-#include "platform/error_code.h"
 #include "platform/pause.h"
 #include "platform/win32/wide_text.h"
 #include "platform/default_folder.h"

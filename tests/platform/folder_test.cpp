@@ -159,9 +159,9 @@ TEST(OpenFolderTest, TellsTheKernelsFileSystemsFromStoredOnes) {
 
 class ReadOnlyFileTest : public ::testing::Test {
  protected:
-  std::optional<ReadOnlyFile> OpenIn(const std::string& name, OpenRefusal* why) {
+  Result<ReadOnlyFile> OpenIn(const std::string& name) {
     const Folder folder = OpenOrFail(tmp.Slash());
-    return ReadOnlyFile::OpenIn(folder, name, why);
+    return ReadOnlyFile::OpenIn(folder, name);
   }
   TempFolder tmp;
 };
@@ -170,8 +170,7 @@ TEST_F(ReadOnlyFileTest, OpensRegularFilesRelativeToTheirFolderAndThroughLinks) 
   tmp.Write("file", "12345");
   fs::create_symlink(tmp.Path() / "file", tmp.Path() / "link");
   for (const char* name : {"file", "link"}) {
-    OpenRefusal why;
-    auto file = OpenIn(name, &why);
+    auto file = OpenIn(name);
     ASSERT_TRUE(file) << name;
     EXPECT_EQ(file->Size(), 5u);
     struct stat st {};
@@ -199,10 +198,10 @@ TEST_F(ReadOnlyFileTest, NeverOpensAFifoAFolderOrADevice) {
     if (std::string(name) == "null" && !device) {
       continue;
     }
-    OpenRefusal why;
-    EXPECT_FALSE(OpenIn(name, &why)) << name;
-    EXPECT_TRUE(why.notAFile) << name;
-    EXPECT_FALSE(why.error) << name;
+    const auto file = OpenIn(name);
+    ASSERT_FALSE(file) << name;
+    EXPECT_TRUE(file.error().Is(ErrorKind::kNotRegularFile)) << name;
+    EXPECT_FALSE(file.error().system) << name;
     EXPECT_FALSE(ReadOnlyFile::Open((tmp.Path() / name).string())) << name;
   }
   EXPECT_EQ(watch.Opens(), 0) << "a FIFO or device was opened";
@@ -218,51 +217,56 @@ TEST_F(ReadOnlyFileTest, AFileOutsideTheSizeWindowIsSizedButNeverOpened) {
   const SizeWindow window{10, 20};
   const struct {
     const char* name;
-    std::uint64_t size;
-  } outside[] = {{"small", 9}, {"large", 21}, {"largelink", 21}};
+    ErrorKind side;
+  } outside[] = {{"small", ErrorKind::kTooSmallToRead},
+                 {"large", ErrorKind::kTooLargeToRead},
+                 {"largelink", ErrorKind::kTooLargeToRead}};
   for (const auto& c : outside) {
-    OpenRefusal why;
     const Folder folder = OpenOrFail(tmp.Slash());
-    EXPECT_FALSE(ReadOnlyFile::OpenIn(folder, c.name, &why, window)) << c.name;
-    EXPECT_TRUE(why.outsideWindow) << c.name;
-    EXPECT_EQ(why.size, c.size) << c.name;
-    EXPECT_FALSE(why.notAFile || why.error) << c.name;
-    EXPECT_FALSE(ReadOnlyFile::Open((tmp.Path() / c.name).string(), nullptr, window)) << c.name;
+    const auto file = ReadOnlyFile::OpenIn(folder, c.name, window);
+    ASSERT_FALSE(file) << c.name;
+    EXPECT_TRUE(file.error().Is(c.side)) << c.name;
+    EXPECT_FALSE(file.error().system) << c.name;
+    const auto byPath = ReadOnlyFile::Open((tmp.Path() / c.name).string(), window);
+    ASSERT_FALSE(byPath) << c.name;
+    EXPECT_TRUE(byPath.error().Is(c.side)) << c.name;
   }
   EXPECT_EQ(watch.Opens(), 0) << "a file outside the window was opened";
   const Folder folder = OpenOrFail(tmp.Slash());
-  auto fits = ReadOnlyFile::OpenIn(folder, "fits", nullptr, window);
+  auto fits = ReadOnlyFile::OpenIn(folder, "fits", window);
   ASSERT_TRUE(fits);
   EXPECT_EQ(fits->Size(), 10u);
 }
 
 TEST_F(ReadOnlyFileTest, AReadSaysWhenItFailsButNotWhenTheFileEnds) {
   tmp.Write("file", "12345");
-  auto file = OpenIn("file", nullptr);
+  auto file = OpenIn("file");
   ASSERT_TRUE(file);
   std::vector<std::uint8_t> out(10, 0xEE);
-  std::error_code error;
-  EXPECT_EQ(file->ReadAt(0, out, error), 5u);
-  EXPECT_FALSE(error);
-  EXPECT_EQ(file->ReadAt(100, out, error), 0u);
-  EXPECT_FALSE(error);
+  const auto whole = file->ReadAt(0, out);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(*whole, 5u);
+  const auto past = file->ReadAt(100, out);
+  ASSERT_TRUE(past);
+  EXPECT_EQ(*past, 0u);
   // An offset the system refuses stands for any failing read.
-  EXPECT_EQ(file->ReadAt(std::uint64_t{1} << 63, out, error), 0u);
-  EXPECT_EQ(error, std::errc::invalid_argument);
+  const auto refused = file->ReadAt(std::uint64_t{1} << 63, out);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().Is(std::errc::invalid_argument));
 }
 
 TEST_F(ReadOnlyFileTest, SaysWhyAFileDidNotOpen) {
-  OpenRefusal why;
-  EXPECT_FALSE(OpenIn("missing", &why));
-  EXPECT_FALSE(why.notAFile);
-  EXPECT_EQ(why.error, std::errc::no_such_file_or_directory);
+  const auto missing = OpenIn("missing");
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().Is(std::errc::no_such_file_or_directory));
+  EXPECT_EQ(missing.error().path, "missing");
 
   tmp.Write("locked", "x");
   fs::permissions(tmp.Path(), fs::perms(0755));
   fs::permissions(tmp.Path() / "locked", fs::perms::none);
   ExpectAsOrdinaryUser([&] {
-    OpenRefusal denied;
-    return !OpenIn("locked", &denied) && !denied.notAFile && denied.error == std::errc::permission_denied;
+    const auto denied = OpenIn("locked");
+    return !denied && denied.error().Is(std::errc::permission_denied);
   });
 }
 

@@ -24,15 +24,14 @@ class MemoryFile final : public BlockReader {
  public:
   explicit MemoryFile(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-  std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error) override {
+  Result<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
     ++readsAt[offset];
     if (reads_++ == resizeAfter) bytes_.resize(resizeTo);
     if (offset == failAt) {
       // Part of the block, then the failure.
-      error = std::make_error_code(std::errc::io_error);
       const std::size_t n = std::min<std::size_t>(out.size() / 2, bytes_.size() - std::min(bytes_.size(), offset));
       std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
-      return n;
+      return Error::System(std::make_error_code(std::errc::io_error), Operation::kRead);
     }
     if (offset >= bytes_.size()) return 0;
     const std::size_t n = std::min<std::size_t>(out.size(), bytes_.size() - offset);
@@ -59,7 +58,7 @@ class OnDemandTest : public ::testing::Test {
 
   // Rates `file` (of size `size`) as RateFile does, block by block.
   Verdict RateOnDemand(MemoryFile& file, std::uint64_t size, std::size_t* blocksRead = nullptr,
-                       std::error_code* readError = nullptr) {
+                       Error* readError = nullptr) {
     buffer->Clear();
     Verdict v = RateBlocks(file, size, "/scan/x.exe", *buffer, [] { return 0u; }, readError);
     if (blocksRead) *blocksRead = file.readsAt.size();
@@ -158,10 +157,10 @@ TEST_F(OnDemandTest, AReadThatFailsAnywhereVoidsTheRating) {
     for (const auto& [offset, count] : probe.readsAt) {
       MemoryFile failing(file);
       failing.failAt = offset;
-      std::error_code error;
+      Error error;
       const Verdict v = RateOnDemand(failing, file.size(), nullptr, &error);
       EXPECT_EQ(v.outcome, RatingOutcome::kCannotOpen) << name << " at " << offset;
-      EXPECT_EQ(error, std::errc::io_error) << name << " at " << offset;
+      EXPECT_TRUE(error.Is(std::errc::io_error)) << name << " at " << offset;
       ++cases;
     }
   }

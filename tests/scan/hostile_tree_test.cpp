@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/error_code.h"
 #include "platform/folder.h"
 #include "rating/work_buffer.h"
 #include "scan/recording_observer.h"
@@ -56,7 +57,7 @@ struct Scanned {
   std::set<std::string> StartedSet() const { return {started.begin(), started.end()}; }
   std::map<std::string, std::errc> Unreadable() const {
     std::map<std::string, std::errc> out;
-    for (const auto& e : summary.unreadable) out[e.path] = static_cast<std::errc>(e.error.value());
+    for (const auto& e : summary.unreadable) out[e.path] = static_cast<std::errc>(e.error.system.value());
     return out;
   }
 };
@@ -318,7 +319,7 @@ TEST(HostileTreeTest, FoldersSwappedForLinksBeforeTheyAreEnteredAreNotFollowed) 
   EXPECT_TRUE(scan.findings.empty());
   for (const auto& e : scan.summary.unreadable) {
     EXPECT_TRUE(swapped.contains(e.path)) << e.path;
-    EXPECT_EQ(e.error, FolderChangedError()) << e.path;
+    EXPECT_TRUE(e.error.Is(ErrorKind::kReplacedDuringScan)) << e.path;
   }
   EXPECT_EQ(scan.summary.unreadable.size(), swapped.size());
 }
@@ -340,7 +341,7 @@ TEST(HostileTreeTest, TheLogGoesIntoTheFolderOpenedAtTheStartWhateverItsPathBeco
   };
   auto buffer = WorkBuffer::Allocate();
   session.Run(tmp.Slash("scan/"), *buffer, observer);
-  EXPECT_TRUE(session.Summary().logWritten) << session.Summary().logError.message();
+  EXPECT_TRUE(session.Summary().logWritten) << MessageOf(session.Summary().logError.value_or(Error{}));
   EXPECT_EQ(Snapshot(decoy.Path()), before);
   const std::string log = Text(testing::ReadBytes(tmp.Path() / "moved" / "tolbrin.log"));
   EXPECT_NE(log.find(tmp.Slash("scan/drop.exe") + "\t\t28%\r\n"), std::string::npos) << log;
@@ -402,7 +403,7 @@ TEST(HostileTreeTest, AFolderReplacedWhileTheWalkIsDeepBelowItIsRecorded) {
   ASSERT_TRUE(swapped);
   ASSERT_EQ(scan.summary.unreadable.size(), 1u);
   EXPECT_EQ(scan.summary.unreadable[0].path, root + "a/d/");
-  EXPECT_EQ(scan.summary.unreadable[0].error, FolderChangedError());
+  EXPECT_TRUE(scan.summary.unreadable[0].error.Is(ErrorKind::kReplacedDuringScan));
   // One chain was walked whole, the other not at all.
   EXPECT_EQ(scan.started.size(), static_cast<std::size_t>(depth));
   const std::string chain = scan.started.front().substr(0, (root + "a/d/l1/").size());
@@ -476,7 +477,7 @@ int WalkWithFewDescriptors(const std::string& root, const std::set<std::string>&
     if (!covered) return 4;
   }
   for (const auto& e : scan.summary.unreadable) {
-    if (e.error != std::errc::too_many_files_open) return 5;
+    if (!e.error.Is(std::errc::too_many_files_open)) return 5;
   }
   if (free >= 6 && (!scan.summary.unreadable.empty() || started.size() != files.size())) return 6;
   return ::testing::Test::HasFailure() ? 7 : 0;

@@ -8,6 +8,7 @@
 #include "scan/scan_session.h"
 #include "support/findings.h"
 #include "support/log_bytes.h"
+#include "support/scan_by_path.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -45,14 +46,14 @@ TEST(ScanLogTest, WritesTheFindingsInOrderWithTheCounts) {
   ScanSession session;
   AddFinding(session, "/x/low.exe", 7);
   AddFinding(session, "/x/high.exe", 80);
-  for (int i = 0; i < 41; ++i) session.CountFileRated();
+  for (int i = 0; i < 41; ++i) session.FileSettled();
 
-  ASSERT_FALSE(WriteScanLog(tmp.Slash(), session));
+  ASSERT_TRUE(WriteScanLog(tmp.Slash(), session));
   EXPECT_EQ(LogOf(tmp), "/x/high.exe\t\t80%\r\n/x/low.exe\t\t7%\r\n" + Totals("41", "2"));
 
   // The next scan's log replaces it whole.
   ScanSession next;
-  ASSERT_FALSE(WriteScanLog(tmp.Slash(), next));
+  ASSERT_TRUE(WriteScanLog(tmp.Slash(), next));
   EXPECT_EQ(LogOf(tmp), Totals("0", "0"));
 }
 
@@ -64,7 +65,7 @@ TEST(ScanLogTest, ReplacesALinkNamedLikeTheLogAndLeavesItsTarget) {
   fs::create_symlink(target, tmp.Path() / "scan/tolbrin.log");
   ScanSession session;
 
-  ASSERT_FALSE(WriteScanLog(tmp.Slash() + "scan/", session));
+  ASSERT_TRUE(WriteScanLog(tmp.Slash() + "scan/", session));
   EXPECT_FALSE(fs::is_symlink(tmp.Path() / "scan/tolbrin.log"));
   EXPECT_EQ(LogOf(tmp.Path() / "scan"), Totals("0", "0"));
   EXPECT_EQ(testing::ReadBytes(target), testing::Bytes("untouched"));
@@ -74,9 +75,9 @@ TEST(ScanLogTest, ReplacesALinkNamedLikeTheLogAndLeavesItsTarget) {
 TEST(ScanLogTest, ALogThatCannotBeWrittenSaysWhy) {
   TempFolder tmp;
   ScanSession session;
-  EXPECT_TRUE(WriteScanLog(tmp.Slash("missing/"), session));
+  EXPECT_FALSE(WriteScanLog(tmp.Slash("missing/"), session));
   fs::create_directory(tmp.Path() / "tolbrin.log");
-  EXPECT_TRUE(WriteScanLog(tmp.Slash(), session));
+  EXPECT_FALSE(WriteScanLog(tmp.Slash(), session));
   EXPECT_TRUE(fs::is_directory(tmp.Path() / "tolbrin.log"));
 }
 

@@ -134,7 +134,8 @@ TEST(ScanSessionTest, ALogThatCannotBeWrittenIsRecordedWithItsReason) {
   const ScanSummary summary = session.Summary();
   EXPECT_EQ(summary.end, ScanEnd::kFinished);
   EXPECT_FALSE(summary.logWritten);
-  EXPECT_EQ(summary.logError, std::errc::is_a_directory);
+  ASSERT_TRUE(summary.logError);
+  EXPECT_TRUE(summary.logError->Is(std::errc::is_a_directory));
 
   ScanSession unlogged(ScanOptions{.writeLog = false});
   RunScan(unlogged, tmp.Slash(), observer);

@@ -18,6 +18,7 @@
 #include "scan/recording_observer.h"
 #include "scan/scan_session.h"
 #include "support/as_ordinary_user.h"
+#include "support/scan_by_path.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -47,7 +48,7 @@ WalkResult Walk(const std::string& folder, std::size_t stopAfter = 0, ScanOption
     };
   }
   auto buffer = WorkBuffer::Allocate();
-  EXPECT_EQ(WalkFolder(folder, *buffer, session, observer), 0);
+  WalkFolder(folder, *buffer, session, observer);
   WalkResult result{observer.started, observer.rated.empty() ? 0 : observer.rated.back(), session.ScannedCounter()};
   // Every file is reported rated once, numbered in turn.
   for (std::size_t i = 0; i < observer.rated.size(); ++i) EXPECT_EQ(observer.rated[i], static_cast<int>(i + 1));
@@ -93,7 +94,7 @@ TEST(WalkFolderTest, FolderWithoutFilesReportsNoFile) {
   EXPECT_EQ(session.ScannedCounter(), 1);
   ASSERT_EQ(session.Summary().unreadable.size(), 1u);
   EXPECT_EQ(session.Summary().unreadable[0].path, tmp.Slash("missing/"));
-  EXPECT_EQ(session.Summary().unreadable[0].error, std::errc::no_such_file_or_directory);
+  EXPECT_TRUE(session.Summary().unreadable[0].error.Is(std::errc::no_such_file_or_directory));
 }
 
 #ifndef _WIN32  // symbolic links to folders
@@ -213,7 +214,7 @@ TEST(WalkFolderTest, SkipsAFolderThatCannotBeListed) {
     const auto unreadable = session.Summary().unreadable;
     return Sorted(observer.started) == Sorted({root + "before/a", root + "after/b"}) &&
            session.ScannedCounter() == 3 && unreadable.size() == 1 && unreadable[0].path == root + "locked/" &&
-           unreadable[0].folder && unreadable[0].error == std::errc::permission_denied;
+           unreadable[0].folder && unreadable[0].error.Is(std::errc::permission_denied);
   };
   ExpectAsOrdinaryUser(walkAndCheck);
 }

@@ -32,8 +32,7 @@ inline FileIdentity IdentityOf(const std::string& path) {
 
 // Lists `path` at `percent` in `session`, as the walk does for a rated file.
 inline void AddFinding(ScanSession& session, const std::string& path, std::int32_t percent) {
-  ScanObserver quiet;
-  session.AddFinding(path, ListedVerdict(percent), quiet, IdentityOf(path));
+  session.FileListed(path, ListedVerdict(percent), IdentityOf(path));
 }
 
 }  // namespace drevlin::testing

@@ -15,11 +15,11 @@ namespace {
 ScanSummary WithUnreadable(int files, int folders) {
   ScanSummary summary;
   for (int i = 0; i < files; ++i) {
-    summary.unreadable.push_back({"/t/f" + std::to_string(i), false, std::make_error_code(std::errc::permission_denied)});
+    summary.unreadable.push_back({"/t/f" + std::to_string(i), false, Error::System(std::make_error_code(std::errc::permission_denied))});
   }
   for (int i = 0; i < folders; ++i) {
     summary.unreadable.push_back({"/t/d" + std::to_string(i) + "/", true,
-                                  std::make_error_code(std::errc::too_many_files_open)});
+                                  Error::System(std::make_error_code(std::errc::too_many_files_open))});
   }
   return summary;
 }

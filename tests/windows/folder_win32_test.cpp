@@ -92,10 +92,12 @@ TEST_F(FolderWin32Test, StoreAndReturnKeepTheFileAndItsBits) {
   ASSERT_TRUE(store) << MessageOf(store.error());
   ASSERT_TRUE(store->Lock());
 
-  auto rated = ReadOnlyFile::Open(path);
-  ASSERT_TRUE(rated);
-  const FileIdentity identity = rated->Identity();
-  rated.reset();
+  FileIdentity identity;
+  {
+    const auto rated = ReadOnlyFile::Open(path);
+    ASSERT_TRUE(rated);
+    identity = rated->Identity();
+  }  // closed before it is stored
   StoredFile kept;
   FileIdentity other = identity;
   other.size += 1;
@@ -177,10 +179,9 @@ TEST_F(FolderWin32Test, APlaceholderIsNotRead) {
   if ((::GetFileAttributesW(win32::LongPath(path).c_str()) & win32::kDataNotLocal) == 0) {
     GTEST_SKIP() << "the file system keeps no offline bit";
   }
-  OpenRefusal why;
-  EXPECT_FALSE(ReadOnlyFile::Open(path, &why));
-  EXPECT_EQ(why.error, ErrorKind::kDataNotOnDisk);
-  EXPECT_FALSE(why.notAFile);
+  const auto file = ReadOnlyFile::Open(path);
+  ASSERT_FALSE(file);
+  EXPECT_TRUE(file.error().Is(ErrorKind::kDataNotOnDisk));
 }
 
 // A file another program holds open (a log open in an editor) cannot be

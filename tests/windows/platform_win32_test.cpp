@@ -197,9 +197,7 @@ TEST_F(PlatformWin32Test, ARegionLockedByAnotherProgramMakesTheFileUnreadable) {
   auto file = ReadOnlyFile::Open(path);
   ASSERT_TRUE(file);
   std::vector<std::uint8_t> out(0x200);
-  std::error_code error;
-  file->ReadAt(0, out, error);
-  EXPECT_TRUE(error);
+  EXPECT_FALSE(file->ReadAt(0, out));
   auto buffer = WorkBuffer::Allocate();
   EXPECT_EQ(RateFile(path, *buffer).outcome, RatingOutcome::kCannotOpen);
 
@@ -210,7 +208,7 @@ TEST_F(PlatformWin32Test, ARegionLockedByAnotherProgramMakesTheFileUnreadable) {
   const ScanSummary summary = session.Summary();
   ASSERT_EQ(summary.unreadable.size(), 1u);
   EXPECT_EQ(summary.unreadable[0].path.substr(summary.unreadable[0].path.size() - 10), "region.exe");
-  EXPECT_TRUE(summary.unreadable[0].error);
+  EXPECT_TRUE(summary.unreadable[0].error.system);
   EXPECT_EQ(summary.suspicious, 0);
   ::UnlockFileEx(other.Get(), 0, 0x10000, 0, &at);
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <system_error>
 #include <utility>
 
 #include "platform/folder.h"
@@ -19,13 +20,8 @@ namespace {
 // only a regular file is ever opened for reading.
 constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
-SystemHandle Refuse(OpenRefusal* why, bool notAFile, int error) {
-  if (why) {
-    *why = {};
-    why->notAFile = notAFile;
-    if (error != 0) why->error = std::error_code(error, std::generic_category());
-  }
-  return {};
+Error Refused(int error, const char* name) {
+  return Error::System(std::error_code(error, std::generic_category()), Operation::kOpen, name);
 }
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -35,32 +31,27 @@ FileIdentity IdentityOf(const struct stat& st) {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Opens `name` in `folder` (a descriptor) for reading, filling `identity`;
-// nothing, with `why` filled, when it is not opened.
-SystemHandle OpenAt(int folder, const char* name, OpenRefusal* why, SizeWindow window, FileIdentity& identity) {
+// Opens `name` in `folder` (a descriptor) for reading, or says why not.
+Result<ReadOnlyFile::Opened> OpenAt(int folder, const char* name, SizeWindow window) {
   // A path handle reaches the entry (links followed) without opening it: no
   // driver, FIFO or terminal sees it. Its type decides whether it is opened.
   const int pathFd = ::openat(folder, name, O_PATH | O_CLOEXEC);
-  if (pathFd < 0) return Refuse(why, false, errno);
+  if (pathFd < 0) return Refused(errno, name);
   struct stat typed {};
   if (::fstat(pathFd, &typed) != 0) {
     const int error = errno;
     ::close(pathFd);
-    return Refuse(why, false, error);
+    return Refused(error, name);
   }
   if (!S_ISREG(typed.st_mode)) {
     ::close(pathFd);
-    return Refuse(why, true, 0);
+    return Error::Of(ErrorKind::kNotRegularFile, Operation::kOpen, name);
   }
   const auto size = static_cast<std::uint64_t>(typed.st_size);
   if (size < window.smallest || size > window.largest) {
     ::close(pathFd);
-    Refuse(why, false, 0);
-    if (why) {
-      why->outsideWindow = true;
-      why->size = size;
-    }
-    return {};
+    return Error::Of(size < window.smallest ? ErrorKind::kTooSmallToRead : ErrorKind::kTooLargeToRead,
+                     Operation::kOpen, name);
   }
   // Reopened for reading through the path handle itself: the link in /proc
   // leads to the very file just typed, whatever took its name since, so
@@ -74,43 +65,38 @@ SystemHandle OpenAt(int folder, const char* name, OpenRefusal* why, SizeWindow w
   if (byName) fd = ::openat(folder, name, kReadFlags);
   const int openError = errno;
   ::close(pathFd);
-  if (fd < 0) return Refuse(why, false, openError);
+  if (fd < 0) return Refused(openError, name);
 
   struct stat st {};
   if (byName && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, typed))) {
     ::close(fd);
-    return Refuse(why, true, 0);
+    return Error::Of(ErrorKind::kNotRegularFile, Operation::kOpen, name);
   }
   // The size as typed: the reads never go past it, whatever the file does.
-  identity = IdentityOf(typed);
-  return SystemHandle(fd);
+  return ReadOnlyFile::Opened{SystemHandle(fd), IdentityOf(typed)};
 }
 
 }  // namespace
 
-std::optional<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, OpenRefusal* why, SizeWindow window) {
-  FileIdentity identity;
-  SystemHandle file = OpenAt(AT_FDCWD, path.c_str(), why, window, identity);
-  if (!file.Valid()) return std::nullopt;
-  return ReadOnlyFile(std::move(file), identity);
+Result<ReadOnlyFile> ReadOnlyFile::Open(const std::string& path, SizeWindow window) {
+  auto opened = OpenAt(AT_FDCWD, path.c_str(), window);
+  if (!opened) return std::move(opened).error();
+  return ReadOnlyFile(std::move(opened).value());
 }
 
-std::optional<ReadOnlyFile> ReadOnlyFile::OpenIn(const Folder& folder, const std::string& name, OpenRefusal* why,
-                                                 SizeWindow window) {
-  FileIdentity identity;
-  SystemHandle file = OpenAt(posix::FdOf(folder), name.c_str(), why, window, identity);
-  if (!file.Valid()) return std::nullopt;
-  return ReadOnlyFile(std::move(file), identity);
+Result<ReadOnlyFile> ReadOnlyFile::OpenIn(const Folder& folder, const std::string& name, SizeWindow window) {
+  auto opened = OpenAt(posix::FdOf(folder), name.c_str(), window);
+  if (!opened) return std::move(opened).error();
+  return ReadOnlyFile(std::move(opened).value());
 }
 
-std::size_t ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out, std::error_code& error) {
-  error.clear();
+Result<std::size_t> ReadOnlyFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) {
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = ::pread(posix::FdOf(file_), out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) error = std::error_code(errno, std::generic_category());
-    if (n <= 0) break;
+    if (n < 0) return Error::System(std::error_code(errno, std::generic_category()), Operation::kRead);
+    if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   return done;

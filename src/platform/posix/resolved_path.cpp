@@ -8,14 +8,10 @@
 
 namespace drevlin {
 
-std::string ResolvedPath(const std::string& path, std::error_code& error) {
+Result<std::string> ResolvedPath(const std::string& path) {
   const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (!resolved) {
-    error = posix::LastError();
-    return {};
-  }
-  error.clear();
-  return resolved.get();
+  if (!resolved) return Error::System(posix::LastError(), Operation::kOpen, path);
+  return std::string(resolved.get());
 }
 
 }  // namespace drevlin

@@ -1,0 +1,145 @@
+#include "scan/rating_pool.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "rating/work_buffer.h"
+#include "scan/descriptor_shares.h"
+#include "scan/rate_file.h"
+
+namespace drevlin {
+
+namespace {
+
+// Steps a batch holds: enough that handing one over costs little per
+// file, few enough that the workers start early and a stop comes soon.
+constexpr std::size_t kBatchSize = 16;
+// One batch in a worker's hands and one waiting: enough to keep it busy,
+// and what a stop still rates stays small (the files in hand).
+constexpr std::size_t kBatchesPerWorker = 2;
+
+}  // namespace
+
+RatingPool::RatingPool(int workers, WorkBuffer& own, std::function<void(RatingStep&)> settle)
+    : own_(own), settle_(std::move(settle)) {
+  for (int i = 0; i < workers; ++i) {
+    auto buffer = WorkBuffer::Allocate();
+    if (!buffer) break;  // fewer workers, or none: the feeder rates in its own thread
+    try {
+      threads_.emplace_back([this, b = std::move(buffer)] { Work(*b); });
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the same
+    }
+  }
+  capacity_ = threads_.size() * kBatchesPerWorker;
+}
+
+RatingPool::~RatingPool() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  toRate_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void RatingPool::Push(RatingStep step) {
+  filling_.steps.push_back(std::move(step));
+  if (filling_.steps.size() >= kBatchSize) Hand();
+}
+
+void RatingPool::Drain() {
+  Hand();
+  while (!inFlight_.empty()) SettleFront();
+}
+
+// Hands the batch being filled to the workers (or marks it rated when it
+// holds no file for them), first making room, then settles what is ready.
+void RatingPool::Hand() {
+  if (filling_.steps.empty()) return;
+  // With every batch handed over, the feeder lends a hand rather than wait:
+  // the oldest batch no worker has taken yet is rated here.
+  while (inFlight_.size() >= capacity_) {
+    if (FrontRated() || !RateWaiting()) SettleFront();
+  }
+  auto batch = std::make_unique<Batch>(std::move(filling_));
+  filling_ = Batch{};
+  const bool toRate =
+      std::any_of(batch->steps.begin(), batch->steps.end(), [](const RatingStep& step) { return step.ForWorkers(); });
+  batch->rated = !toRate;
+  if (toRate) {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(batch.get());
+  }
+  inFlight_.push_back(std::move(batch));
+  if (toRate) toRate_.notify_one();
+  while (!inFlight_.empty() && FrontRated()) SettleFront();
+}
+
+bool RatingPool::FrontRated() {
+  std::lock_guard lock(mutex_);
+  return inFlight_.front()->rated;
+}
+
+// Waits for the oldest batch and settles its steps in order.
+void RatingPool::SettleFront() {
+  Batch& front = *inFlight_.front();
+  {
+    std::unique_lock lock(mutex_);
+    rated_.wait(lock, [&] { return front.rated; });
+  }
+  for (RatingStep& step : front.steps) settle_(step);
+  inFlight_.pop_front();
+}
+
+// Rates the oldest batch no worker has taken, on the feeder's thread; false
+// when there is none.
+bool RatingPool::RateWaiting() {
+  Batch* batch = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) return false;
+    batch = waiting_.front();
+    waiting_.pop_front();
+  }
+  Rate(*batch, own_, ownPath_);
+  return true;
+}
+
+void RatingPool::Rate(Batch& batch, WorkBuffer& buffer, std::string& path) {
+  for (RatingStep& step : batch.steps) {
+    if (!step.ForWorkers()) continue;
+    buffer.Clear();
+    path.clear();
+    step.path.AppendTo(path);
+    Error why;
+    step.verdict = RateFile(*step.folder, step.path.Name(), path, buffer, &step.file, &why);
+    if (step.verdict.outcome == RatingOutcome::kCannotOpen) step.why = std::move(why);
+    // Short of descriptors, the feeder rates it again in its turn, when it
+    // can make room.
+    step.rated = !(step.why && OutOfDescriptors(*step.why));
+  }
+  {
+    std::lock_guard lock(mutex_);
+    batch.rated = true;
+  }
+  rated_.notify_one();
+}
+
+void RatingPool::Work(WorkBuffer& buffer) {
+  std::string path;
+  for (;;) {
+    Batch* batch = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      toRate_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
+      if (waiting_.empty()) return;
+      batch = waiting_.front();
+      waiting_.pop_front();
+    }
+    Rate(*batch, buffer, path);
+  }
+}
+
+}  // namespace drevlin

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace drevlin {
+
+// An entry a scan could not read, and why: a file that could not be opened
+// or read, a folder that could not be opened or listed to its end (its path
+// ends with the separator). The error names no path: `path` says where.
+// A quarantine folder the walk met is noted here too (its error
+// ErrorKind::kQuarantineFolder): skipped by design, not unreadable.
+struct UnreadableEntry {
+  std::string path;
+  bool folder = false;
+  Error error;
+
+  bool Skipped() const { return error.Is(ErrorKind::kQuarantineFolder); }
+};
+
+// `error` as an unreadable entry keeps it: the reason alone, without the
+// operation and the path, which the entry says itself.
+inline Error ReasonOf(const Error& error) { return Error::Of(error.kind, Operation::kNone, {}, error.system); }
+
+enum class ScanEnd : std::uint8_t { kNotRun, kRunning, kFinished, kStopped };
+
+// How a scan stands or ended.
+struct ScanSummary {
+  std::string folder;            // as walked: it ends with the separator
+  // `folder` as the system resolved it when the scan started (links
+  // followed); empty when it could not be. The folder the user named is
+  // trusted as it was then: the quarantine follows no link below it.
+  std::string resolvedFolder;
+  ScanEnd end = ScanEnd::kNotRun;
+  std::int32_t scanned = 0;      // files rated: the number the scanned count ends at
+  std::int32_t suspicious = 0;   // findings made
+  bool logWritten = false;
+  std::optional<Error> logError;  // why the log could not be written, when it was to be
+  // What the walk could not read, in the order met: a scan with any is
+  // incomplete. The quarantine folders it skipped are listed among them.
+  std::vector<UnreadableEntry> unreadable;
+
+  // Files and folders that could not be read, and quarantine folders skipped.
+  int UnreadableFiles() const;
+  int UnreadableFolders() const;
+  int SkippedFolders() const;
+};
+
+}  // namespace drevlin
