@@ -64,6 +64,14 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kOriginalFolderChanged,
      "the folder it was quarantined from, {path}, is gone or is no longer that folder (it may have been moved, or "
      "replaced by a link), so nothing is put there; --restore-to DIR puts the file into a folder you name"},
+    {ErrorKind::kArchiveTooManyMembers, "archive limit: more than 10,000 members"},
+    {ErrorKind::kArchiveTooLarge, "archive limit: more than 400 MiB decompressed"},
+    {ErrorKind::kArchiveRatio, "archive limit: a member past 1 MiB decompresses to more than 100 times its size"},
+    {ErrorKind::kArchiveTooDeep, "archive limit: archives nested more than 5 deep"},
+    {ErrorKind::kArchiveOverlap, "archive limit: members whose data overlap"},
+    {ErrorKind::kArchiveNestedTooLarge, "archive limit: a nested archive larger than 16 MiB is not opened ({path})"},
+    {ErrorKind::kArchiveDamaged, "damaged: not fully read"},
+    {ErrorKind::kArchiveEncrypted, "encrypted: members not read"},
 }};
 
 struct NoteWording {

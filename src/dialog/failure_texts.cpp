@@ -90,6 +90,14 @@ constexpr std::array<KindWording, static_cast<std::size_t>(kLastErrorKind) + 1> 
     {ErrorKind::kOriginalFolderChanged,
      "文件隔离前所在的文件夹 {path} 已不存在或已不是原来的文件夹（可能被移走，或被换成了链接），因此不会放回那里；"
      "请用“恢复到...”把文件放到您指定的目录"},
+    {ErrorKind::kArchiveTooManyMembers, "压缩包限制：成员超过 10,000 个"},
+    {ErrorKind::kArchiveTooLarge, "压缩包限制：解压后超过 400 MiB"},
+    {ErrorKind::kArchiveRatio, "压缩包限制：某个超过 1 MiB 的成员解压后超过其压缩大小的 100 倍"},
+    {ErrorKind::kArchiveTooDeep, "压缩包限制：嵌套超过 5 层"},
+    {ErrorKind::kArchiveOverlap, "压缩包限制：成员的数据互相重叠"},
+    {ErrorKind::kArchiveNestedTooLarge, "压缩包限制：大于 16 MiB 的内层压缩包未打开（{path}）"},
+    {ErrorKind::kArchiveDamaged, "已损坏：未能读完"},
+    {ErrorKind::kArchiveEncrypted, "已加密：成员未读取"},
 }};
 
 struct NoteWording {

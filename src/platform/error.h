@@ -41,10 +41,20 @@ enum class ErrorKind : std::uint8_t {
   kRecordTooLong,        // its record would pass the manifest's line limit: not moved
   kQuarantineFolder,     // a quarantine folder (the caller's or another user's): never walked nor scanned
   kOriginalFolderChanged,  // the folder a file was quarantined from is gone, or is no longer that folder
+  // An archive not fully read: each stops the reading of that archive, and
+  // none is a finding. The path is the member chain inside the archive, if any.
+  kArchiveTooManyMembers,  // more members than the limit
+  kArchiveTooLarge,        // more bytes decompressed than the limit
+  kArchiveRatio,           // a large member decompresses to many times its compressed size
+  kArchiveTooDeep,         // archives nested deeper than the limit
+  kArchiveOverlap,         // zip members whose data overlap (a bomb of shared data)
+  kArchiveNestedTooLarge,  // a nested archive too large to open from memory: it is skipped, the rest read
+  kArchiveDamaged,         // damaged or cut short: the members before the damage were read
+  kArchiveEncrypted,       // encrypted members (or headers): those are not read, the rest are
 };
 
 // The last kind, for tables that word every one.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::kOriginalFolderChanged;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kArchiveEncrypted;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {
