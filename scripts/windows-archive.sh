@@ -8,10 +8,10 @@
 #   scripts/windows-archive.sh BUILD_FOLDER
 #
 # Installs into BUILD_FOLDER/deps/prefix (include/, lib/) and leaves a stamp
-# there: a second run with the same script and the same sources does
-# nothing. Reads zip (deflate, lzma, bzip2), 7z (LZMA, LZMA2, deflate,
-# bzip2, BCJ), rar and rar5, cab (MSZIP), iso9660, tar, cpio, xar-less
-# archives and their gzip, bzip2 and xz compressions.
+# there: a second run of the same steps does nothing. The library reads zip
+# (deflate, bzip2, LZMA, xz), 7z (LZMA, LZMA2, deflate, bzip2, the x86
+# filters), rar and rar5, cab, ISO 9660, tar and cpio, and their gzip, bzip2
+# and xz compressions. About 12 CPU minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +23,8 @@ cc=$host-gcc-posix
 mingw_lib=/usr/$host/lib
 zlib=$mingw_lib/libz.a
 stamp="$prefix/.built"
-want=$(sha256sum "$0" | cut -d' ' -f1)
+# The steps, not their comments, decide whether to build again.
+want=$(grep -v '^ *#' "$0" | sha256sum | cut -d' ' -f1)
 
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then exit 0; fi
 [ -f "$zlib" ] || { echo "windows-archive: $zlib is missing (libz-mingw-w64-dev)" >&2; exit 1; }
@@ -36,7 +37,7 @@ if [ -f /etc/apt/sources.list.d/debian.sources ]; then
 else
   sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$deps/apt/parts/debian-src.list"
 fi
-apt_private=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$deps/apt/parts"
+apt_private=(-o Dir::Etc::SourceList=/dev/null -o APT::Sandbox::User="$(id -un)" -o "Dir::Etc::SourceParts=$deps/apt/parts"
   -o "Dir::State::Lists=$deps/apt/lists" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=)
 if ! ls "$deps/src"/libarchive_*.dsc "$deps/src"/xz-utils_*.dsc "$deps/src"/bzip2_*.dsc >/dev/null 2>&1; then
   apt-get "${apt_private[@]}" -qq update
