@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/archive_signature.h"
+#include "archive/cpio_headers.h"
 #include "archive/zip_directory.h"
 
 namespace drevlin {
@@ -125,13 +126,16 @@ class Walker {
 
   Status Read(ByteSource& source, int depth) {
     ++tally_.archives;
-    std::uint8_t first[4] = {};
+    std::uint8_t first[8] = {};
     std::error_code error;
     source.ReadAt(0, first, error);
     if (error) return Fail(Error::System(error, Operation::kRead));
-    if (ArchiveKindOf(first) == ArchiveKind::kZip) {
-      const std::uint64_t room = limits_.maxMembers - std::min(limits_.maxMembers, tally_.members);
+    const std::uint64_t room = limits_.maxMembers - std::min(limits_.maxMembers, tally_.members);
+    const ArchiveKind kind = ArchiveKindOf(first);
+    if (kind == ArchiveKind::kZip) {
       if (Status checked = CheckZipDirectory(source, room); !checked) return Fail(checked.error());
+    } else if (kind == ArchiveKind::kCpio) {
+      if (Status checked = CheckCpioHeaders(source); !checked) return Fail(checked.error());
     }
 
     ArchiveHandle a = OpenReader();

@@ -287,7 +287,10 @@ TEST(ZipOverlap, MembersSharingDataAreALimitBeforeAnyIsRead) {
 TEST(ArchiveReader, NoArchiveBehindTheSignatureIsDamage) {
   for (const std::string& junk : {std::string("PK\x03\x04 not a zip at all, no directory"),
                                   std::string("070701 not a cpio header at all, nothing more"),
-                                  std::string("7z\xBC\xAF\x27\x1C garbage")}) {
+                                  std::string("7z\xBC\xAF\x27\x1C garbage"),
+                                  // A cpio header whose name would take 2.8 GB.
+                                  "070701" + std::string(40, '0') + "00000010" + std::string(40, '0') + "AAAAAAAA" +
+                                      std::string(8, '0') + "x"}) {
     const Bytes bytes(junk.begin(), junk.end());
     EXPECT_EQ(KindOf(ReadAll(bytes).status), ErrorKind::kArchiveDamaged) << junk;
   }
