@@ -1,12 +1,14 @@
-// Writes the fuzzers' first inputs: the images and version blocks the tests
-// build, from the test fixtures' PE image builder.
-//   make_seeds RATE_IMAGE_DIR VERSION_INFO_DIR
+// Writes the fuzzers' first inputs: the images, version blocks and archives
+// the tests build, from the test fixtures' PE image builder and archive
+// writer.
+//   make_seeds RATE_IMAGE_DIR VERSION_INFO_DIR [ARCHIVE_DIR]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "archive/archive_fixture.h"
 #include "support/pe_image_builder.h"
 
 namespace {
@@ -24,8 +26,8 @@ void Save(const std::filesystem::path& folder, const std::string& name, const st
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_seeds RATE_IMAGE_DIR VERSION_INFO_DIR\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: make_seeds RATE_IMAGE_DIR VERSION_INFO_DIR [ARCHIVE_DIR]\n");
     return 2;
   }
   const std::filesystem::path images(argv[1]);
@@ -63,5 +65,23 @@ int main(int argc, char** argv) {
   Save(blocks, "chinese", MakeVersionBlock(0x0804, 936, u"某某公司"));
   Save(blocks, "no-company", MakeVersionBlock(0x0409, 0x04b0, std::nullopt));
   Save(blocks, "other-table", MakeVersionBlock(0x0409, 0x04b0, u"Other", u"040904e4"));
+
+  if (argc == 4) {
+    using drevlin::testing::ArchiveForm;
+    using drevlin::testing::WriteArchive;
+    const std::filesystem::path archives(argv[3]);
+    std::filesystem::create_directories(archives);
+    const std::vector<std::uint8_t> image = PeImageBuilder::Dropper().Build();
+    std::vector<std::uint8_t> text(1500, 'a');
+    for (ArchiveForm form : {ArchiveForm::kZip, ArchiveForm::kSevenZip, ArchiveForm::kTarGz, ArchiveForm::kTarXz,
+                             ArchiveForm::kCpio, ArchiveForm::kIso}) {
+      Save(archives, drevlin::testing::NameOf(form), WriteArchive(form, {{"bin/x.exe", image}, {"notes.txt", text}}));
+    }
+    const auto inner = WriteArchive(ArchiveForm::kZip, {{"x.exe", image}});
+    Save(archives, "nested.7z", WriteArchive(ArchiveForm::kSevenZip, {{"inner.zip", inner}}));
+    Save(archives, "encrypted.zip", WriteArchive(ArchiveForm::kZip, {{"x.exe", image}}, "secret"));
+    Save(archives, "overlap.zip", drevlin::testing::StoredZip({{"a.exe", image}, {"b.exe", image}}, {0, 0}));
+    Save(archives, "data.gz", drevlin::testing::Gzip(image));
+  }
   return 0;
 }

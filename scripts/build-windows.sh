@@ -13,10 +13,13 @@ packages=(
   googletest libcli11-dev nlohmann-json3-dev
   wine64 xvfb xauth nsis
   zlib1g-dev
+  libz-mingw-w64-dev dpkg-dev
 )
 bash scripts/install-packages.sh build-windows "${packages[@]}"
 
 build=${DREVLIN_WINDOWS_BUILD:-build-windows}
+# libarchive, built once into the build folder from Debian's sources.
+bash scripts/windows-archive.sh "$build"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DDREVLIN_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"

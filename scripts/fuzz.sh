@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Fuzzes the rating and the quarantine's manifest with libFuzzer (clang,
-# AddressSanitizer, UBSan).
+# Fuzzes the rating, the archive reader and the quarantine's manifest with
+# libFuzzer (clang, AddressSanitizer, UBSan).
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     each target for SECONDS (default 60)
 #   scripts/fuzz.sh --coverage [TARGET...]    line coverage of what the targets read, by the corpus so far
 #   scripts/fuzz.sh --minimize [TARGET...]    merges the corpus so far into fuzz/corpus/ (to commit)
 #
 # Targets: rate_image_fuzz (a whole image, RateImage), version_info_fuzz
-# (the version-information reader), quarantine_manifest_fuzz (reading
+# (the version-information reader), archive_reader_fuzz (an archive read
+# from memory, its members rated), quarantine_manifest_fuzz (reading
 # manifest.jsonl) and user_lists_fuzz (allowed.txt and excluded.txt). The corpus grows in build-fuzz/corpus/, so a long
 # session picks up where the last one stopped; every run starts from the
 # committed regression corpus in fuzz/corpus/<target>/ and from seeds that
-# the test fixtures' image builder writes. A finding (a crash, a bad read, a
-# verdict that differs between the 2 MiB buffer and a buffer of the input's
-# exact size, a manifest that does not read back as written) is saved in
+# the test fixtures' image builder and archive writer write. A finding (a
+# crash, a bad read, a verdict that differs between the 2 MiB buffer and a
+# buffer of the input's exact size, a manifest that does not read back as
+# written, a member handed on that is no image in the window) is saved in
 # build-fuzz/artifacts/ and makes the script fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,13 +37,14 @@ if [[ "${1:-}" =~ ^[0-9]+$ ]]; then
   shift
 fi
 targets=("$@")
-if ((${#targets[@]} == 0)); then targets=(rate_image_fuzz version_info_fuzz quarantine_manifest_fuzz user_lists_fuzz); fi
+if ((${#targets[@]} == 0)); then targets=(rate_image_fuzz version_info_fuzz archive_reader_fuzz quarantine_manifest_fuzz user_lists_fuzz); fi
 
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREVLIN_FUZZ=ON \
   -DDREVLIN_BUILD_UI=OFF -DDREVLIN_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target make_fuzz_seeds "${targets[@]}" -j 2
-"$build/fuzz/make_fuzz_seeds" "$build/seeds/rate_image_fuzz" "$build/seeds/version_info_fuzz"
+"$build/fuzz/make_fuzz_seeds" "$build/seeds/rate_image_fuzz" "$build/seeds/version_info_fuzz" \
+  "$build/seeds/archive_reader_fuzz"
 mkdir -p "$build/seeds/quarantine_manifest_fuzz" "$build/seeds/user_lists_fuzz"
 
 # Where each target's inputs come from: the corpus it grows first (new
@@ -83,7 +86,7 @@ if ((coverage)); then
   done
   llvm-profdata merge -sparse "$cov"/*.profraw -o "$cov/fuzz.profdata"
   llvm-cov report "${objects[@]:1}" -instr-profile="$cov/fuzz.profdata" src/rating/*.cpp src/rating/*.h \
-    src/scan/quarantine_manifest.cpp src/scan/json_fields.cpp
+    src/archive/*.cpp src/scan/quarantine_manifest.cpp src/scan/json_fields.cpp
   exit 0
 fi
 

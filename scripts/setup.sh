@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libarchive-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   fonts-wqy-microhei
   xvfb xauth

@@ -17,6 +17,8 @@ echo "test-windows: core and platform tests"
 "$wine" "$build/tests/rating_tests.exe" --gtest_brief=1
 "$wine" "$build/tests/platform_tests.exe" --gtest_brief=1
 "$wine" "$build/tests/scan_tests.exe" --gtest_brief=1
+"$wine" "$build/tests/archive_tests.exe" --gtest_brief=1
+"$wine" "$build/tests/windows/archive_win32_tests.exe" --gtest_brief=1
 "$wine" "$build/tests/dialog_tests.exe" --gtest_brief=1
 "$wine" "$build/tests/windows/platform_win32_tests.exe" --gtest_brief=1
 

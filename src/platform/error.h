@@ -44,10 +44,20 @@ enum class ErrorKind : std::uint8_t {
   kWatchLimitReached,    // the system's limit on watched folders is reached: the folder (the path) and later ones are not watched
   kTooSmallToRead,       // a regular file below the sizes its reader reads: typed and sized, never opened
   kTooLargeToRead,       // a regular file above the sizes its reader reads: typed and sized, never opened
+  // An archive not fully read: each stops the reading of that archive, and
+  // none is a finding. The path is the member chain inside the archive, if any.
+  kArchiveTooManyMembers,  // more members than the limit
+  kArchiveTooLarge,        // more bytes decompressed than the limit
+  kArchiveRatio,           // a large member decompresses to many times its compressed size
+  kArchiveTooDeep,         // archives nested deeper than the limit
+  kArchiveOverlap,         // zip members whose data overlap (a bomb of shared data)
+  kArchiveNestedTooLarge,  // a nested archive too large to open from memory: it is skipped, the rest read
+  kArchiveDamaged,         // damaged or cut short: the members before the damage were read
+  kArchiveEncrypted,       // encrypted members (or headers): those are not read, the rest are
 };
 
 // The last kind, for tables that word every one.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::kTooLargeToRead;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kArchiveEncrypted;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {

@@ -83,6 +83,16 @@ constexpr std::array<TextRow<ErrorKind>, static_cast<std::size_t>(kLastErrorKind
      "/proc/sys/fs/inotify/max_user_watches (for example: sudo sysctl fs.inotify.max_user_watches=524288)"},
     {ErrorKind::kTooSmallToRead, "文件太小，未读取", "it is too small to be read"},
     {ErrorKind::kTooLargeToRead, "文件太大，未读取", "it is too large to be read"},
+    {ErrorKind::kArchiveTooManyMembers, "压缩包限制：成员超过 10,000 个", "archive limit: more than 10,000 members"},
+    {ErrorKind::kArchiveTooLarge, "压缩包限制：解压后超过 400 MiB", "archive limit: more than 400 MiB decompressed"},
+    {ErrorKind::kArchiveRatio, "压缩包限制：某个超过 1 MiB 的成员解压后超过其压缩大小的 100 倍",
+     "archive limit: a member past 1 MiB decompresses to more than 100 times its size"},
+    {ErrorKind::kArchiveTooDeep, "压缩包限制：嵌套超过 5 层", "archive limit: archives nested more than 5 deep"},
+    {ErrorKind::kArchiveOverlap, "压缩包限制：成员的数据互相重叠", "archive limit: members whose data overlap"},
+    {ErrorKind::kArchiveNestedTooLarge, "压缩包限制：大于 16 MiB 的内层压缩包未打开（{path}）",
+     "archive limit: a nested archive larger than 16 MiB is not opened ({path})"},
+    {ErrorKind::kArchiveDamaged, "已损坏：未能读完", "damaged: not fully read"},
+    {ErrorKind::kArchiveEncrypted, "已加密：成员未读取", "encrypted: members not read"},
 }};
 
 // In NoteKind order; "{line}", "{stored}" and "{path}" stand for the note's values.

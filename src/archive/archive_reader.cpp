@@ -1,0 +1,351 @@
+#include "archive/archive_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "archive/archive_signature.h"
+#include "archive/cpio_headers.h"
+#include "archive/zip_directory.h"
+
+namespace drevlin {
+
+namespace {
+
+// How much of a file is read per call from the library: large enough that
+// a member's data comes in few reads, small beside the work buffer.
+constexpr std::size_t kFeedBlock = 64 * 1024;
+
+// The library's view of a byte source: read, seek and skip over it, from
+// the source's memory when it has some, else through a block of our own.
+struct Feed {
+  explicit Feed(ByteSource& from) : source(from), memory(from.Memory()), size(from.Size()) {
+    if (memory.empty()) block.resize(kFeedBlock);
+  }
+  ByteSource& source;
+  std::span<const std::uint8_t> memory;
+  std::uint64_t size;
+  std::uint64_t position = 0;
+  std::vector<std::uint8_t> block;
+  std::optional<Error> error;
+};
+
+la_ssize_t FeedRead(struct archive* a, void* data, const void** out) {
+  Feed& feed = *static_cast<Feed*>(data);
+  if (feed.position >= feed.size) return 0;
+  if (!feed.memory.empty()) {
+    const std::uint64_t left = feed.size - feed.position;
+    *out = feed.memory.data() + feed.position;
+    feed.position = feed.size;
+    return static_cast<la_ssize_t>(left);
+  }
+  const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kFeedBlock, feed.size - feed.position));
+  const auto read = feed.source.ReadAt(feed.position, std::span(feed.block).first(want));
+  if (!read) {
+    feed.error = read.error();
+    archive_set_error(a, EIO, "the archive could not be read");
+    return ARCHIVE_FATAL;
+  }
+  // A file that shrank ends early; the library calls what it lacks damage.
+  const std::size_t got = *read;
+  feed.position += got;
+  *out = feed.block.data();
+  return static_cast<la_ssize_t>(got);
+}
+
+la_int64_t FeedSeek(struct archive* /*a*/, void* data, la_int64_t offset, int whence) {
+  Feed& feed = *static_cast<Feed*>(data);
+  const auto size = static_cast<la_int64_t>(feed.size);
+  const la_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<la_int64_t>(feed.position) : size;
+  // Kept within [0, size], so no sum can overflow.
+  if (offset < -base || offset > size - base) return ARCHIVE_FATAL;
+  feed.position = static_cast<std::uint64_t>(base + offset);
+  return base + offset;
+}
+
+la_int64_t FeedSkip(struct archive* /*a*/, void* data, la_int64_t request) {
+  Feed& feed = *static_cast<Feed*>(data);
+  if (request <= 0) return 0;
+  const std::uint64_t step = std::min<std::uint64_t>(static_cast<std::uint64_t>(request), feed.size - feed.position);
+  feed.position += step;
+  return static_cast<la_int64_t>(step);
+}
+
+struct ArchiveFree {
+  void operator()(struct archive* a) const { archive_read_free(a); }
+};
+using ArchiveHandle = std::unique_ptr<struct archive, ArchiveFree>;
+
+ArchiveHandle OpenReader() {
+  ArchiveHandle a(archive_read_new());
+  if (!a) return a;
+  struct archive* r = a.get();
+  // Zip through its central directory only (what CheckZipDirectory saw);
+  // the raw form reads a compressed stream that holds no archive as one
+  // member, never an uncompressed file.
+  archive_read_support_format_zip_seekable(r);
+  archive_read_support_format_7zip(r);
+  archive_read_support_format_rar(r);
+  archive_read_support_format_rar5(r);
+  archive_read_support_format_cab(r);
+  archive_read_support_format_iso9660(r);
+  archive_read_support_format_tar(r);
+  archive_read_support_format_cpio(r);
+  archive_read_support_format_raw(r);
+  archive_read_support_filter_gzip(r);
+  archive_read_support_filter_bzip2(r);
+  archive_read_support_filter_xz(r);
+  return a;
+}
+
+std::string NameOf(struct archive_entry* entry) {
+  if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
+  if (const char* raw = archive_entry_pathname(entry)) return raw;
+  return {};
+}
+
+// The bytes one member has cost so far: decompressed, and taken from its
+// archive's source since its data began.
+struct MemberCost {
+  la_int64_t startConsumed = 0;
+  std::uint64_t decompressed = 0;
+};
+
+class Walker {
+ public:
+  Walker(std::span<std::uint8_t> buffer, const ArchiveLimits& limits, const ArchiveVisitor& visit,
+         ArchiveTally& tally)
+      : buffer_(buffer), limits_(limits), visit_(visit), tally_(tally) {}
+
+  Status Read(ByteSource& source, int depth) {
+    ++tally_.archives;
+    std::uint8_t first[8] = {};
+    if (const auto read = source.ReadAt(0, first); !read) return Fail(read.error().During(Operation::kRead, {}));
+    const std::uint64_t room = limits_.maxMembers - std::min(limits_.maxMembers, tally_.members);
+    const ArchiveKind kind = ArchiveKindOf(first);
+    if (kind == ArchiveKind::kZip) {
+      if (Status checked = CheckZipDirectory(source, room); !checked) return Fail(checked.error());
+    } else if (kind == ArchiveKind::kCpio) {
+      if (Status checked = CheckCpioHeaders(source); !checked) return Fail(checked.error());
+    }
+
+    ArchiveHandle a = OpenReader();
+    if (!a) return Fail(Error::System(std::make_error_code(std::errc::not_enough_memory), Operation::kRead));
+    Feed feed(source);
+    archive_read_set_read_callback(a.get(), FeedRead);
+    archive_read_set_seek_callback(a.get(), FeedSeek);
+    archive_read_set_skip_callback(a.get(), FeedSkip);
+    archive_read_set_callback_data(a.get(), &feed);
+    if (archive_read_open1(a.get()) != ARCHIVE_OK) return Fail(Failure(a.get(), feed));
+
+    for (bool first_entry = true;; first_entry = false) {
+      struct archive_entry* entry = nullptr;
+      const int r = archive_read_next_header(a.get(), &entry);
+      if (r == ARCHIVE_EOF) break;
+      if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Fail(Failure(a.get(), feed));
+      if (first_entry && archive_format(a.get()) == ARCHIVE_FORMAT_RAW &&
+          archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE) {
+        return Fail(Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead));
+      }
+      if (++tally_.members > limits_.maxMembers) {
+        return Fail(Error::Of(ErrorKind::kArchiveTooManyMembers, Operation::kRead));
+      }
+      if (archive_entry_filetype(entry) != AE_IFREG) continue;
+      names_.push_back(NameOf(entry));
+      Status done = Member(a.get(), feed, entry, depth);
+      names_.pop_back();
+      if (!done) return done;
+    }
+    return {};
+  }
+
+  // The first member left unread on the way, once the walk is through.
+  Status Skipped() const {
+    if (skipped_) return *skipped_;
+    return {};
+  }
+
+ private:
+  Status Member(struct archive* a, const Feed& feed, struct archive_entry* entry, int depth) {
+    if (archive_entry_is_encrypted(entry)) {
+      Remember(ErrorKind::kArchiveEncrypted);
+      return {};  // the next header skips it
+    }
+    const bool sized = archive_entry_size_is_set(entry) != 0;
+    const std::uint64_t size = sized ? static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry))) : 0;
+    const bool imageSized = !sized || (size >= limits_.smallestMember && size <= limits_.largestMember);
+    MemberCost cost{archive_filter_bytes(a, -1), 0};
+
+    // The first bytes tell an image from a nested archive from the rest;
+    // every member is looked at this far, so no archive inside goes unsaid.
+    const std::size_t peek = std::min(kArchiveSignatureBytes, buffer_.size());
+    Result<std::size_t> got = ReadData(a, feed, entry, buffer_.first(peek), cost);
+    if (!got) return got.error();
+    const std::span<const std::uint8_t> prefix = buffer_.first(*got);
+    const bool image = *got >= 2 && prefix[0] == 'M' && prefix[1] == 'Z';
+
+    if (image && imageSized) {
+      Result<std::size_t> rest = ReadData(a, feed, entry, buffer_.subspan(*got), cost);
+      if (!rest) return rest.error();
+      const std::uint64_t whole = *got + *rest;
+      if (whole == buffer_.size()) {
+        // Fills the buffer: it may go on, and then it is larger than any
+        // member rated.
+        std::uint8_t probe = 0;
+        Result<std::size_t> more = ReadData(a, feed, entry, std::span(&probe, 1), cost);
+        if (!more) return more.error();
+        if (*more > 0) return SkipRest(a, feed, entry, sized, size, cost);
+      }
+      if (whole < limits_.smallestMember || whole > limits_.largestMember) return {};
+      ++tally_.handed;
+      if (!visit_(ArchiveMember{names_, buffer_.first(static_cast<std::size_t>(whole))})) {
+        return Error::Of(ErrorKind::kStopped, Operation::kRead, Chain());
+      }
+      return {};
+    }
+    if (IsArchiveSignature(prefix)) {
+      if (depth >= limits_.maxDepth) return Fail(Error::Of(ErrorKind::kArchiveTooDeep, Operation::kRead));
+      if (!sized || size <= limits_.maxNestedBytes) return Nested(a, feed, entry, sized, size, prefix, cost, depth);
+      Remember(ErrorKind::kArchiveNestedTooLarge);
+    }
+    return SkipRest(a, feed, entry, sized, size, cost);
+  }
+
+  // Holds the nested archive whole and reads it.
+  Status Nested(struct archive* a, const Feed& feed, struct archive_entry* entry, bool sized, std::uint64_t size,
+                std::span<const std::uint8_t> prefix, MemberCost& cost, int depth) {
+    std::vector<std::uint8_t> bytes(prefix.begin(), prefix.end());
+    if (sized) bytes.reserve(static_cast<std::size_t>(size));
+    for (;;) {
+      const std::size_t at = bytes.size();
+      const std::size_t step = std::min<std::size_t>(kFeedBlock, limits_.maxNestedBytes + 1 - std::min<std::uint64_t>(at, limits_.maxNestedBytes));
+      bytes.resize(at + step);
+      Result<std::size_t> got = ReadData(a, feed, entry, std::span(bytes).subspan(at), cost);
+      if (!got) return got.error();
+      bytes.resize(at + *got);
+      if (*got == 0) break;
+      if (bytes.size() > limits_.maxNestedBytes) {
+        Remember(ErrorKind::kArchiveNestedTooLarge);
+        bytes = {};
+        return SkipRest(a, feed, entry, sized, size, cost);
+      }
+    }
+    MemorySource inner(bytes);
+    return Read(inner, depth + 1);
+  }
+
+  // Reads the member's next bytes into `out`, as many as it has up to
+  // out.size(), counting them against the limits.
+  Result<std::size_t> ReadData(struct archive* a, const Feed& feed, struct archive_entry* entry,
+                               std::span<std::uint8_t> out, MemberCost& cost) {
+    std::size_t filled = 0;
+    while (filled < out.size()) {
+      const la_ssize_t n = archive_read_data(a, out.data() + filled, out.size() - filled);
+      if (n == 0) break;
+      if (n < 0) {
+        if (archive_entry_is_encrypted(entry)) return Fail(Error::Of(ErrorKind::kArchiveEncrypted, Operation::kRead));
+        return Fail(Failure(a, feed));
+      }
+      filled += static_cast<std::size_t>(n);
+      if (Status counted = Count(a, static_cast<std::uint64_t>(n), cost); !counted) return counted.error();
+    }
+    return filled;
+  }
+
+  // Passes over the rest of a member: a seek where the format allows one;
+  // else its declared size is counted before the library decompresses past
+  // it, or (no size declared) it is read through, counted as it goes.
+  Status SkipRest(struct archive* a, const Feed& feed, struct archive_entry* entry, bool sized, std::uint64_t size,
+                  MemberCost& cost) {
+    const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+    const bool seeks = archive_filter_code(a, 0) == ARCHIVE_FILTER_NONE &&
+                       (format == ARCHIVE_FORMAT_ZIP || format == ARCHIVE_FORMAT_ISO9660 ||
+                        format == ARCHIVE_FORMAT_TAR || format == ARCHIVE_FORMAT_CPIO);
+    if (seeks) {
+      if (archive_read_data_skip(a) != ARCHIVE_OK) return Fail(Failure(a, feed));
+      return {};
+    }
+    if (sized) {
+      const std::uint64_t left = size - std::min(size, cost.decompressed);
+      if (left > limits_.maxTotalBytes - std::min(limits_.maxTotalBytes, tally_.decompressed)) {
+        return Fail(Error::Of(ErrorKind::kArchiveTooLarge, Operation::kRead));
+      }
+      if (archive_read_data_skip(a) != ARCHIVE_OK) {
+        if (archive_entry_is_encrypted(entry)) return Fail(Error::Of(ErrorKind::kArchiveEncrypted, Operation::kRead));
+        return Fail(Failure(a, feed));
+      }
+      return Count(a, left, cost);
+    }
+    for (;;) {
+      Result<std::size_t> got = ReadData(a, feed, entry, buffer_.first(std::min(buffer_.size(), kFeedBlock)), cost);
+      if (!got) return got.error();
+      if (*got == 0) return {};
+    }
+  }
+
+  // Adds `n` decompressed bytes to the member's and the archive's cost.
+  Status Count(struct archive* a, std::uint64_t n, MemberCost& cost) {
+    cost.decompressed += n;
+    tally_.decompressed += n;
+    if (tally_.decompressed > limits_.maxTotalBytes) return Fail(Error::Of(ErrorKind::kArchiveTooLarge, Operation::kRead));
+    if (cost.decompressed > limits_.ratioFloor) {
+      // What the member took from the source since its data began (a seek
+      // back, as a zip's reader makes, counts as nothing taken).
+      const auto consumed = static_cast<std::uint64_t>(std::max<la_int64_t>(1, archive_filter_bytes(a, -1) - cost.startConsumed));
+      if (consumed <= UINT64_MAX / limits_.maxRatio && cost.decompressed > limits_.maxRatio * consumed) {
+        return Fail(Error::Of(ErrorKind::kArchiveRatio, Operation::kRead));
+      }
+    }
+    return {};
+  }
+
+  // What a failed call of the library means: the source's read failed, the
+  // archive is encrypted, or it is damaged.
+  static Error Failure(struct archive* a, const Feed& feed) {
+    if (feed.error) return feed.error->During(Operation::kRead, {});
+    if (archive_read_has_encrypted_entries(a) > 0) return Error::Of(ErrorKind::kArchiveEncrypted, Operation::kRead);
+    return Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead);
+  }
+
+  // The error, said of the member chain it happened in.
+  Error Fail(Error error) const { return std::move(error).At(Chain()); }
+
+  void Remember(ErrorKind kind) {
+    if (!skipped_) skipped_ = Error::Of(kind, Operation::kRead, Chain());
+  }
+
+  std::string Chain() const {
+    std::string chain;
+    for (const std::string& name : names_) {
+      if (!chain.empty()) chain += '!';
+      chain += name;
+    }
+    return chain;
+  }
+
+  std::span<std::uint8_t> buffer_;
+  const ArchiveLimits& limits_;
+  const ArchiveVisitor& visit_;
+  ArchiveTally& tally_;
+  std::vector<std::string> names_;
+  std::optional<Error> skipped_;
+};
+
+}  // namespace
+
+Status ReadArchive(ByteSource& source, std::span<std::uint8_t> buffer, const ArchiveLimits& limits,
+                   const ArchiveVisitor& visit, ArchiveTally* tally) {
+  ArchiveTally own;
+  Walker walker(buffer, limits, visit, tally != nullptr ? *tally : own);
+  if (Status read = walker.Read(source, 1); !read) return read;
+  return walker.Skipped();
+}
+
+}  // namespace drevlin

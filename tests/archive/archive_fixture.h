@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace drevlin::testing {
+
+// The archive forms the tests write with libarchive's writer.
+enum class ArchiveForm { kZip, kSevenZip, kTarGz, kTarXz, kCpio, kIso };
+
+const char* NameOf(ArchiveForm form);
+
+struct ArchiveFile {
+  std::string name;
+  std::vector<std::uint8_t> bytes;
+};
+
+// `files` as an archive of `form`, in memory. With `passphrase` (zip only)
+// every member is encrypted with it.
+std::vector<std::uint8_t> WriteArchive(ArchiveForm form, const std::vector<ArchiveFile>& files,
+                                       const std::string& passphrase = {});
+
+// `bytes` compressed with gzip alone, as a single file (no archive inside).
+std::vector<std::uint8_t> Gzip(const std::vector<std::uint8_t>& bytes);
+
+// `size` bytes that no compressor shrinks, the same for the same seed.
+std::vector<std::uint8_t> NoiseBytes(std::size_t size, std::uint32_t seed = 1);
+
+// A zip written by hand with stored members: one local header and its data
+// per name, and a central directory whose entry i points at the local
+// header of member `pointAt[i]` (its own, when pointAt is empty).
+std::vector<std::uint8_t> StoredZip(const std::vector<ArchiveFile>& files, const std::vector<std::size_t>& pointAt = {});
+
+}  // namespace drevlin::testing
