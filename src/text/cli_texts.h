@@ -7,7 +7,7 @@
 
 #include "rating/rule_table.h"
 #include "rating/verdict.h"
-#include "text/fill_in.h"
+#include "text/fill.h"
 #include "text/language.h"
 
 // What drevlin-scan says to a person on the terminal, in either language:

@@ -6,7 +6,7 @@
 #include "platform/display_text.h"
 #include "scan/json_fields.h"
 #include "text/catalog.h"
-#include "text/fill_in.h"
+#include "text/fill.h"
 
 namespace drevlin {
 

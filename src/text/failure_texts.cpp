@@ -6,7 +6,7 @@
 #include "scan/scan_session.h"
 #include "text/catalog.h"
 #include "text/error_texts.h"
-#include "text/fill_in.h"
+#include "text/fill.h"
 
 namespace drevlin {
 

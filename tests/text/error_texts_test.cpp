@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/display_text.h"
-#include "text/fill_in.h"
+#include "text/fill.h"
 
 namespace drevlin {
 namespace {
