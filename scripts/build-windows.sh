@@ -4,6 +4,10 @@
 # installer dist/drevlin-setup-x86_64.exe (NSIS), each with the Windows
 # README (README.txt, CRLF line ends for Notepad).
 # Installs what it needs with apt-get (only what is missing).
+#
+#   scripts/build-windows.sh           everything
+#   scripts/build-windows.sh --deps    only what it needs: the packages and libarchive
+#   scripts/build-windows.sh --packages  only the packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,10 +20,12 @@ packages=(
   libz-mingw-w64-dev dpkg-dev
 )
 bash scripts/install-packages.sh build-windows "${packages[@]}"
+if [ "${1:-}" = --packages ]; then exit 0; fi
 
 build=${DREVLIN_WINDOWS_BUILD:-build-windows}
 # libarchive, built once into the build folder from Debian's sources.
 bash scripts/windows-archive.sh "$build"
+if [ "${1:-}" = --deps ]; then exit 0; fi
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
   -DDREVLIN_BUILD_TESTS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
