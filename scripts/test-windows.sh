@@ -19,6 +19,7 @@ echo "test-windows: core and platform tests"
 "$wine" "$build/tests/scan_tests.exe" --gtest_brief=1
 "$wine" "$build/tests/archive_tests.exe" --gtest_brief=1
 "$wine" "$build/tests/windows/archive_win32_tests.exe" --gtest_brief=1
+"$wine" "$build/tests/text_tests.exe" --gtest_brief=1
 "$wine" "$build/tests/dialog_tests.exe" --gtest_brief=1
 "$wine" "$build/tests/windows/platform_win32_tests.exe" --gtest_brief=1
 
