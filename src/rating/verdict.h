@@ -26,9 +26,6 @@ enum class RatingOutcome : std::uint8_t {
   kListed,            // 5 % or more
 };
 
-// One line of plain words for each outcome.
-std::string_view OutcomeDescription(RatingOutcome outcome);
-
 enum class Level : std::uint8_t { kNone, kLow, kMedium, kHigh };
 
 // The level of a percentage: 5-15 low, 16-35 medium, 36 and above high;

@@ -32,6 +32,7 @@
 #include "support/memory_dialog.h"
 #include "dialog/scan_control.h"
 #include "platform/folder.h"
+#include "text/cli_texts.h"
 #include "rating/verdict.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
@@ -446,9 +447,9 @@ TEST(DrevlinScanTest, ExplainShowsEachFilesOutcomeAndRules) {
        {listed, "outcome: listed, low", "H11  +5", "S9   +3     section 1", "C6   +2", "V1   +3",
         "total: 13 points; divisor 45; percent 13 x 100 / (5 x 45) = 5 %"},
        ""},
-      {{text}, 0, {text, "outcome: not listed: " + std::string(OutcomeDescription(RatingOutcome::kNoMzSignature))}, ""},
+      {{text}, 0, {text, "outcome: not listed: " + std::string(OutcomeText(RatingOutcome::kNoMzSignature, Language::kEnglish))}, ""},
       {{below}, 0, {below, "outcome: not listed: below 5 %", "V2", "total: "}, ""},
-      {{missing}, 2, {missing, std::string(OutcomeDescription(RatingOutcome::kCannotOpen))},
+      {{missing}, 2, {missing, std::string(OutcomeText(RatingOutcome::kCannotOpen, Language::kEnglish))},
        "'" + missing + "' as a file: it does not exist"},
       {{folder.Path().string()}, 2, {}, "'" + folder.Path().string() + "'"},
       // An error outranks a listed file; every file is still explained, in order.

@@ -32,14 +32,5 @@ TEST(RuleTable, RowsStandInRuleIdOrderUnderTheirNames) {
   EXPECT_EQ(RuleInfoOf(RuleId::kV2).pointsText, "/6");
 }
 
-TEST(RatingOutcome, EveryOutcomeHasItsOwnDescription) {
-  std::set<std::string_view> seen;
-  for (int i = 0; i <= static_cast<int>(RatingOutcome::kListed); ++i) {
-    const std::string_view text = OutcomeDescription(static_cast<RatingOutcome>(i));
-    EXPECT_FALSE(text.empty()) << i;
-    EXPECT_TRUE(seen.insert(text).second) << i << ": " << text;
-  }
-}
-
 }  // namespace
 }  // namespace drevlin::testing
