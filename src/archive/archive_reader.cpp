@@ -131,7 +131,11 @@ class Walker {
     const std::uint64_t room = limits_.maxMembers - std::min(limits_.maxMembers, tally_.members);
     const ArchiveKind kind = ArchiveKindOf(first);
     if (kind == ArchiveKind::kZip) {
-      if (Status checked = CheckZipDirectory(source, room); !checked) return Fail(checked.error());
+      if (Status checked = CheckZipDirectory(source, room); !checked) {
+        Error error = checked.error();
+        if (error.Is(ErrorKind::kArchiveTooManyMembers)) error.limit = limits_.maxMembers;
+        return Fail(std::move(error));
+      }
     } else if (kind == ArchiveKind::kCpio) {
       if (Status checked = CheckCpioHeaders(source); !checked) return Fail(checked.error());
     }
@@ -155,7 +159,7 @@ class Walker {
         return Fail(Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead));
       }
       if (++tally_.members > limits_.maxMembers) {
-        return Fail(Error::Of(ErrorKind::kArchiveTooManyMembers, Operation::kRead));
+        return Fail(Error::Of(ErrorKind::kArchiveTooManyMembers, Operation::kRead).Limit(limits_.maxMembers));
       }
       if (archive_entry_filetype(entry) != AE_IFREG) continue;
       names_.push_back(NameOf(entry));
@@ -204,6 +208,10 @@ class Walker {
         if (*more > 0) return SkipRest(a, feed, entry, sized, size, cost);
       }
       if (whole < limits_.smallestMember || whole > limits_.largestMember) return {};
+      // Whatever earlier members left past this one's end is zero again.
+      const std::size_t end = static_cast<std::size_t>(whole);
+      if (dirty_ > end) std::memset(buffer_.data() + end, 0, dirty_ - end);
+      dirty_ = end;
       ++tally_.handed;
       if (!visit_(ArchiveMember{names_, buffer_.first(static_cast<std::size_t>(whole))})) {
         return Error::Of(ErrorKind::kStopped, Operation::kRead, Chain());
@@ -211,7 +219,9 @@ class Walker {
       return {};
     }
     if (IsArchiveSignature(prefix)) {
-      if (depth >= limits_.maxDepth) return Fail(Error::Of(ErrorKind::kArchiveTooDeep, Operation::kRead));
+      if (depth >= limits_.maxDepth) {
+        return Fail(Error::Of(ErrorKind::kArchiveTooDeep, Operation::kRead).Limit(static_cast<std::uint64_t>(limits_.maxDepth)));
+      }
       if (!sized || size <= limits_.maxNestedBytes) return Nested(a, feed, entry, sized, size, prefix, cost, depth);
       Remember(ErrorKind::kArchiveNestedTooLarge);
     }
@@ -254,6 +264,9 @@ class Walker {
         return Fail(Failure(a, feed));
       }
       filled += static_cast<std::size_t>(n);
+      if (out.data() >= buffer_.data() && out.data() < buffer_.data() + buffer_.size()) {
+        dirty_ = std::max(dirty_, static_cast<std::size_t>(out.data() - buffer_.data()) + filled);
+      }
       if (Status counted = Count(a, static_cast<std::uint64_t>(n), cost); !counted) return counted.error();
     }
     return filled;
@@ -275,7 +288,7 @@ class Walker {
     if (sized) {
       const std::uint64_t left = size - std::min(size, cost.decompressed);
       if (left > limits_.maxTotalBytes - std::min(limits_.maxTotalBytes, tally_.decompressed)) {
-        return Fail(Error::Of(ErrorKind::kArchiveTooLarge, Operation::kRead));
+        return Fail(Error::Of(ErrorKind::kArchiveTooLarge, Operation::kRead).Limit(limits_.maxTotalBytes));
       }
       if (archive_read_data_skip(a) != ARCHIVE_OK) {
         if (archive_entry_is_encrypted(entry)) return Fail(Error::Of(ErrorKind::kArchiveEncrypted, Operation::kRead));
@@ -294,13 +307,15 @@ class Walker {
   Status Count(struct archive* a, std::uint64_t n, MemberCost& cost) {
     cost.decompressed += n;
     tally_.decompressed += n;
-    if (tally_.decompressed > limits_.maxTotalBytes) return Fail(Error::Of(ErrorKind::kArchiveTooLarge, Operation::kRead));
+    if (tally_.decompressed > limits_.maxTotalBytes) {
+      return Fail(Error::Of(ErrorKind::kArchiveTooLarge, Operation::kRead).Limit(limits_.maxTotalBytes));
+    }
     if (cost.decompressed > limits_.ratioFloor) {
       // What the member took from the source since its data began (a seek
       // back, as a zip's reader makes, counts as nothing taken).
       const auto consumed = static_cast<std::uint64_t>(std::max<la_int64_t>(1, archive_filter_bytes(a, -1) - cost.startConsumed));
       if (consumed <= UINT64_MAX / limits_.maxRatio && cost.decompressed > limits_.maxRatio * consumed) {
-        return Fail(Error::Of(ErrorKind::kArchiveRatio, Operation::kRead));
+        return Fail(Error::Of(ErrorKind::kArchiveRatio, Operation::kRead).Limit(limits_.maxRatio));
       }
     }
     return {};
@@ -318,7 +333,10 @@ class Walker {
   Error Fail(Error error) const { return std::move(error).At(Chain()); }
 
   void Remember(ErrorKind kind) {
-    if (!skipped_) skipped_ = Error::Of(kind, Operation::kRead, Chain());
+    if (!skipped_) {
+      skipped_ = Error::Of(kind, Operation::kRead, Chain());
+      if (kind == ErrorKind::kArchiveNestedTooLarge) skipped_->limit = limits_.maxNestedBytes;
+    }
   }
 
   std::string Chain() const {
@@ -336,6 +354,9 @@ class Walker {
   ArchiveTally& tally_;
   std::vector<std::string> names_;
   std::optional<Error> skipped_;
+  // How far into the buffer anything was written since the last member
+  // handed on; the buffer is zero past it.
+  std::size_t dirty_ = 0;
 };
 
 }  // namespace

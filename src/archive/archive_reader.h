@@ -37,8 +37,9 @@ using ArchiveVisitor = std::function<bool(const ArchiveMember&)>;
 // Reads the archive in `source` (one whose first bytes are an archive
 // signature) and hands `visit` each member whose declared size lies within
 // the limits' window and whose first two bytes are "MZ", decompressed into
-// `buffer` (the 2 MiB work buffer; bytes past the member's are left as they
-// were, so a caller that rates from it clears them). Other members are
+// `buffer` (the 2 MiB work buffer, all zero on entry; every byte past the
+// member's is zero again when it is handed on, so the rules can read the
+// buffer as they read a file's). Other members are
 // decompressed no further than needed to skip them. A member that is itself
 // an archive is opened from memory, nested to the limits' depth. Nothing is
 // written to disk.

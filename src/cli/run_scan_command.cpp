@@ -323,8 +323,9 @@ int Explain(const CliOptions& options, StandardOutput& out) {
   bool first = true;
   Unkept unkept;
   for (const std::string& file : options.files) {
-    drevlin::Error why;
-    const Verdict verdict = SettleFile(file, *buffer, unkept, &why);
+    const EntryRating rating = SettleFile(file, *buffer, unkept);
+    const Verdict& verdict = rating.verdict;
+    const drevlin::Error why = rating.why.value_or(drevlin::Error{});
     if (!first) out.Print("\n");
     first = false;
     out.Print(FormatExplanation(file, verdict, options.language));

@@ -82,6 +82,9 @@ struct Error {
   std::error_code system;
   Operation operation = Operation::kNone;
   std::string path;
+  // The figure a limit was set at, for a limit passed (an archive's count of
+  // members, bytes or depth): the words name the limit in use.
+  std::uint64_t limit = 0;
 
   static Error System(std::error_code system, Operation operation = Operation::kNone, std::string path = {}) {
     return {ErrorKind::kSystem, system, operation, std::move(path)};
@@ -96,7 +99,12 @@ struct Error {
   }
   // The same failure, said of `operation` on `where` (a callee knows a
   // name, its caller the whole path).
-  Error During(Operation doing, std::string where) const { return {kind, system, doing, std::move(where)}; }
+  Error During(Operation doing, std::string where) const { return {kind, system, doing, std::move(where), limit}; }
+  // The same error, naming the limit it passed.
+  Error Limit(std::uint64_t figure) && {
+    limit = figure;
+    return std::move(*this);
+  }
   // The same error, said of `where`.
   Error At(std::string where) && {
     path = std::move(where);

@@ -46,6 +46,9 @@ class AllowList {
 
   // The entry for that content, or nullptr.
   const AllowEntry* Find(const Sha256Digest& digest, std::uint64_t size) const;
+  // Whether an entry has that size: only then is content of it worth hashing.
+  bool HoldsSize(std::uint64_t size) const { return sizes_.contains(size); }
+  bool Empty() const { return byDigest_.empty(); }
   // The entry for what `file` holds, or nullptr. The file is read whole
   // (from its start) only when an entry has its size: a list that holds
   // no file of that size costs no read.

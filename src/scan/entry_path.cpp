@@ -5,9 +5,25 @@
 
 namespace drevlin {
 
+EntryPath EntryPath::WithMembers(std::span<const std::string> names) const {
+  EntryPath member(folder_, name_);
+  if (names.empty() && !members_) return member;
+  auto chain = std::make_shared<std::vector<std::string>>();
+  if (members_) *chain = *members_;
+  chain->insert(chain->end(), names.begin(), names.end());
+  member.members_ = std::move(chain);
+  return member;
+}
+
+std::span<const std::string> EntryPath::Members() const {
+  if (!members_) return {};
+  return *members_;
+}
+
 std::size_t EntryPath::Size() const {
   std::size_t size = name_.size();
   for (const PathFolder* f = folder_.get(); f != nullptr; f = f->parent.get()) size += f->name.size();
+  for (const std::string& member : Members()) size += 1 + member.size();
   return size;
 }
 
@@ -15,7 +31,14 @@ void EntryPath::AppendTo(std::string& out) const {
   // Filled from the end: the folders are met innermost first.
   const std::size_t start = out.size();
   out.resize(start + Size());
-  char* end = out.data() + out.size() - name_.size();
+  char* end = out.data() + out.size();
+  const std::span<const std::string> members = Members();
+  for (auto member = members.rbegin(); member != members.rend(); ++member) {
+    end -= member->size();
+    std::memcpy(end, member->data(), member->size());
+    *--end = kMemberSeparator;
+  }
+  end -= name_.size();
   std::memcpy(end, name_.data(), name_.size());
   for (const PathFolder* f = folder_.get(); f != nullptr; f = f->parent.get()) {
     end -= f->name.size();

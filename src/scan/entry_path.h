@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,9 +19,17 @@ struct PathFolder {
   std::string name;
 };
 
+// What joins an archive's path to the names of its members, and each
+// member's name to the names inside it when it is an archive itself:
+// "Downloads/setup.zip!bin/tool.exe", "a.7z!inner.zip!x.exe".
+inline constexpr char kMemberSeparator = '!';
+
 // An entry's path, kept as its folder and its own name; the whole text is
 // made only when it is shown or written. A path made from whole text keeps
-// it as its name.
+// it as its name. A member of an archive is the archive's path (its folder
+// and name on the disk) with the chain of the member's names in each
+// archive, outermost first: the whole text shows both, while what is moved
+// or opened on the disk is always the archive itself (OnDisk()).
 class EntryPath {
  public:
   EntryPath() = default;
@@ -29,14 +38,26 @@ class EntryPath {
   EntryPath(std::shared_ptr<const PathFolder> folder, std::string name)
       : folder_(std::move(folder)), name_(std::move(name)) {}
 
-  // The whole path, every folder's name then the entry's own.
+  // The same archive's member `names` (outermost first): the archive's own
+  // names inside archives, when it is a member itself, come first.
+  EntryPath WithMembers(std::span<const std::string> names) const;
+
+  // The whole path, every folder's name then the entry's own, then for a
+  // member each of its names after kMemberSeparator.
   std::string Whole() const;
   operator std::string() const { return Whole(); }  // NOLINT: wherever text is wanted
   // Appends the whole path to `out`.
   void AppendTo(std::string& out) const;
   std::size_t Size() const;
   bool Empty() const { return Size() == 0; }
+  // The name of the file on the disk in its folder (an archive's, for a member).
   const std::string& Name() const { return name_; }
+  // For a member of an archive, its names in each archive, outermost
+  // first; empty for a file on the disk.
+  std::span<const std::string> Members() const;
+  bool InArchive() const { return members_ != nullptr; }
+  // The file on the disk: the path itself, or the archive a member lies in.
+  EntryPath OnDisk() const { return EntryPath(folder_, name_); }
   // The folders the path runs through as the walk named them, the top one
   // first (the scanned folder's whole path), each ending with the
   // separator; none for a path made from whole text. Valid while the path is.
@@ -51,6 +72,7 @@ class EntryPath {
  private:
   std::shared_ptr<const PathFolder> folder_;
   std::string name_;
+  std::shared_ptr<const std::vector<std::string>> members_;  // none for a file on the disk
 };
 
 }  // namespace drevlin

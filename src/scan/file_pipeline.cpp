@@ -9,6 +9,7 @@
 #include "scan/descriptor_shares.h"
 #include "scan/rate_file.h"
 #include "scan/scan_sink.h"
+#include "scan/allow_list.h"
 
 namespace drevlin {
 
@@ -18,51 +19,65 @@ namespace {
 // the descriptors it needs, before it is recorded as unreadable.
 constexpr int kDescriptorWaits = 50;
 
-bool ShortOfDescriptors(const RatingStep& step) { return step.why && OutOfDescriptors(*step.why); }
+bool ShortOfDescriptors(const RatingStep& step) { return step.rating.why && OutOfDescriptors(*step.rating.why); }
 
-// Settles a rated file into the sink: listed, or recorded unreadable. What
+// Where an archive's reading stopped: the archive's path, then the chain
+// of members the error names.
+std::string WhereArchiveStopped(const std::string& path, const Error& error) {
+  if (error.path.empty()) return path;
+  return path + kMemberSeparator + error.path;
+}
+
+// Settles a rated file into the sink: its findings listed (or, marked safe,
+// allowed), its archive's reading counted, or recorded unreadable. What
 // turned out to be no regular file is neither: it was counted, never opened.
 void Report(ScanSink& sink, RatingStep& step, const std::string& path) {
-  if (step.verdict.Listed()) {
-    sink.FileListed(std::move(step.path), std::move(step.verdict), step.file);
-  } else if (step.verdict.outcome == RatingOutcome::kCannotOpen && step.why &&
-             !step.why->Is(ErrorKind::kNotRegularFile)) {
-    sink.Unreadable({path, false, ReasonOf(*step.why)});
+  EntryRating& rating = step.rating;
+  if (rating.verdict.outcome == RatingOutcome::kCannotOpen) {
+    if (rating.why && !rating.why->Is(ErrorKind::kNotRegularFile)) sink.Unreadable({path, false, ReasonOf(*rating.why)});
+    return;
   }
-}
-
-// Keeps why a rating found nothing to rate.
-void Rated(RatingStep& step, Verdict verdict, Error why) {
-  step.verdict = std::move(verdict);
-  step.why.reset();
-  if (step.verdict.outcome == RatingOutcome::kCannotOpen) step.why = std::move(why);
-}
-
-// Settles a file no walk met: started, rated by `rate`, reported, counted.
-template <typename Rate>
-Verdict SettleOne(const EntryPath& path, ScanSink& sink, Error* why, Rate rate) {
-  RatingStep step;
-  step.path = path;
-  const std::string whole = path.Whole();
-  sink.FileStarted(whole);
-  Error failure;
-  Verdict rated = rate(whole, step.file, failure);
-  Rated(step, std::move(rated), std::move(failure));
-  Verdict verdict = step.verdict;
-  if (why && step.why) *why = *step.why;
-  Report(sink, step, whole);
-  sink.FileSettled();
-  return verdict;
+  const auto settle = [&](EntryPath where, Verdict verdict, const AllowEntry* safe) {
+    if (safe != nullptr) {
+      sink.FileAllowed(std::move(where), std::move(verdict), rating.file, *safe);
+    } else {
+      sink.FileListed(std::move(where), std::move(verdict), rating.file);
+    }
+  };
+  if (rating.verdict.Listed()) settle(step.path, std::move(rating.verdict), rating.allowed);
+  if (!rating.archive) return;
+  for (MemberVerdict& member : rating.members) {
+    if (!member.verdict.Listed()) continue;
+    settle(step.path.WithMembers(member.names), std::move(member.verdict),
+           rating.allowed != nullptr ? rating.allowed : member.allowed);
+  }
+  sink.ArchiveRead(rating.tally);
+  if (rating.archiveError) {
+    sink.Unreadable({WhereArchiveStopped(path, *rating.archiveError), false, ReasonOf(*rating.archiveError)});
+  }
 }
 
 }  // namespace
 
-FilePipeline::FilePipeline(ScanSink& sink, WorkBuffer& buffer, int workers, std::function<void()> makeRoom)
-    : sink_(sink), buffer_(buffer), makeRoom_(std::move(makeRoom)) {
+FilePipeline::FilePipeline(ScanSink& sink, WorkBuffer& buffer, int workers, EntryRules rules,
+                           std::function<void()> makeRoom)
+    : sink_(sink),
+      buffer_(buffer),
+      rules_(std::move(rules)),
+      // Asked between an archive's members, on whichever thread reads it.
+      goingOn_([&sink] { return sink.GoingOn(); }),
+      makeRoom_(std::move(makeRoom)) {
   if (workers > 0) {
-    pool_.emplace(workers, buffer_, [this](RatingStep& step) { Settle(step, nullptr); });
+    pool_.emplace(
+        workers, buffer_,
+        [this](RatingStep& step, WorkBuffer& with, const std::string& path) { RateStep(step, *step.folder, with, path); },
+        [this](RatingStep& step) { Settle(step, nullptr); });
     if (!pool_->HasWorkers()) pool_.reset();
   }
+}
+
+void FilePipeline::RateStep(RatingStep& step, const Folder& folder, WorkBuffer& buffer, const std::string& path) const {
+  RateEntry(folder, step.path.Name(), path, buffer, rules_, goingOn_, step.rating);
 }
 
 void FilePipeline::Hand(EntryPath path, std::shared_ptr<const Folder> folder) {
@@ -103,6 +118,10 @@ void FilePipeline::Unreadable(UnreadableEntry entry) {
   Note([this, e = std::move(entry)]() mutable { sink_.Unreadable(std::move(e)); });
 }
 
+void FilePipeline::Excluded(std::string path, bool folder) {
+  Note([this, p = std::move(path), folder] { sink_.Excluded(p, folder); });
+}
+
 void FilePipeline::FolderWalked() {
   Note([this] { sink_.FolderWalked(); });
 }
@@ -138,9 +157,8 @@ void FilePipeline::Settle(RatingStep& step, const Folder* here) {
     const Folder& folder = step.folder ? *step.folder : *here;
     const auto rateHere = [&] {
       buffer_.Clear();
-      Error why;
-      Verdict verdict = RateFile(folder, step.path.Name(), settlePath_, buffer_, &step.file, &why);
-      Rated(step, std::move(verdict), std::move(why));
+      step.rating = {};
+      RateStep(step, folder, buffer_, settlePath_);
     };
     if (!step.rated) rateHere();
     if (ShortOfDescriptors(step) && makeRoom_) {
@@ -159,21 +177,35 @@ void FilePipeline::Settle(RatingStep& step, const Folder* here) {
   sink_.FileSettled();
 }
 
-Verdict SettleFile(const std::string& path, WorkBuffer& buffer, ScanSink& sink, Error* why) {
-  return SettleOne(path, sink, why, [&](const std::string& whole, FileIdentity& file, Error& failure) {
-    buffer.Clear();
-    return RateFile(whole, buffer, &file, &failure);
-  });
+EntryRating SettleFile(const std::string& path, WorkBuffer& buffer, ScanSink& sink, const EntryRules& rules) {
+  RatingStep step;
+  step.path = path;
+  sink.FileStarted(path);
+  buffer.Clear();
+  RateEntry(path, buffer, rules, [&sink] { return sink.GoingOn(); }, step.rating);
+  EntryRating rating = step.rating;
+  Report(sink, step, path);
+  sink.FileSettled();
+  return rating;
 }
 
 Verdict SettleFile(const EntryPath& path, BlockReader& bytes, std::uint64_t size, WorkBuffer& buffer, ScanSink& sink,
                    const std::function<std::uint32_t()>& attributes, Error* why) {
-  return SettleOne(path, sink, why, [&](const std::string& whole, FileIdentity&, Error& failure) {
-    buffer.Clear();
-    // A member has no attribute word of its own: nothing hidden, nothing read-only.
-    const std::function<std::uint32_t()> none = [] { return std::uint32_t{0}; };
-    return RateFile(bytes, size, whole, buffer, attributes ? attributes : none, &failure);
-  });
+  RatingStep step;
+  step.path = path;
+  const std::string whole = path.Whole();
+  sink.FileStarted(whole);
+  buffer.Clear();
+  // A member has no attribute word of its own: nothing hidden, nothing read-only.
+  const std::function<std::uint32_t()> none = [] { return std::uint32_t{0}; };
+  Error failure;
+  step.rating.verdict = RateFile(bytes, size, whole, buffer, attributes ? attributes : none, &failure);
+  if (step.rating.verdict.outcome == RatingOutcome::kCannotOpen) step.rating.why = failure;
+  const Verdict verdict = step.rating.verdict;
+  if (why && step.rating.why) *why = *step.rating.why;
+  Report(sink, step, whole);
+  sink.FileSettled();
+  return verdict;
 }
 
 }  // namespace drevlin

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "rating/verdict.h"
 #include "scan/entry_path.h"
+#include "scan/rate_entry.h"
 #include "scan/rating_pool.h"
 #include "scan/scan_summary.h"
 
@@ -32,10 +33,12 @@ class WorkBuffer;
 class FilePipeline {
  public:
   // Rates with `buffer` on the feeder's thread, and with up to `workers`
-  // threads more (none: every file on the feeder's). When a file cannot be
-  // opened for want of a descriptor, `makeRoom` is asked to let go of
-  // whatever the feeder can open again later, and the file is tried again.
-  FilePipeline(ScanSink& sink, WorkBuffer& buffer, int workers, std::function<void()> makeRoom = {});
+  // threads more (none: every file on the feeder's), by `rules` (archives,
+  // the allow-list). When a file cannot be opened for want of a descriptor,
+  // `makeRoom` is asked to let go of whatever the feeder can open again
+  // later, and the file is tried again.
+  FilePipeline(ScanSink& sink, WorkBuffer& buffer, int workers, EntryRules rules = {},
+               std::function<void()> makeRoom = {});
   FilePipeline(const FilePipeline&) = delete;
   FilePipeline& operator=(const FilePipeline&) = delete;
 
@@ -55,6 +58,7 @@ class FilePipeline {
   void Count(EntryPath path, std::optional<Error> unreadable = std::nullopt);
   // The feeder's own notes, in their turn after the files fed before them.
   void Unreadable(UnreadableEntry entry);
+  void Excluded(std::string path, bool folder);
   void FolderWalked();
   // Settles everything fed so far.
   void Drain();
@@ -63,8 +67,12 @@ class FilePipeline {
   void Settle(RatingStep& step, const Folder* here);
   void Note(std::function<void()> report);
 
+  void RateStep(RatingStep& step, const Folder& folder, WorkBuffer& buffer, const std::string& path) const;
+
   ScanSink& sink_;
   WorkBuffer& buffer_;
+  const EntryRules rules_;
+  const std::function<bool()> goingOn_;
   std::function<void()> makeRoom_;
   std::string settlePath_;  // the whole path of the file being settled
   // The workers, when there are any; last, so they stop before anything
@@ -72,16 +80,15 @@ class FilePipeline {
   std::optional<RatingPool> pool_;
 };
 
-// Rates the file at `path` (opened as the walk opens its files) and settles
-// it into `sink`, with no walk: a file named on the command line. Returns
-// the verdict; when it is kCannotOpen, `why` (if given) says why.
-Verdict SettleFile(const std::string& path, WorkBuffer& buffer, ScanSink& sink, Error* why = nullptr);
+// Rates the file at `path` (opened as the walk opens its files, by
+// `rules`) and settles it into `sink`, with no walk: a file named on the
+// command line, or one that landed in a watched folder. Returns what the
+// rating found; when it is kCannotOpen, `why` says why.
+EntryRating SettleFile(const std::string& path, WorkBuffer& buffer, ScanSink& sink, const EntryRules& rules = {});
 
-// The same for a file handed over open: `size` bytes read from `bytes` (a
-// member of a container as its decompressed bytes), named `path` (the
-// container's path, then the member's: "a.zip!x.exe"). It has no attribute
-// word of its own unless `attributes` gives one; what is listed names no
-// file on the disk (an empty identity).
+// The same for a file handed over open: `size` bytes read from `bytes`,
+// named `path`. It has no attribute word of its own unless `attributes`
+// gives one; what is listed names no file on the disk (an empty identity).
 Verdict SettleFile(const EntryPath& path, BlockReader& bytes, std::uint64_t size, WorkBuffer& buffer, ScanSink& sink,
                    const std::function<std::uint32_t()>& attributes = {}, Error* why = nullptr);
 

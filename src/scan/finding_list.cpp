@@ -49,6 +49,7 @@ int FindingList::InsertionRow(const Finding& finding) const {
 
 void FindingList::Clear() {
   if (observer_) observer_->BeginReset();
+  archives_.clear();
   chunks_.clear();
   starts_.clear();
   count_ = 0;
@@ -88,6 +89,11 @@ int FindingList::Add(Finding finding) {
   auto entry = std::make_unique<Row>();
   entry->finding = std::move(finding);
   const int row = InsertionRow(entry->finding);
+  if (entry->finding.path.InArchive()) {
+    std::vector<Row*>& members = archives_[entry->finding.path.OnDisk().Whole()];
+    entry->ticked = !members.empty() && members.front()->ticked;
+    members.push_back(entry.get());
+  }
   if (observer_) observer_->BeginInsert(row);
   Insert(row, std::move(entry));
   if (observer_) observer_->EndInsert();
@@ -99,6 +105,14 @@ bool FindingList::Remove(int row) {
   if (observer_) observer_->BeginRemove(row);
   const Place place = Locate(row);
   Chunk& rows = chunks_[place.chunk];
+  const Row* gone = rows[place.offset].get();
+  if (gone->finding.path.InArchive()) {
+    const auto members = archives_.find(gone->finding.path.OnDisk().Whole());
+    if (members != archives_.end()) {
+      std::erase(members->second, gone);
+      if (members->second.empty()) archives_.erase(members);
+    }
+  }
   rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(place.offset));
   std::size_t later = place.chunk + 1;
   if (rows.empty()) {
@@ -128,8 +142,25 @@ void FindingList::FreezeTicks(bool frozen) {
 void FindingList::SetTicked(int row, bool ticked) {
   if (!Valid(row) || ticksFrozen_) return;
   const Place place = Locate(row);
-  chunks_[place.chunk][place.offset]->ticked = ticked;
+  Row& entry = *chunks_[place.chunk][place.offset];
+  entry.ticked = ticked;
   if (observer_) observer_->RowChanged(row);
+  if (!entry.finding.path.InArchive()) return;
+  const auto members = archives_.find(entry.finding.path.OnDisk().Whole());
+  if (members == archives_.end()) return;
+  for (Row* member : members->second) {
+    if (member == &entry || member->ticked == ticked) continue;
+    member->ticked = ticked;
+    if (observer_) observer_->RowChanged(RowOf(member->finding));
+  }
+}
+
+int FindingList::RowsOfSameFile(int row) const {
+  if (!Valid(row)) return 0;
+  const Finding& finding = At(row);
+  if (!finding.path.InArchive()) return 1;
+  const auto members = archives_.find(finding.path.OnDisk().Whole());
+  return members == archives_.end() ? 1 : static_cast<int>(members->second.size());
 }
 
 }  // namespace drevlin

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "scan/finding.h"
@@ -62,8 +64,13 @@ class FindingList {
   int RowOf(const Finding& finding) const;
 
   bool IsTicked(int row) const { return Valid(row) && RowAt(row).ticked; }
-  // Changes nothing while the ticks are frozen.
+  // Changes nothing while the ticks are frozen. The rows of one archive's
+  // members are ticked together: what moves is the archive, whichever of
+  // them was ticked. A member found later joins its archive's tick.
   void SetTicked(int row, bool ticked);
+  // How many rows share the file on the disk of `row`'s finding: the
+  // members found in its archive (1 for a file of its own, 0 for no row).
+  int RowsOfSameFile(int row) const;
   // While a quarantine waits or runs the ticks stay as they were when it was
   // pressed, so that what is shown ticked is what moves.
   void FreezeTicks(bool frozen);
@@ -95,6 +102,8 @@ class FindingList {
   // Never holds an empty chunk. starts_[i] is the row of chunks_[i]'s first
   // finding; an insertion or removal adds or takes one from each later
   // start (100 to 200 integers at 100,000 rows).
+  // The rows of each archive's members, by the archive's path on the disk.
+  std::unordered_map<std::string, std::vector<Row*>> archives_;
   std::vector<Chunk> chunks_;
   std::vector<int> starts_;
   int count_ = 0;

@@ -6,7 +6,6 @@
 
 #include "rating/work_buffer.h"
 #include "scan/descriptor_shares.h"
-#include "scan/rate_file.h"
 
 namespace drevlin {
 
@@ -21,8 +20,8 @@ constexpr std::size_t kBatchesPerWorker = 2;
 
 }  // namespace
 
-RatingPool::RatingPool(int workers, WorkBuffer& own, std::function<void(RatingStep&)> settle)
-    : own_(own), settle_(std::move(settle)) {
+RatingPool::RatingPool(int workers, WorkBuffer& own, RateOne rate, std::function<void(RatingStep&)> settle)
+    : own_(own), rate_(std::move(rate)), settle_(std::move(settle)) {
   for (int i = 0; i < workers; ++i) {
     auto buffer = WorkBuffer::Allocate();
     if (!buffer) break;  // fewer workers, or none: the feeder rates in its own thread
@@ -113,12 +112,11 @@ void RatingPool::Rate(Batch& batch, WorkBuffer& buffer, std::string& path) {
     buffer.Clear();
     path.clear();
     step.path.AppendTo(path);
-    Error why;
-    step.verdict = RateFile(*step.folder, step.path.Name(), path, buffer, &step.file, &why);
-    if (step.verdict.outcome == RatingOutcome::kCannotOpen) step.why = std::move(why);
+    step.rating = {};
+    rate_(step, buffer, path);
     // Short of descriptors, the feeder rates it again in its turn, when it
     // can make room.
-    step.rated = !(step.why && OutOfDescriptors(*step.why));
+    step.rated = !(step.rating.why && OutOfDescriptors(*step.rating.why));
   }
   {
     std::lock_guard lock(mutex_);

@@ -15,6 +15,7 @@
 #include "platform/file_identity.h"
 #include "rating/verdict.h"
 #include "scan/entry_path.h"
+#include "scan/rate_entry.h"
 
 namespace drevlin {
 
@@ -31,10 +32,8 @@ struct RatingStep {
   std::optional<Error> typeError;        // what it leads to could not be told
   std::function<void()> report;          // a note, not a file
   // Filled by whoever rated it.
-  Verdict verdict;
-  FileIdentity file;
-  std::optional<Error> why;  // why it was not opened or read
-  bool rated = false;        // false: to be rated (again) in its turn
+  EntryRating rating;
+  bool rated = false;  // false: to be rated (again) in its turn
 
   bool ForWorkers() const { return rate && folder; }
 };
@@ -46,11 +45,15 @@ struct RatingStep {
 // batch, not once per file.
 class RatingPool {
  public:
-  // `settle` runs on the feeder's thread, once per step, in order; `own` is
-  // the feeder's buffer, which rates a batch when the feeder would only
-  // wait. Starts up to `workers` threads, fewer when no more buffers or
-  // threads can be had.
-  RatingPool(int workers, WorkBuffer& own, std::function<void(RatingStep&)> settle);
+  // Rates one step's file with a buffer (all zero on entry) and the whole
+  // path of the file; any thread.
+  using RateOne = std::function<void(RatingStep& step, WorkBuffer& buffer, const std::string& path)>;
+
+  // `rate` rates a step's file on whichever thread takes it; `settle` runs
+  // on the feeder's thread, once per step, in order; `own` is the feeder's
+  // buffer, which rates a batch when the feeder would only wait. Starts up
+  // to `workers` threads, fewer when no more buffers or threads can be had.
+  RatingPool(int workers, WorkBuffer& own, RateOne rate, std::function<void(RatingStep&)> settle);
   RatingPool(const RatingPool&) = delete;
   RatingPool& operator=(const RatingPool&) = delete;
   ~RatingPool();
@@ -77,6 +80,7 @@ class RatingPool {
 
   WorkBuffer& own_;
   std::string ownPath_;  // the whole path of the file the feeder's thread rates
+  RateOne rate_;
   std::function<void(RatingStep&)> settle_;
   std::size_t capacity_ = 0;
   // The feeder's thread alone: the batch being filled, and the batches

@@ -5,6 +5,7 @@
 
 namespace drevlin {
 
+struct AllowEntry;
 struct Finding;
 struct ScanSummary;
 
@@ -23,6 +24,9 @@ class ScanObserver {
   // A finding took its place at `row`; `suspiciousCount` is the scan's
   // count of findings with it. The finding is a copy the observer may keep.
   virtual void OnFindingAdded(const Finding& /*finding*/, int /*row*/, std::int32_t /*suspiciousCount*/) {}
+  // A file rated as listed was kept from the list: its content is marked
+  // safe as `entry` says.
+  virtual void OnFindingAllowed(const Finding& /*finding*/, const AllowEntry& /*entry*/) {}
   // The file is rated; `number` is its number in the scan (1, 2, ...), the
   // scanned count to show.
   virtual void OnFileRated(std::int32_t /*number*/) {}

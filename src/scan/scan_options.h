@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/file_identity.h"
 #include "platform/folder.h"
+#include "scan/rate_entry.h"
 
 namespace drevlin {
+
+class Exclusions;
 
 // What a scan is asked to do: how far the walk goes, how many threads rate,
 // what is kept and written.
@@ -29,6 +33,15 @@ struct ScanOptions {
   // Whether findings are kept in the list. Without, each is only counted and
   // reported to the observer, so a scan's memory does not grow with them.
   bool keepFindings = true;
+  // How each file is rated besides its bytes: archives opened (within
+  // which limits), and what the user marked safe.
+  EntryRules rating;
+  // Findings kept from the list as marked safe are kept apart, to be shown
+  // as such (Allowed()).
+  bool keepAllowed = false;
+  // Paths below the scanned folder the user wants left alone: such a
+  // folder is not entered, such a file not opened.
+  std::shared_ptr<const Exclusions> exclusions;
 };
 
 }  // namespace drevlin

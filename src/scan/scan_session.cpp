@@ -15,6 +15,24 @@ void ScanSession::Unreadable(UnreadableEntry entry) {
   summary_.unreadable.push_back(std::move(entry));
 }
 
+void ScanSession::FileAllowed(EntryPath path, Verdict verdict, const FileIdentity& file, const AllowEntry& entry) {
+  Finding finding{std::move(path), -1, std::move(verdict), file};
+  UpdateSummary([](ScanSummary& summary) { ++summary.allowed; });
+  if (options_.keepAllowed) Exclusive([&] { allowed_.push_back({finding, entry}); });
+  observer_->OnFindingAllowed(finding, entry);
+}
+
+void ScanSession::ArchiveRead(const ArchiveTally& tally) {
+  UpdateSummary([&](ScanSummary& summary) {
+    summary.archives += static_cast<std::int64_t>(tally.archives);
+    summary.membersRated += static_cast<std::int64_t>(tally.handed);
+  });
+}
+
+void ScanSession::Excluded(std::string_view /*path*/, bool folder) {
+  UpdateSummary([&](ScanSummary& summary) { ++(folder ? summary.excludedFolders : summary.excludedFiles); });
+}
+
 void ScanSession::UpdateSummary(const std::function<void(ScanSummary&)>& change) {
   std::lock_guard lock(summaryMutex_);
   change(summary_);

@@ -6,9 +6,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_identity.h"
 #include "rating/verdict.h"
+#include "scan/allow_list.h"
 #include "scan/finding_list.h"
 #include "scan/scan_log.h"
 #include "scan/scan_observer.h"
@@ -19,6 +21,13 @@
 namespace drevlin {
 
 class WorkBuffer;
+
+// A finding kept from the list because its content is marked safe, and
+// the entry of the allow-list that says so.
+struct AllowedFinding {
+  Finding finding;
+  AllowEntry entry;
+};
 
 // One scan: its stop request, its counts, its ordered findings and how it
 // ended. Nothing about it is global, so any number of scans can run side by
@@ -62,6 +71,9 @@ class ScanSession final : public ScanSink {
   void Exclusive(const std::function<void()>& step);
   FindingList& Findings() { return findings_; }
   const FindingList& Findings() const { return findings_; }
+  // The findings kept from the list as marked safe, in the order met, when
+  // the options keep them (else none); read like Findings().
+  const std::vector<AllowedFinding>& Allowed() const { return allowed_; }
 
   // A copy of how the scan stands, taken under the summary's lock (so it may
   // be called inside Exclusive).
@@ -77,6 +89,9 @@ class ScanSession final : public ScanSink {
   // Counts the finding and puts it in order, as one step (its row is -1
   // when the options keep no findings).
   void FileListed(EntryPath path, Verdict verdict, const FileIdentity& file) override;
+  void FileAllowed(EntryPath path, Verdict verdict, const FileIdentity& file, const AllowEntry& entry) override;
+  void ArchiveRead(const ArchiveTally& tally) override;
+  void Excluded(std::string_view path, bool folder) override;
   void Unreadable(UnreadableEntry entry) override;
   // Counts one file rated and tells its number.
   void FileSettled() override { observer_->OnFileRated(scannedCounter_.fetch_add(1)); }
@@ -101,6 +116,7 @@ class ScanSession final : public ScanSink {
   // an Exclusive step (the log's snapshot reads both as one).
   std::mutex mutex_;
   FindingList findings_;
+  std::vector<AllowedFinding> allowed_;
   mutable std::mutex summaryMutex_;
   ScanSummary summary_;  // folder, end, what could not be read and the log's outcome
 };

@@ -38,6 +38,11 @@ struct ScanSummary {
   ScanEnd end = ScanEnd::kNotRun;
   std::int32_t scanned = 0;      // files rated: the number the scanned count ends at
   std::int32_t suspicious = 0;   // findings made
+  std::int64_t allowed = 0;      // findings kept from the list: their content is marked safe
+  std::int64_t archives = 0;     // archives opened, nested ones included
+  std::int64_t membersRated = 0; // members of archives rated
+  std::int64_t excludedFiles = 0;    // files the exclusions left unopened
+  std::int64_t excludedFolders = 0;  // folders they left unentered
   bool logWritten = false;
   std::optional<Error> logError;  // why the log could not be written, when it was to be
   // What the walk could not read, in the order met: a scan with any is

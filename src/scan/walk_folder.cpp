@@ -16,6 +16,7 @@
 #include "platform/path_separator.h"
 #include "platform/resolved_path.h"
 #include "scan/entry_path.h"
+#include "scan/exclusions.h"
 #include "scan/file_pipeline.h"
 #include "scan/quarantine_folders.h"
 #include "scan/scan_options.h"
@@ -82,7 +83,7 @@ class Walker {
         options_(options),
         sink_(sink),
         shares_(options.jobs, FreeDescriptors()),
-        pipeline_(sink, buffer, shares_.workers, [this] { ReleaseHandles(); }) {
+        pipeline_(sink, buffer, shares_.workers, options.rating, [this] { ReleaseHandles(); }) {
     for (const FolderId& skip : options.skipFolders) skip_.insert(skip);
   }
 
@@ -173,6 +174,7 @@ class Walker {
       kind = type ? *type : EntryKind::kOther;
       if (!type) typeError = type.error();
     }
+    if (LeftAlone(entry.name, kind == EntryKind::kFolder)) return true;
     if (kind == EntryKind::kFolder) return !Enter(entry.name, entry.kind == EntryKind::kLink);
 
     // Every other entry counts as a file scanned; only regular files are
@@ -190,6 +192,19 @@ class Walker {
       // Rated here and now, in its turn after everything handed over before it.
       pipeline_.RateHere(std::move(path), folder.handle);
     }
+    return true;
+  }
+
+  // Whether the user's exclusions leave the entry `name` of the innermost
+  // folder alone (said to the sink, in its turn): matched by its path
+  // relative to the scanned folder.
+  bool LeftAlone(const std::string& name, bool folder) {
+    const Exclusions* exclusions = options_.exclusions.get();
+    if (exclusions == nullptr || exclusions->Empty()) return false;
+    relative_.assign(path_, root_.size());
+    relative_ += name;
+    if (!exclusions->Excluded(relative_, folder)) return false;
+    pipeline_.Excluded(folder ? path_ + name + kPathSeparator : path_ + name, folder);
     return true;
   }
 
@@ -356,8 +371,10 @@ class Walker {
   std::shared_ptr<std::atomic<std::size_t>> lent_ = std::make_shared<std::atomic<std::size_t>>(0);
   // The path of the innermost folder: the folders' names down to it.
   std::string path_;
-  // The entry in hand.
+  // The entry in hand, and its path below the scanned folder when the
+  // exclusions need it.
   FolderEntry entry_;
+  std::string relative_;
   std::vector<Frame> stack_;
   // Frames below this index have their handles closed; the rest are open.
   std::size_t firstOpen_ = 0;

@@ -83,14 +83,14 @@ constexpr std::array<TextRow<ErrorKind>, static_cast<std::size_t>(kLastErrorKind
      "/proc/sys/fs/inotify/max_user_watches (for example: sudo sysctl fs.inotify.max_user_watches=524288)"},
     {ErrorKind::kTooSmallToRead, "文件太小，未读取", "it is too small to be read"},
     {ErrorKind::kTooLargeToRead, "文件太大，未读取", "it is too large to be read"},
-    {ErrorKind::kArchiveTooManyMembers, "压缩包限制：成员超过 10,000 个", "archive limit: more than 10,000 members"},
-    {ErrorKind::kArchiveTooLarge, "压缩包限制：解压后超过 400 MiB", "archive limit: more than 400 MiB decompressed"},
-    {ErrorKind::kArchiveRatio, "压缩包限制：某个超过 1 MiB 的成员解压后超过其压缩大小的 100 倍",
-     "archive limit: a member past 1 MiB decompresses to more than 100 times its size"},
-    {ErrorKind::kArchiveTooDeep, "压缩包限制：嵌套超过 5 层", "archive limit: archives nested more than 5 deep"},
+    {ErrorKind::kArchiveTooManyMembers, "压缩包限制：成员超过 {limit} 个", "archive limit: more than {limit} members"},
+    {ErrorKind::kArchiveTooLarge, "压缩包限制：解压后超过 {limit}", "archive limit: more than {limit} decompressed"},
+    {ErrorKind::kArchiveRatio, "压缩包限制：某个超过 1 MiB 的成员解压后超过其压缩大小的 {limit} 倍",
+     "archive limit: a member past 1 MiB decompresses to more than {limit} times its size"},
+    {ErrorKind::kArchiveTooDeep, "压缩包限制：嵌套超过 {limit} 层", "archive limit: archives nested more than {limit} deep"},
     {ErrorKind::kArchiveOverlap, "压缩包限制：成员的数据互相重叠", "archive limit: members whose data overlap"},
-    {ErrorKind::kArchiveNestedTooLarge, "压缩包限制：大于 16 MiB 的内层压缩包未打开（{path}）",
-     "archive limit: a nested archive larger than 16 MiB is not opened ({path})"},
+    {ErrorKind::kArchiveNestedTooLarge, "压缩包限制：大于 {limit} 的内层压缩包未打开",
+     "archive limit: a nested archive larger than {limit} is not opened"},
     {ErrorKind::kArchiveDamaged, "已损坏：未能读完", "damaged: not fully read"},
     {ErrorKind::kArchiveEncrypted, "已加密：成员未读取", "encrypted: members not read"},
 }};
@@ -284,6 +284,29 @@ std::string SystemReason(const Error& error, Language language) {
   return FillIn(PieceOf(Piece::kUnlistedSystem, language), {{"words", error.system.message()}});
 }
 
+// The figure of a limit passed as its words say it: bytes in MiB (or
+// KiB, or bytes, when they are not whole MiB), counts with a thousands
+// separator ("10,000").
+std::string LimitText(const Error& error) {
+  const bool bytes = error.Is(ErrorKind::kArchiveTooLarge) || error.Is(ErrorKind::kArchiveNestedTooLarge);
+  std::uint64_t figure = error.limit;
+  std::string unit;
+  if (bytes) {
+    if (figure % (1u << 20) == 0 && figure > 0) {
+      figure >>= 20;
+      unit = " MiB";
+    } else if (figure % 1024 == 0 && figure > 0) {
+      figure >>= 10;
+      unit = " KiB";
+    } else {
+      unit = " B";
+    }
+  }
+  std::string digits = std::to_string(figure);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits + unit;
+}
+
 std::string PathOf(const Error& error, PathsIn paths) {
   return paths == PathsIn::kScreen ? DisplayText(error.path) : error.path;
 }
@@ -300,7 +323,8 @@ std::string_view NoteKindText(NoteKind kind, Language language) {
 
 std::string ReasonText(const Error& error, Language language, PathsIn paths) {
   if (error.kind == ErrorKind::kSystem) return SystemReason(error, language);
-  std::string text = FillIn(ErrorKindText(error.kind, language), {{"path", PathOf(error, paths)}});
+  std::string text = FillIn(ErrorKindText(error.kind, language),
+                            {{"path", PathOf(error, paths)}, {"limit", LimitText(error)}});
   if (!error.system) return text;
   return FillIn(PieceOf(Piece::kWithWords, language), {{"reason", text}, {"words", SystemWords(error, language)}});
 }
