@@ -54,10 +54,11 @@ enum class ErrorKind : std::uint8_t {
   kArchiveNestedTooLarge,  // a nested archive too large to open from memory: it is skipped, the rest read
   kArchiveDamaged,         // damaged or cut short: the members before the damage were read
   kArchiveEncrypted,       // encrypted members (or headers): those are not read, the rest are
+  kMemberNotFound,         // the file named is no archive, or holds no member of that name that may be an image
 };
 
 // The last kind, for tables that word every one.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::kArchiveEncrypted;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kMemberNotFound;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {

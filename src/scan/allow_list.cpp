@@ -8,6 +8,8 @@
 #include "platform/owned_file_lines.h"
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
+#include "rating/work_buffer.h"
+#include "scan/archive_member.h"
 #include "scan/quarantine_manifest.h"
 #include "scan/quarantine_vault.h"
 
@@ -265,6 +267,18 @@ Result<AllowList> ChangeAllowList(const std::function<bool(AllowList&)>& change,
 }
 
 Result<AllowEntry> AllowEntryForFile(const std::string& path, std::string note, std::int64_t now) {
+  // A member as findings name it ("a.zip!x.exe") is marked by its own content.
+  if (const auto member = SplitMemberName(path)) {
+    const auto buffer = WorkBuffer::Allocate();
+    if (!buffer) return Error::System(std::make_error_code(std::errc::not_enough_memory), Operation::kRead, path);
+    AllowEntry entry{.date = UtcTimeText(now).substr(0, kDateSize), .note = std::move(note)};
+    const Status found = FindMember(*member, *buffer, {}, [&](const ArchiveMember& m) {
+      entry.digest = Sha256Of(m.bytes);
+      entry.size = m.bytes.size();
+    });
+    if (!found) return found.error().During(Operation::kRead, path);
+    return entry;
+  }
   auto file = ReadOnlyFile::Open(path);
   if (!file) return file.error().During(Operation::kRead, path);
   const auto hashed = HashFile(*file);

@@ -119,7 +119,9 @@ Result<AllowList> ChangeAllowListIn(const Folder& config, const std::string& con
 Result<AllowList> ChangeAllowList(const std::function<bool(AllowList&)>& change, RefusedOwner* refused = nullptr);
 
 // The entry that marks the file at `path` safe: its content hashed now,
-// marked on the day of `now` (seconds since 1970, UTC), with `note`.
+// marked on the day of `now` (seconds since 1970, UTC), with `note`. A path
+// that names a member of an archive as findings name it ("a.zip!x.exe")
+// marks that member's own content (SplitMemberName, FindMember).
 Result<AllowEntry> AllowEntryForFile(const std::string& path, std::string note, std::int64_t now);
 
 }  // namespace drevlin

@@ -93,6 +93,8 @@ constexpr std::array<TextRow<ErrorKind>, static_cast<std::size_t>(kLastErrorKind
      "archive limit: a nested archive larger than {limit} is not opened"},
     {ErrorKind::kArchiveDamaged, "已损坏：未能读完", "damaged: not fully read"},
     {ErrorKind::kArchiveEncrypted, "已加密：成员未读取", "encrypted: members not read"},
+    {ErrorKind::kMemberNotFound, "它不是压缩包，或其中没有这个名字的可执行文件成员",
+     "it is no archive, or holds no executable member of that name"},
 }};
 
 // In NoteKind order; "{line}", "{stored}" and "{path}" stand for the note's values.
