@@ -59,7 +59,13 @@ enum class HeldText : std::uint8_t {
   kRestoreStopped,     // {1} not tried
   kNotRestored,        // {1}
   kMoreNotes,          // {1}
-  kLast = kMoreNotes,
+  // 标记为安全 of a stored file.
+  kMarkSafe,
+  kMarkSafeQuestion,   // {1}
+  kMarkedSafe,         // {1}
+  kCannotMarkSafe,     // {1} why
+  kMarkKept,
+  kLast = kMarkKept,
 };
 
 // The text of `id` in `language`.

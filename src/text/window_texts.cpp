@@ -137,6 +137,18 @@ constexpr std::array<TextRow<WindowText>, static_cast<std::size_t>(W::kLast) + 1
      "\n"
      "To scan in a terminal use drevlin-scan. See {1}.\n"},
     {W::kManualBesideProgram, "程序目录中的 README", "the README in the program's folder"},
+
+    {W::kMarkSafeItem, "标记为安全(&S)", "Mark as &safe"},
+    {W::kMarkingSafe, "正在标记为安全……", "Marking safe…"},
+    {W::kMarkedSafeCount, "已标记为安全：{1} 个文件", "Marked safe: {1} file(s)"},
+    {W::kNotMarkedSafeCount, "，{1} 个未能标记", ", not marked: {1}"},
+    {W::kMarkSafeStopped, "，已停止：未尝试 {1} 个", ", stopped: not tried: {1}"},
+    {W::kNotMarkedSafeHeader, "{1} 个文件未能标记为安全，仍列在表中：\n",
+     "Files that could not be marked safe, still listed: {1}\n"},
+    {W::kCannotMarkSafe, "无法标记为安全：{1}", "Cannot mark safe: {1}"},
+    // A menu line, not a command: it says what ticking one of these rows means.
+    {W::kArchiveRows, "隔离时将移动整个压缩包 {1}（{2} 行）", "Quarantine moves the whole archive {1} ({2} row(s))"},
+    {W::kMoreArchives, "……另有 {1} 个压缩包", "… and {1} more archives"},
 }};
 static_assert(CompleteTable(kWindowTexts));
 
