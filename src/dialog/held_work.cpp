@@ -30,8 +30,7 @@ Status HeldWork::Restore(std::vector<std::string> names, std::string intoFolder)
 Status HeldWork::MarkSafeAndRestore(std::vector<std::string> names, std::vector<AllowEntry> entries) {
   return Run([this, names = std::move(names), entries = std::move(entries)] {
     Outcome done;
-    done.marking.emplace();
-    Marking& marking = *done.marking;
+    Marking marking;
     // Marked first: a file is never given back unmarked without a word,
     // and one that cannot be given back stays marked, as the box says.
     const auto changed = ChangeAllowList(
@@ -47,6 +46,7 @@ Status HeldWork::MarkSafeAndRestore(std::vector<std::string> names, std::vector<
       marking.marked = 0;
       marking.error = changed.error();
     }
+    done.marking = std::move(marking);
     Hand(std::move(done));
     Outcome listed;
     listed.listing = ListQuarantined(Wait());
