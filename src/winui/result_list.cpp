@@ -140,10 +140,13 @@ void ResultList::EndRemove() {
 
 void ResultList::RowChanged(int row) {
   if (!list_) return;
+  // Also told while a tick of the user's is taken (the other rows of its
+  // archive follow it): that one's syncing goes on after.
+  const bool was = syncing_;
   syncing_ = true;
   ShowTick(row);
   ListView_Update(list_, row);
-  syncing_ = false;
+  syncing_ = was;
 }
 
 int ResultList::Count() const { return list_ ? ListView_GetItemCount(list_) : 0; }
