@@ -40,22 +40,22 @@ TEST(UserListsTest, AListThatCannotBeUsedIsSaidOnceAndCostsOnlyItself) {
       {"both fine", [](const fs::path&) {}, true, true, 0, {}, ""},
       {"allowed.txt open to others",
        [](const fs::path& config) { fs::permissions(config / "allowed.txt", fs::perms(0666)); }, false, true, 1,
-       ErrorKind::kOpenToOthers, "allowed.txt"},
+       ErrorKind::kListOpenToOthers, "allowed.txt"},
       {"excluded.txt a symbolic link",
        [](const fs::path& config) {
          fs::rename(config / "excluded.txt", config / "real.txt");
          fs::create_symlink(config / "real.txt", config / "excluded.txt");
        },
-       true, false, 1, ErrorKind::kSymbolicLink, "excluded.txt"},
+       true, false, 1, ErrorKind::kListIsLink, "excluded.txt"},
       {"the folder open to others", [](const fs::path& config) { fs::permissions(config, fs::perms(0777)); }, false,
-       false, 1, ErrorKind::kOpenToOthers, "drevlin"},
+       false, 1, ErrorKind::kListOpenToOthers, "drevlin"},
       {"the folder another user's",
        [](const fs::path& config) { ASSERT_EQ(::chown(config.c_str(), 65534, 65534), 0); }, false, false, 1,
-       ErrorKind::kOwnedByOther, "drevlin"},
+       ErrorKind::kListOwnedByOther, "drevlin"},
   };
   for (const ListsCase& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.kind == ErrorKind::kOwnedByOther && ::geteuid() != 0) continue;  // chown needs root
+    if (c.kind == ErrorKind::kListOwnedByOther && ::geteuid() != 0) continue;  // chown needs root
     TempFolder home;
     testing::ScopedVariable homeVariable("HOME", home.Path().string());
     testing::ScopedVariable xdg("XDG_CONFIG_HOME", (home.Path() / "settings").string());
@@ -75,7 +75,7 @@ TEST(UserListsTest, AListThatCannotBeUsedIsSaidOnceAndCostsOnlyItself) {
       EXPECT_EQ(lists.notUsed[0].error.kind, c.kind) << lists.notUsed[0].error;
       EXPECT_TRUE(lists.notUsed[0].error.path.ends_with(c.names)) << lists.notUsed[0].error;
     }
-    if (c.kind == ErrorKind::kOwnedByOther) {
+    if (c.kind == ErrorKind::kListOwnedByOther) {
       EXPECT_EQ(lists.notUsed[0].refused.owner, "nobody");
     }
 
