@@ -122,10 +122,11 @@ std::vector<FileRows> TickedFiles(const FindingList& list) {
 
 // The joined names of a member, as findings name it after the archive.
 std::string MemberText(const EntryPath& path) {
+  const std::span<const std::string> names = path.Members();
   std::string text;
-  for (const std::string& name : path.Members()) {
-    if (!text.empty()) text += kMemberSeparator;
-    text += name;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += kMemberSeparator;  // (a name may be empty)
+    text += names[i];
   }
   return text;
 }
@@ -149,6 +150,14 @@ std::size_t LongestLine(const QuarantineRecord& record) {
   return std::max(QuarantineManifest::IntentLine(record).size(), QuarantineManifest::QuarantinedLine(record).size());
 }
 
+// The fewest bytes `member`'s object takes in a line: its name and each
+// rule's object at their shortest, with what surrounds them.
+std::size_t LeastSize(const MemberRecord& member) {
+  constexpr std::size_t kAround = sizeof R"({"member":"","percent":0,"rules":[]},)" - 1;
+  constexpr std::size_t kRule = sizeof R"({"points":0,"rule":"H1"},)" - 1;
+  return kAround + member.member.size() + kRule * member.rules.size();
+}
+
 // Keeps as many of `members` (highest first) in `record` as let both of its
 // lines fit `limit`, counting the rest as left out; false when not even
 // the record without members fits. An archive of any number of members
@@ -158,14 +167,18 @@ bool FitMembers(QuarantineRecord& record, const std::vector<MemberRecord>& membe
     record.members.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(count));
     record.membersLeftOut = members.size() - count;
   };
-  keep(members.size());
-  if (LongestLine(record) <= limit) return true;
-  // No member's object is shorter than this, so more than limit / that
-  // many never fit: the search starts no higher, however many there are.
-  constexpr std::size_t kShortestMember = sizeof R"({"member":"","percent":0,"rules":[]},)" - 1;
+  // The first members whose objects alone pass the limit can never fit:
+  // the search starts no higher, so no line it builds is much longer than
+  // the limit, however many members there are or however long their names.
+  std::size_t over = 0;
+  std::size_t least = 0;
+  while (over < members.size() && least <= limit) least += LeastSize(members[over++]);
+  if (least <= limit) {
+    keep(members.size());
+    if (LongestLine(record) <= limit) return true;
+  }
   std::size_t fits = 0;  // the most known to fit (or none)
-  std::size_t over = std::min(members.size(), limit / kShortestMember + 1);  // known not to fit
-  while (over - fits > 1) {
+  while (over - fits > 1) {  // `over` is known not to fit
     const std::size_t middle = fits + (over - fits) / 2;
     keep(middle);
     (LongestLine(record) <= limit ? fits : over) = middle;

@@ -184,42 +184,50 @@ TEST_F(QuarantineArchiveTest, AnArchiveChangedSinceItWasRatedStays) {
   }
 }
 
-// The findings of an archive of very many listed members (here given as
-// the walk gives them) cannot all go into one manifest line: the highest
-// that fit are kept, the rest counted, and the archive still moves.
+// The findings of an archive of very many listed members, or of members
+// with very long names (here given as the walk gives them), cannot all go
+// into one manifest line: the highest that fit are kept, the rest counted,
+// and the archive still moves.
 TEST_F(QuarantineArchiveTest, AnArchiveOfManyMembersKeepsWhatFitsItsLine) {
-  const fs::path zip = tree_.Write("many.zip", "stands for an archive");
-  ScanSession session;
-  constexpr int kMembers = 3000;
-  std::vector<std::int32_t> percents;
-  for (int i = 0; i < kMembers; ++i) {
-    const std::int32_t percent = 5 + (i * 37) % 90;
-    percents.push_back(percent);
-    const std::string name = "folder-" + std::to_string(i) + "/" + std::string(60, 'n') + ".exe";
-    Verdict verdict = testing::ListedVerdict(percent);
-    verdict.hits = {{RuleId::kH1, 5}, {RuleId::kS9, 3, 1}};
-    session.FileListed(EntryPath(zip.string()).WithMembers(std::vector<std::string>{name}), std::move(verdict),
-                       testing::IdentityOf(zip.string()));
+  struct Case {
+    int members;
+    std::size_t nameSize;
+  };
+  for (const Case c : {Case{3000, 60}, Case{5, 20000}}) {
+    SCOPED_TRACE(c.members);
+    const fs::path zip = tree_.Write("many" + std::to_string(c.members) + ".zip", "stands for an archive");
+    ScanSession session;
+    std::vector<std::int32_t> percents;
+    for (int i = 0; i < c.members; ++i) {
+      const std::int32_t percent = 5 + (i * 37) % 90;
+      percents.push_back(percent);
+      const std::string name = "folder-" + std::to_string(i) + "/" + std::string(c.nameSize, 'n') + ".exe";
+      Verdict verdict = testing::ListedVerdict(percent);
+      verdict.hits = {{RuleId::kH1, 5}, {RuleId::kS9, 3, 1}};
+      session.FileListed(EntryPath(zip.string()).WithMembers(std::vector<std::string>{name}), std::move(verdict),
+                         testing::IdentityOf(zip.string()));
+    }
+    session.Findings().SetTicked(0, true);
+
+    const QuarantineRun run = QuarantineTicked(session);
+    ASSERT_EQ(run.moves.size(), 1u);
+    EXPECT_TRUE(run.moves[0].moved) << run.moves[0].error;
+    EXPECT_EQ(session.Findings().Count(), 0);
+
+    const std::vector<QuarantineRecord> held = Held();
+    ASSERT_EQ(held.size(), 1u);
+    const QuarantineRecord& record = held[0];
+    ASSERT_GT(record.members.size(), 0u);
+    ASSERT_GT(record.membersLeftOut, 0u);
+    EXPECT_EQ(record.members.size() + record.membersLeftOut, static_cast<std::size_t>(c.members));
+    // The ones kept are the highest.
+    std::sort(percents.begin(), percents.end(), std::greater<>());
+    for (std::size_t i = 0; i < record.members.size(); ++i) ASSERT_EQ(record.members[i].percent, percents[i]) << i;
+    EXPECT_EQ(record.percent, percents.front());
+    std::ifstream manifest(Vault() / "manifest.jsonl");
+    for (std::string line; std::getline(manifest, line);) EXPECT_LE(line.size(), QuarantineManifest::kMaxLine);
+    ASSERT_TRUE(RestoreQuarantined(std::vector<std::string>{record.stored}, "").results.at(0).restored);
   }
-  session.Findings().SetTicked(0, true);
-
-  const QuarantineRun run = QuarantineTicked(session);
-  ASSERT_EQ(run.moves.size(), 1u);
-  EXPECT_TRUE(run.moves[0].moved) << run.moves[0].error;
-  EXPECT_EQ(session.Findings().Count(), 0);
-
-  const std::vector<QuarantineRecord> held = Held();
-  ASSERT_EQ(held.size(), 1u);
-  const QuarantineRecord& record = held[0];
-  ASSERT_GT(record.members.size(), 100u);
-  ASSERT_GT(record.membersLeftOut, 0u);
-  EXPECT_EQ(record.members.size() + record.membersLeftOut, static_cast<std::size_t>(kMembers));
-  // The ones kept are the highest.
-  std::sort(percents.begin(), percents.end(), std::greater<>());
-  for (std::size_t i = 0; i < record.members.size(); ++i) ASSERT_EQ(record.members[i].percent, percents[i]) << i;
-  EXPECT_EQ(record.percent, percents.front());
-  std::ifstream manifest(Vault() / "manifest.jsonl");
-  for (std::string line; std::getline(manifest, line);) EXPECT_LE(line.size(), QuarantineManifest::kMaxLine);
 }
 
 // A quarantine killed once the archive is in the quarantine but before its
