@@ -11,7 +11,7 @@ namespace {
 using enum CliText;
 
 // In CliText order; "{name}" stands where a value goes.
-constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCount) + 1> kCliTexts{{
+constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kHeldMembers) + 1> kCliTexts{{
     // The whole --help: one screen, one line per option; the details are in
     // the manual page. Its last line says where.
     {kHelp,
@@ -181,6 +181,8 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCou
     {kDeletedLine, "已删除：{stored}\n", "deleted: {stored}\n"},
     {kNotDeletedLine, "未删除：{stored}（{reason}）\n", "NOT deleted: {stored} ({reason})\n"},
     {kDeleteFailedCount, "{count} 个文件未能删除", "{count} file(s) could not be deleted"},
+    {kHeldOneMember, "（列出 1 个成员）", " (1 member listed)"},
+    {kHeldMembers, "（列出 {count} 个成员）", " ({count} members listed)"},
 }};
 static_assert(CompleteTable(kCliTexts), "every CliText needs its row, in order, in both languages");
 

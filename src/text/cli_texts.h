@@ -108,6 +108,9 @@ enum class CliText : std::uint8_t {
   kDeletedLine,
   kNotDeletedLine,
   kDeleteFailedCount,
+  // After a held archive's path in --quarantined: its member findings.
+  kHeldOneMember,
+  kHeldMembers,
 };
 
 // The wording of `id`; "{name}" stands where a value goes.
