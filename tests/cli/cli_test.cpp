@@ -238,8 +238,12 @@ TEST(DrevlinScanTest, ProgressLineFitsTheTerminal) {
   for (const auto& c : cases) {
     const std::string line = ProgressLine(12, c.path, c.columns, Language::kEnglish);
     EXPECT_LT(DisplayWidth(line), c.columns == 0 ? 80u : c.columns) << line;
-    if (!c.expected.empty()) EXPECT_EQ(line, c.expected) << c.columns;
-    if (c.columns == 0) EXPECT_TRUE(line.size() > 70 && line.ends_with("/setup.exe")) << line;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(line, c.expected) << c.columns;
+    }
+    if (c.columns == 0) {
+      EXPECT_TRUE(line.size() > 70 && line.ends_with("/setup.exe")) << line;
+    }
   }
 }
 
