@@ -182,6 +182,8 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kMarkedSafeRow) 
     {kDeletedLine, "已删除：{stored}\n", "deleted: {stored}\n"},
     {kNotDeletedLine, "未删除：{stored}（{reason}）\n", "NOT deleted: {stored} ({reason})\n"},
     {kDeleteFailedCount, "{count} 个文件未能删除", "{count} file(s) could not be deleted"},
+    {kHeldOneMember, "（列出 1 个成员）", " (1 member listed)"},
+    {kHeldMembers, "（列出 {count} 个成员）", " ({count} members listed)"},
     {kAllowNeedsFile, "--allow 至少需要一个文件 FILE", "--allow needs at least one FILE"},
     {kDisallowNeedsDigest, "--disallow 至少需要一个 SHA256", "--disallow needs at least one SHA256"},
     {kAllowedTakesNoPath, "--allowed 不接受 FOLDER 或 FILE", "--allowed takes no FOLDER or FILE"},

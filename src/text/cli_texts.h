@@ -108,6 +108,9 @@ enum class CliText : std::uint8_t {
   kDeletedLine,
   kNotDeletedLine,
   kDeleteFailedCount,
+  // After a held archive's path in --quarantined: its member findings.
+  kHeldOneMember,
+  kHeldMembers,
   // The user's lists: marking safe, and what a scan leaves alone.
   kAllowNeedsFile,
   kDisallowNeedsDigest,

@@ -243,8 +243,12 @@ TEST(DrevlinScanTest, ProgressLineFitsTheTerminal) {
   for (const auto& c : cases) {
     const std::string line = ProgressLine(12, c.path, c.columns, Language::kEnglish);
     EXPECT_LT(DisplayWidth(line), c.columns == 0 ? 80u : c.columns) << line;
-    if (!c.expected.empty()) EXPECT_EQ(line, c.expected) << c.columns;
-    if (c.columns == 0) EXPECT_TRUE(line.size() > 70 && line.ends_with("/setup.exe")) << line;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(line, c.expected) << c.columns;
+    }
+    if (c.columns == 0) {
+      EXPECT_TRUE(line.size() > 70 && line.ends_with("/setup.exe")) << line;
+    }
   }
 }
 
@@ -354,6 +358,58 @@ TEST(DrevlinScanTest, QuarantineMovesEveryListedFileAndReportsEachMove) {
   EXPECT_TRUE(fs::exists(vault / "drop.exe"));
   EXPECT_TRUE(fs::exists(vault / "low.exe"));
   EXPECT_TRUE(fs::exists(tree.root.Path() / "notes.txt")) << "unlisted files stay";
+}
+
+// The members of a zip are quarantined as the zip: named once, counted as
+// one file, listed with its members, and given back whole.
+TEST(DrevlinScanTest, AnArchiveIsQuarantinedListedAndRestoredAsOneFile) {
+  TempFolder root, home;
+  const auto zipBytes = testing::WriteArchive(
+      testing::ArchiveForm::kZip,
+      {{"a.exe", PeImageBuilder::Dropper().Build()}, {"bin/b.exe", PeImageBuilder::Typical().Build()}});
+  const std::string zip = root.Write("Downloads/setup.zip", zipBytes).string();
+  root.Write("low.exe", PeImageBuilder::Typical().Build());
+  const std::string vault = (home.Path() / "Virus-Quarantine").string();
+
+  CommandResult run = RunScan({"-q", "--quarantine", root.Path().string()}, home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const std::string moved = "quarantined: " + zip + " -> " + vault + "/setup.zip\n";
+  EXPECT_NE(run.out.find(moved), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(moved), run.out.rfind("quarantined: " + zip)) << "named once\n" << run.out;
+  EXPECT_NE(run.out.find("Quarantined 2 file(s).\n"), std::string::npos) << run.out;
+
+  run = RunScan({"--quarantined", "--json"}, home.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json listed = json::parse(run.out);
+  json archive;
+  for (const json& held : listed["held"]) {
+    if (held["stored"] == "setup.zip") archive = held;
+  }
+  ASSERT_TRUE(archive.is_object()) << run.out;
+  EXPECT_EQ(archive["path"], zip);
+  ASSERT_EQ(archive["members"].size(), 2u) << archive.dump();
+  EXPECT_EQ(archive["members"][0]["member"], "a.exe");
+  EXPECT_EQ(archive["members"][1]["member"], "bin/b.exe");
+  EXPECT_EQ(archive["percent"], archive["members"][0]["percent"]);
+  EXPECT_GT(archive["members"][0]["percent"].get<int>(), archive["members"][1]["percent"].get<int>());
+  EXPECT_EQ(archive["rules"], archive["members"][0]["rules"]);
+  EXPECT_FALSE(archive.contains("members_left_out"));
+  run = RunScan({"--quarantined"}, home.Path());
+  EXPECT_NE(run.out.find("  setup.zip -> " + zip + " (2 members listed)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  low.exe -> " + root.Path().string() + "/low.exe\n"), std::string::npos) << run.out;
+
+  run = RunScan({"--restore", "setup.zip"}, home.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ReadBytes(zip), zipBytes);
+
+  // Quarantined again: the JSON report names it once too.
+  run = RunScan({"--json", "-q", "--quarantine", root.Path().string()}, home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const json doc = json::parse(run.out);
+  ASSERT_EQ(doc["findings"].size(), 2u);
+  ASSERT_EQ(doc["quarantine"].size(), 1u);
+  EXPECT_EQ(doc["quarantine"][0]["path"], zip);
+  EXPECT_EQ(doc["quarantine"][0]["destination"], vault + "/setup.zip");
 }
 
 TEST(DrevlinScanTest, PathThatIsNotUtf8CarriesItsExactBytes) {
