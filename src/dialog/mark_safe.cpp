@@ -123,7 +123,10 @@ void ShowMarkSafeRun(Dialog& dialog, const MarkSafeRun& run) {
   dialog.SetText(IDC_CURRENT_FILE, MarkSafeStatusText(run, language));
   const std::string message = MarkSafeFailuresMessage(run, language);
   if (message.empty()) return;
-  const bool refused = run.error && (run.error->Is(ErrorKind::kOwnedByOther) || run.error->Is(ErrorKind::kOpenToOthers));
+  // A list or folder refused for its owner or mode is a refusal, not a failure.
+  const bool refused = run.error && (run.error->Is(ErrorKind::kListOwnedByOther) ||
+                                     run.error->Is(ErrorKind::kListOpenToOthers) ||
+                                     run.error->Is(ErrorKind::kListIsLink) || run.error->Is(ErrorKind::kListHasLinks));
   dialog.ShowMessage(message, refused ? MessageStyle::kOwnedCaution : MessageStyle::kOwnedError);
 }
 

@@ -91,8 +91,8 @@ struct ScanControl::State {
     // The user's lists too: changed since the last scan, they count now.
     // Lists the options bring already (a test's) stand.
     UserLists lists = LoadUserLists();
-    if (!sessionOptions.rating.allowed) sessionOptions.rating.allowed = std::move(lists.allowed);
-    if (!sessionOptions.exclusions) sessionOptions.exclusions = std::move(lists.exclusions);
+    if (!sessionOptions.rating.allowed && !lists.allowed->Empty()) sessionOptions.rating.allowed = lists.allowed;
+    if (!sessionOptions.exclusions && !lists.exclusions->Empty()) sessionOptions.exclusions = lists.exclusions;
     const std::vector<FolderId> quarantine = QuarantineSkipFolders();
     for (const FolderId& skip : quarantine) sessionOptions.skipFolders.push_back(skip);
     // The quarantine folder (as the folder 打开隔离文件夹 opened, say) or a
@@ -118,13 +118,14 @@ struct ScanControl::State {
       session = next;
     }
     events.Post(ScanBegun{start});
-    ScanWorkerProc(*next, std::move(folder), start, events, dialog, std::move(lists.notes));
+    ScanWorkerProc(*next, std::move(folder), start, events, dialog,
+                   ListNotes{std::move(lists.notUsed), std::move(lists.skipped)});
   }
 
   // On the worker: the quarantine of the rows the window had ticked.
   void RunQuarantineOf(std::uint64_t press, const std::shared_ptr<ScanSession>& of, std::vector<std::int32_t> ticked,
                        const std::shared_ptr<std::atomic<bool>>& stop) {
-    const int total = static_cast<int>(ticked.size());
+    int total = static_cast<int>(ticked.size());
     QuarantineEnded ended{press, {}, {}};
     if (stop->load()) {
       // Stopped (or the window closed) before it began.
@@ -133,13 +134,19 @@ struct ScanControl::State {
       return;
     }
     if (of) {
-      // The ticks are the user's, made in the window's list.
+      // The ticks are the user's, made in the window's list. All go first,
+      // then the ticked rows are ticked: an archive's rows tick together, so
+      // any one of them ticked ticks the archive.
       std::sort(ticked.begin(), ticked.end());
       of->Exclusive([&] {
         FindingList& list = of->Findings();
+        for (int r = 0; r < list.Count(); ++r) list.SetTicked(r, false);
         for (int r = 0; r < list.Count(); ++r) {
-          list.SetTicked(r, std::binary_search(ticked.begin(), ticked.end(), list.At(r).discovery));
+          if (std::binary_search(ticked.begin(), ticked.end(), list.At(r).discovery)) list.SetTicked(r, true);
         }
+        // Each row the run takes is counted, an archive's rows ticked with it too.
+        total = 0;
+        for (int r = 0; r < list.Count(); ++r) total += list.IsTicked(r) ? 1 : 0;
       });
     }
     int tried = 0;
@@ -222,7 +229,7 @@ struct ScanControl::State {
     }
     // One box says all, so that two never stack: the lists that could not
     // be used, what could not be read, then the log's failure.
-    std::string message = UserListNotesText(e.lists, dialog.TextLanguage());
+    std::string message = ListNotesText(e.lists.notUsed, e.lists.skipped, dialog.TextLanguage());
     if (!summary.unreadable.empty()) {
       if (!message.empty()) message += "\n\n";
       message += IncompleteScanText(summary, dialog.TextLanguage());
@@ -234,7 +241,8 @@ struct ScanControl::State {
     if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwnedWarning);
   }
   void Apply(const QuarantineWaiting&) { dialog.SetText(IDC_CURRENT_FILE, TextOf(WindowText::kQuarantineWaiting, dialog.TextLanguage())); }
-  // A file moved leaves the list at once; the status counts the files done.
+  // A file moved leaves the list at once, each of an archive's rows as it
+  // is told of; the status counts the rows done.
   void Apply(const QuarantineFileTried& e) {
     if (e.moved) {
       if (const int row = shown.RowOf(e.finding); row >= 0) shown.Remove(row);

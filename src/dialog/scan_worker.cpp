@@ -36,7 +36,7 @@ namespace {
 class PostingScanObserver : public ScanObserver {
  public:
   PostingScanObserver(WindowEventQueue& events, Dialog& dialog, std::uint64_t start, std::string given,
-                      UserListNotes lists)
+                      ListNotes lists)
       : events_(events), dialog_(dialog), start_(start), given_(std::move(given)), lists_(std::move(lists)) {}
 
   void OnFileStarted(std::string_view path) override { events_.Post(FileStarted{std::string(path)}); }
@@ -73,14 +73,14 @@ class PostingScanObserver : public ScanObserver {
   Dialog& dialog_;
   const std::uint64_t start_;
   const std::string given_;
-  UserListNotes lists_;
+  ListNotes lists_;
   std::vector<WindowEvent> pending_;
 };
 
 }  // namespace
 
 void ScanWorkerProc(ScanSession& session, std::string folderText, std::uint64_t start, WindowEventQueue& events,
-                    Dialog& dialog, UserListNotes lists) {
+                    Dialog& dialog, ListNotes lists) {
   std::unique_ptr<WorkBuffer> buffer = WorkBuffer::Allocate();
   if (!buffer) {
     // A row of the table: the view outlives the event.

@@ -4,13 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "scan/user_lists.h"
+#include "dialog/window_events.h"
 
 namespace drevlin {
 
 class Dialog;
 class ScanSession;
-class WindowEventQueue;
 
 
 // The body of one scan on the window's worker: takes `folderText` (the
@@ -20,7 +19,7 @@ class WindowEventQueue;
 // `dialog` is only asked to pace the walk. `lists` (what loading the
 // user's lists found to say) goes with the scan's end.
 void ScanWorkerProc(ScanSession& session, std::string folderText, std::uint64_t start, WindowEventQueue& events,
-                    Dialog& dialog, UserListNotes lists = {});
+                    Dialog& dialog, ListNotes lists = {});
 
 // The button states of a scan (or quarantine) running and of none running.
 void ShowScanningButtons(Dialog& dialog);

@@ -53,11 +53,17 @@ struct WalkEnded {
   // Why the folder itself could not be scanned; nothing when it was.
   std::optional<Error> failed;
 };
+// What loading the user's lists for a scan found to say: lists it went
+// without, lines it skipped.
+struct ListNotes {
+  std::vector<ListNotUsed> notUsed;
+  std::vector<SkippedLine> skipped;
+};
 struct ScanEnded {
   std::uint64_t start = 0;
   ScanSummary summary;
   std::string given;  // the folder as the user gave it
-  UserListNotes lists;  // what loading the user's lists for it found to say
+  ListNotes lists;
 };
 // The quarantine waits for another Drevlin that holds it.
 struct QuarantineWaiting {};

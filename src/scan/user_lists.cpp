@@ -1,42 +1,51 @@
 #include "scan/user_lists.h"
 
 #include <system_error>
+#include <utility>
 
 #include "platform/config_folder.h"
+#include "scan/scan_options.h"
 
 namespace drevlin {
 
-UserLists LoadUserLists() {
+void UserLists::ApplyTo(ScanOptions& options) const {
+  options.rating.allowed = allowed->Empty() ? nullptr : allowed;
+  options.exclusions = exclusions->Empty() ? nullptr : exclusions;
+}
+
+UserLists LoadUserListsIn(const Folder& config, const std::string& configPath) {
   UserLists lists;
+  RefusedOwner refused;
+  if (auto allowed = ReadAllowList(config, configPath, &refused); allowed) {
+    lists.skipped = allowed->Skipped();
+    lists.allowed = std::make_shared<AllowList>(std::move(allowed).value());
+  } else {
+    lists.notUsed.push_back({std::move(allowed).error(), refused});
+  }
+  refused = {};
+  if (auto exclusions = ReadExclusions(config, configPath, &refused); exclusions) {
+    const auto& skipped = exclusions->Skipped();
+    lists.skipped.insert(lists.skipped.end(), skipped.begin(), skipped.end());
+    lists.exclusions = std::make_shared<Exclusions>(std::move(exclusions).value());
+  } else {
+    lists.notUsed.push_back({std::move(exclusions).error(), refused});
+  }
+  return lists;
+}
+
+UserLists LoadUserLists() {
   RefusedOwner refused;
   auto config = OpenConfigFolder(ConfigOpen::kExisting, &refused);
   if (!config) {
-    // No folder yet, or nowhere to put one: the user has no lists.
-    const Error& why = config.error();
-    if (!why.Is(std::errc::no_such_file_or_directory) && !why.Is(ErrorKind::kNoHomeFolder)) {
-      lists.notes.faults.push_back({UserList::kBoth, why, refused});
+    UserLists none;
+    // No folder yet (or no home to hold one) is no list; anything else is
+    // said, once for both.
+    if (!config.error().Is(std::errc::no_such_file_or_directory) && !config.error().Is(ErrorKind::kNoHomeFolder)) {
+      none.notUsed.push_back({std::move(config).error(), refused});
     }
-    return lists;
+    return none;
   }
-  const std::string configPath = ConfigFolderPath().value_or(std::string());
-
-  refused = {};
-  if (auto allowed = ReadAllowList(*config, configPath, &refused); !allowed) {
-    lists.notes.faults.push_back({UserList::kAllowed, allowed.error(), refused});
-  } else {
-    lists.notes.skipped = allowed->Skipped();
-    if (!allowed->Empty()) lists.allowed = std::make_shared<const AllowList>(std::move(allowed).value());
-  }
-
-  refused = {};
-  if (auto excluded = ReadExclusions(*config, configPath, &refused); !excluded) {
-    lists.notes.faults.push_back({UserList::kExcluded, excluded.error(), refused});
-  } else {
-    const auto& skipped = excluded->Skipped();
-    lists.notes.skipped.insert(lists.notes.skipped.end(), skipped.begin(), skipped.end());
-    if (!excluded->Empty()) lists.exclusions = std::make_shared<const Exclusions>(std::move(excluded).value());
-  }
-  return lists;
+  return LoadUserListsIn(*config, ConfigFolderPath().value_or(std::string()));
 }
 
 }  // namespace drevlin

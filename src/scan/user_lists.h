@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/folder.h"
 #include "platform/owner_check.h"
 #include "scan/allow_list.h"
 #include "scan/exclusions.h"
@@ -13,44 +13,37 @@
 
 namespace drevlin {
 
-// Which of the user's lists a fault is about.
-enum class UserList : std::uint8_t {
-  kAllowed,   // allowed.txt
-  kExcluded,  // excluded.txt
-  kBoth,      // the configuration folder that holds them
+struct ScanOptions;
+
+// One of the user's lists a scan goes without, and why: refused (a link,
+// other hard links, another user's, open to others' writes) or unreadable.
+// A configuration folder refused is said once, for both lists.
+struct ListNotUsed {
+  Error error;           // its path names the list or the configuration folder
+  RefusedOwner refused;  // who owns it, when refused for its owner or mode
 };
 
-// A list that is not used, and why: refused for its owner or mode (a link,
-// other hard links), or unreadable. A scan goes on without it, which only
-// ever shows more.
-struct UserListFault {
-  UserList list = UserList::kBoth;
-  Error error;
-  RefusedOwner refused;  // who owns a list or folder refused for its owner or mode
-};
-
-// What loading the lists found to say: lists not used, and lines skipped
-// (the rest of their list counts).
-struct UserListNotes {
-  std::vector<UserListFault> faults;
+// The user's allow-list and exclusions as every front end's scan takes
+// them, with what a person should be told of them. A list that cannot be
+// used counts as empty: the scan then shows more, never less.
+struct UserLists {
+  std::shared_ptr<AllowList> allowed = std::make_shared<AllowList>();
+  std::shared_ptr<Exclusions> exclusions = std::make_shared<Exclusions>();
+  std::vector<ListNotUsed> notUsed;
+  // Damaged lines of both (allowed.txt's first), each skipped; the rest of
+  // its list counts.
   std::vector<SkippedLine> skipped;
 
-  bool Empty() const { return faults.empty() && skipped.empty(); }
+  // Puts both lists into `options`; the allow-list only when it holds an
+  // entry, so a scan with nothing marked safe hashes nothing.
+  void ApplyTo(ScanOptions& options) const;
 };
 
-// The user's lists as a scan uses them: null for a list that is missing,
-// empty or not used (so nothing is hashed or matched for it).
-struct UserLists {
-  std::shared_ptr<const AllowList> allowed;
-  std::shared_ptr<const Exclusions> exclusions;
-  UserListNotes notes;
-};
-
-// Reads allowed.txt and excluded.txt from the user's configuration folder,
-// which is opened once and never made: no folder, or no list in it, is no
-// list and nothing to say. Each list is read through the owner and link
-// checks of ReadAllowList and ReadExclusions; one that fails them is left
-// out and named in the notes, as is the folder when it fails them itself.
+// Reads both of the user's lists from the configuration folder, which is
+// never made here: none is no list.
 UserLists LoadUserLists();
+
+// The same from `config`, the configuration folder at `configPath`.
+UserLists LoadUserListsIn(const Folder& config, const std::string& configPath);
 
 }  // namespace drevlin

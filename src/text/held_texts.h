@@ -59,6 +59,9 @@ enum class HeldText : std::uint8_t {
   kRestoreStopped,     // {1} not tried
   kNotRestored,        // {1}
   kMoreNotes,          // {1}
+  // A held archive's tooltip: the member findings it was taken for.
+  kMembersHeading,
+  kMoreMembers,        // {1}
   // 标记为安全 of a stored file.
   kMarkSafe,
   kMarkSafeQuestion,   // {1}

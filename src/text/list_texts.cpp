@@ -11,84 +11,79 @@ namespace drevlin {
 
 namespace {
 
+// In ListLineFault order.
+constexpr std::array<TextRow<ListLineFault>, static_cast<std::size_t>(ListLineFault::kParentInPattern) + 1>
+    kFaultTexts{{
+        {ListLineFault::kTooLong, "超过 16 KiB", "it is longer than 16 KiB"},
+        {ListLineFault::kBadDigest, "不以 SHA-256（64 个十六进制数字）开头",
+         "it does not begin with a SHA-256 (64 hexadecimal digits)"},
+        {ListLineFault::kBadSize, "SHA-256 之后（隔一个空格）没有以字节计的大小",
+         "no size in bytes follows the SHA-256 (after one space)"},
+        {ListLineFault::kBadField, "大小之后既不是日期（YYYY-MM-DD），也不是两个空格加备注",
+         "after the size comes neither a date (YYYY-MM-DD) nor two spaces and a note"},
+        {ListLineFault::kEmptyPattern, "这个模式不指向任何路径", "the pattern names nothing"},
+        {ListLineFault::kParentInPattern, "模式中不能有“..”文件夹", "a pattern cannot hold a \"..\" folder"},
+    }};
+static_assert(CompleteTable(kFaultTexts), "every ListLineFault needs its row, in order, in both languages");
+
 enum class ListText : std::uint8_t {
-  kTooLong,
-  kBadDigest,
-  kBadSize,
-  kBadField,
-  kEmptyPattern,
-  kParentInPattern,
-  kAllowedNotUsed,
-  kExcludedNotUsed,
-  kBothNotUsed,
-  kLinesSkipped,
   kSkippedLine,
-  kLast = kSkippedLine,
+  kNotUsed,
+  kMarkedSafe,
+  kMarkedSafeOn,
+  kMarkedSafeNote,
+  kMarkedSafeOnNote,
+  kLinesSkipped,
 };
 
-// "{count}", "{path}", "{line}" and "{reason}" stand for the values.
-constexpr std::array<TextRow<ListText>, static_cast<std::size_t>(ListText::kLast) + 1> kTexts{{
-    {ListText::kTooLong, "这一行超过 16 KiB，未读取", "the line is longer than 16 KiB and was not read"},
-    {ListText::kBadDigest, "行首不是 64 位十六进制数字的 SHA-256",
-     "it does not begin with a SHA-256 of 64 hexadecimal digits"},
-    {ListText::kBadSize, "SHA-256 之后没有以一个空格隔开的十进制大小",
-     "no size in decimal follows the SHA-256 after one space"},
-    {ListText::kBadField, "大小之后既不是 YYYY-MM-DD 日期，也不是引出备注的两个空格",
-     "after the size comes neither a YYYY-MM-DD date nor the two spaces before a note"},
-    {ListText::kEmptyPattern, "这个模式不指向任何路径", "the pattern names nothing"},
-    {ListText::kParentInPattern, "这个模式含有“..”文件夹，扫描的目录之下没有这样的路径",
-     "the pattern holds a \"..\" folder, which no path below the scanned folder has"},
-    {ListText::kAllowedNotUsed, "未使用标记为安全的文件列表：{reason}",
-     "The list of files marked safe is not used: {reason}"},
-    {ListText::kExcludedNotUsed, "未使用排除列表：{reason}", "The exclusion list is not used: {reason}"},
-    {ListText::kBothNotUsed, "未使用标记为安全的文件列表和排除列表：{reason}",
-     "Neither the list of files marked safe nor the exclusion list is used: {reason}"},
+constexpr std::array<TextRow<ListText>, static_cast<std::size_t>(ListText::kLinesSkipped) + 1> kListTexts{{
+    {ListText::kSkippedLine, "{path} 第 {line} 行已跳过：{reason}", "{path}: line {line} is skipped: {reason}"},
+    {ListText::kNotUsed, "{error}。扫描不使用它，因此可能列出更多文件",
+     "{error}; the scan goes on without it, so it may list more"},
+    {ListText::kMarkedSafe, "已标记为安全", "marked safe"},
+    {ListText::kMarkedSafeOn, "于 {date} 标记为安全", "marked safe on {date}"},
+    {ListText::kMarkedSafeNote, "已标记为安全：{note}", "marked safe: {note}"},
+    {ListText::kMarkedSafeOnNote, "于 {date} 标记为安全：{note}", "marked safe on {date}: {note}"},
     {ListText::kLinesSkipped, "您的列表中有 {count} 行已损坏，已跳过（其余各行照常使用）：",
      "Damaged lines in your lists, skipped (the other lines count): {count}"},
-    {ListText::kSkippedLine, "{path} 第 {line} 行", "{path}, line {line}"},
 }};
-static_assert(CompleteTable(kTexts));
+static_assert(CompleteTable(kListTexts), "every list text needs its row, in order, in both languages");
 
-std::string_view TextOf(ListText id, Language language) { return RowOf(kTexts, id).In(language); }
+std::string_view Wording(ListText id, Language language) { return RowOf(kListTexts, id).In(language); }
 
 }  // namespace
 
-std::string_view LineFaultText(ListLineFault fault, Language language) {
-  switch (fault) {
-    case ListLineFault::kTooLong: return TextOf(ListText::kTooLong, language);
-    case ListLineFault::kBadDigest: return TextOf(ListText::kBadDigest, language);
-    case ListLineFault::kBadSize: return TextOf(ListText::kBadSize, language);
-    case ListLineFault::kBadField: return TextOf(ListText::kBadField, language);
-    case ListLineFault::kEmptyPattern: return TextOf(ListText::kEmptyPattern, language);
-    case ListLineFault::kParentInPattern: return TextOf(ListText::kParentInPattern, language);
-  }
-  return {};
+std::string_view ListLineFaultText(ListLineFault fault, Language language) {
+  return RowOf(kFaultTexts, fault).In(language);
 }
 
-std::string SkippedLineText(const SkippedLine& line, Language language) {
-  return FillIn(TextOf(ListText::kSkippedLine, language),
-                {{"path", DisplayText(line.path)}, {"line", std::to_string(line.line)}});
+std::string SkippedLineText(const SkippedLine& skipped, Language language) {
+  return FillIn(Wording(ListText::kSkippedLine, language), {{"path", DisplayText(skipped.path)},
+                                                             {"line", std::to_string(skipped.line)},
+                                                             {"reason", ListLineFaultText(skipped.fault, language)}});
 }
 
-std::string ListFaultText(const UserListFault& fault, Language language) {
-  const ListText heading = fault.list == UserList::kAllowed    ? ListText::kAllowedNotUsed
-                           : fault.list == UserList::kExcluded ? ListText::kExcludedNotUsed
-                                                               : ListText::kBothNotUsed;
-  return FillIn(TextOf(heading, language), {{"reason", ErrorText(fault.error, fault.refused, language)}});
+std::string ListNotUsedText(const ListNotUsed& notUsed, Language language) {
+  return FillIn(Wording(ListText::kNotUsed, language),
+                {{"error", ErrorText(notUsed.error, notUsed.refused, language)}});
 }
 
-std::string UserListNotesText(const UserListNotes& notes, Language language, std::size_t maxListed) {
+std::string MarkedSafeText(const AllowEntry& entry, Language language) {
+  const ListText id = entry.date.empty() ? (entry.note.empty() ? ListText::kMarkedSafe : ListText::kMarkedSafeNote)
+                                         : (entry.note.empty() ? ListText::kMarkedSafeOn : ListText::kMarkedSafeOnNote);
+  return FillIn(Wording(id, language), {{"date", entry.date}, {"note", DisplayText(entry.note)}});
+}
+
+std::string ListNotesText(std::span<const ListNotUsed> notUsed, std::span<const SkippedLine> skipped,
+                          Language language, std::size_t maxListed) {
   std::string text;
-  for (const UserListFault& fault : notes.faults) text += (text.empty() ? "" : "\n") + ListFaultText(fault, language);
-  if (notes.skipped.empty()) return text;
+  for (const ListNotUsed& list : notUsed) text += (text.empty() ? "" : "\n") + ListNotUsedText(list, language);
+  if (skipped.empty()) return text;
   if (!text.empty()) text += "\n";
-  text += FillIn(TextOf(ListText::kLinesSkipped, language), {{"count", std::to_string(notes.skipped.size())}});
-  std::vector<FailureLine> listed;
-  for (const SkippedLine& line : notes.skipped) {
-    if (listed.size() == maxListed) break;
-    listed.push_back({SkippedLineText(line, language), std::string(LineFaultText(line.fault, language))});
-  }
-  return text + FailureList(listed, notes.skipped.size(), language);
+  text += FillIn(Wording(ListText::kLinesSkipped, language), {{"count", std::to_string(skipped.size())}});
+  for (std::size_t i = 0; i < skipped.size() && i < maxListed; ++i) text += "\n" + SkippedLineText(skipped[i], language);
+  if (skipped.size() > maxListed) text += "\n" + MoreNotesText(skipped.size() - maxListed, language);
+  return text;
 }
 
 }  // namespace drevlin

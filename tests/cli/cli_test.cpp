@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_fixture.h"
 #include "cli/progress_line.h"
 #include "cli/quarantine_report.h"
 #include "cli/scan_report.h"
@@ -32,6 +34,7 @@
 #include "support/memory_dialog.h"
 #include "dialog/scan_control.h"
 #include "platform/folder.h"
+#include "platform/sha256.h"
 #include "text/cli_texts.h"
 #include "rating/verdict.h"
 #include "support/pe_image_builder.h"
@@ -67,7 +70,8 @@ bool CatchesInterrupt(pid_t pid) {
   return false;
 }
 
-// Runs drevlin-scan with `args`, HOME set to `home`, and captures its output.
+// Runs drevlin-scan with `args`, HOME set to `home` (and the configuration
+// folder to `home`/.config/drevlin), and captures its output.
 // With `interrupt`, sends Ctrl-C's signal once the program handles it; with
 // `asOrdinaryUser`, runs without root's rights (as user 65534) when the tests
 // run as root. `output` (if given) takes standard output instead.
@@ -83,6 +87,8 @@ CommandResult RunScan(const std::vector<std::string>& args, const fs::path& home
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     ::setenv("HOME", home.c_str(), 1);
+    // The user's lists come from the test's own home, never the real one.
+    ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     if (asOrdinaryUser && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(DREVLIN_SCAN_BINARY)};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -237,8 +243,12 @@ TEST(DrevlinScanTest, ProgressLineFitsTheTerminal) {
   for (const auto& c : cases) {
     const std::string line = ProgressLine(12, c.path, c.columns, Language::kEnglish);
     EXPECT_LT(DisplayWidth(line), c.columns == 0 ? 80u : c.columns) << line;
-    if (!c.expected.empty()) EXPECT_EQ(line, c.expected) << c.columns;
-    if (c.columns == 0) EXPECT_TRUE(line.size() > 70 && line.ends_with("/setup.exe")) << line;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(line, c.expected) << c.columns;
+    }
+    if (c.columns == 0) {
+      EXPECT_TRUE(line.size() > 70 && line.ends_with("/setup.exe")) << line;
+    }
   }
 }
 
@@ -303,7 +313,8 @@ TEST(DrevlinScanTest, UsageErrorsAndMissingFolderExitTwo) {
   EXPECT_LE(widest, 80u) << help.out;
   for (const char* part : {"Usage: drevlin-scan", "Scan:", "Output:", "Quarantine:", "--explain", "--list-rules",
                            "--quarantined", "--restore", "--restore-to", "--cross-filesystems", "--jobs", "--pace",
-                           "--quiet", "--json", "--jsonl", "--log", "--quarantine", "Exit status:", "130"}) {
+                           "--quiet", "--json", "--jsonl", "--log", "--quarantine", "Exit status:", "130", "--allow",
+                           "--note", "--allowed", "--disallow", "--show-allowed", "--exclude", "--no-lists"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.out.find("Excludes"), std::string::npos) << help.out;
@@ -347,6 +358,58 @@ TEST(DrevlinScanTest, QuarantineMovesEveryListedFileAndReportsEachMove) {
   EXPECT_TRUE(fs::exists(vault / "drop.exe"));
   EXPECT_TRUE(fs::exists(vault / "low.exe"));
   EXPECT_TRUE(fs::exists(tree.root.Path() / "notes.txt")) << "unlisted files stay";
+}
+
+// The members of a zip are quarantined as the zip: named once, counted as
+// one file, listed with its members, and given back whole.
+TEST(DrevlinScanTest, AnArchiveIsQuarantinedListedAndRestoredAsOneFile) {
+  TempFolder root, home;
+  const auto zipBytes = testing::WriteArchive(
+      testing::ArchiveForm::kZip,
+      {{"a.exe", PeImageBuilder::Dropper().Build()}, {"bin/b.exe", PeImageBuilder::Typical().Build()}});
+  const std::string zip = root.Write("Downloads/setup.zip", zipBytes).string();
+  root.Write("low.exe", PeImageBuilder::Typical().Build());
+  const std::string vault = (home.Path() / "Virus-Quarantine").string();
+
+  CommandResult run = RunScan({"-q", "--quarantine", root.Path().string()}, home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const std::string moved = "quarantined: " + zip + " -> " + vault + "/setup.zip\n";
+  EXPECT_NE(run.out.find(moved), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(moved), run.out.rfind("quarantined: " + zip)) << "named once\n" << run.out;
+  EXPECT_NE(run.out.find("Quarantined 2 file(s).\n"), std::string::npos) << run.out;
+
+  run = RunScan({"--quarantined", "--json"}, home.Path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const json listed = json::parse(run.out);
+  json archive;
+  for (const json& held : listed["held"]) {
+    if (held["stored"] == "setup.zip") archive = held;
+  }
+  ASSERT_TRUE(archive.is_object()) << run.out;
+  EXPECT_EQ(archive["path"], zip);
+  ASSERT_EQ(archive["members"].size(), 2u) << archive.dump();
+  EXPECT_EQ(archive["members"][0]["member"], "a.exe");
+  EXPECT_EQ(archive["members"][1]["member"], "bin/b.exe");
+  EXPECT_EQ(archive["percent"], archive["members"][0]["percent"]);
+  EXPECT_GT(archive["members"][0]["percent"].get<int>(), archive["members"][1]["percent"].get<int>());
+  EXPECT_EQ(archive["rules"], archive["members"][0]["rules"]);
+  EXPECT_FALSE(archive.contains("members_left_out"));
+  run = RunScan({"--quarantined"}, home.Path());
+  EXPECT_NE(run.out.find("  setup.zip -> " + zip + " (2 members listed)\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("  low.exe -> " + root.Path().string() + "/low.exe\n"), std::string::npos) << run.out;
+
+  run = RunScan({"--restore", "setup.zip"}, home.Path());
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(ReadBytes(zip), zipBytes);
+
+  // Quarantined again: the JSON report names it once too.
+  run = RunScan({"--json", "-q", "--quarantine", root.Path().string()}, home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const json doc = json::parse(run.out);
+  ASSERT_EQ(doc["findings"].size(), 2u);
+  ASSERT_EQ(doc["quarantine"].size(), 1u);
+  EXPECT_EQ(doc["quarantine"][0]["path"], zip);
+  EXPECT_EQ(doc["quarantine"][0]["destination"], vault + "/setup.zip");
 }
 
 TEST(DrevlinScanTest, PathThatIsNotUtf8CarriesItsExactBytes) {
@@ -1360,6 +1423,292 @@ TEST(DrevlinScanTest, JsonlStreamsEachFindingInTheOrderFoundThenTheTotals) {
   }
   EXPECT_EQ(RunScan({"--jsonl", "--json", root.Path().string()}, home.Path()).status, 2);
   EXPECT_EQ(RunScan({"--jsonl", "--log", root.Path().string()}, home.Path()).status, 2);
+}
+
+
+// ---- Files marked safe and paths excluded ----
+
+// Today's date in UTC, as a file marked now is dated.
+std::string TodayUtc() {
+  const std::time_t now = std::time(nullptr);
+  std::tm day{};
+  ::gmtime_r(&now, &day);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &day);
+  return text;
+}
+
+std::string HexOf(const fs::path& file) { return HexText(Sha256Of(Slurp(file))); }
+
+fs::path ListIn(const fs::path& home, const char* name = "allowed.txt") {
+  return home / ".config" / "drevlin" / name;
+}
+
+// Marked safe, a file leaves the list, the counts, the log and the
+// quarantine; it is shown apart only when asked, and is listed again once
+// its content changes.
+TEST(DrevlinScanTest, AFileMarkedSafeIsHiddenUntilItChanges) {
+  Tree tree;
+  const fs::path low = tree.root.Path() / "low.exe";
+  const std::string size = std::to_string(fs::file_size(low));
+  const CommandResult allow = RunScan({"--allow", low.string(), "--note", "old\tprinter"}, tree.home.Path());
+  ASSERT_EQ(allow.status, 0) << allow.err;
+  EXPECT_EQ(allow.out, "allowed: " + low.string() + " (sha256 " + HexOf(low) + ", " + size + " bytes)\n");
+  EXPECT_EQ(allow.err, "");
+  // Made private, as a list whose lines decide what a scan keeps quiet must be.
+  EXPECT_EQ(fs::status(ListIn(tree.home.Path())).permissions(), fs::perms(0600));
+  EXPECT_EQ(fs::status(ListIn(tree.home.Path()).parent_path()).permissions(), fs::perms(0700));
+  EXPECT_EQ(Slurp(ListIn(tree.home.Path())), HexOf(low) + " " + size + " " + TodayUtc() + "  old printer\n");
+
+  const CommandResult again = RunScan({"--allow", low.string()}, tree.home.Path());
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "already allowed: " + low.string() + " (sha256 " + HexOf(low) + ", " + size + " bytes)\n");
+
+  const json doc = json::parse(RunScan({"--json", "-q", tree.Folder()}, tree.home.Path()).out);
+  EXPECT_EQ(doc["scanned"], 4) << "a file marked safe is still scanned";
+  EXPECT_EQ(doc["suspicious"], 1);
+  EXPECT_EQ(doc["allowed"], 1);
+  EXPECT_FALSE(doc.contains("allowed_findings")) << "listed only when asked";
+  ASSERT_EQ(doc["findings"].size(), 1u);
+  EXPECT_EQ(doc["findings"][0]["path"], tree.Folder() + "/sub/deeper/drop.exe");
+
+  const CommandResult table = RunScan({"-q", tree.Folder()}, tree.home.Path());
+  EXPECT_EQ(table.status, 1);
+  EXPECT_EQ(table.out.find("low.exe"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("Scanned 4 files; 1 suspicious"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("Marked safe: 1, not counted as suspicious and not listed (--show-allowed lists them).\n"),
+            std::string::npos)
+      << table.out;
+
+  const std::string marked = "(marked safe on " + TodayUtc() + ": old printer)";
+  const CommandResult shown = RunScan({"-q", "--show-allowed", tree.Folder()}, tree.home.Path());
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_NE(shown.out.find("\n\nMarked safe (not counted as suspicious):\n     5%  low "), std::string::npos)
+      << shown.out;
+  EXPECT_NE(shown.out.find(low.string() + "  " + marked + "\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Marked safe: 1, not counted as suspicious.\n"), std::string::npos) << shown.out;
+
+  const json shownDoc = json::parse(RunScan({"--json", "-q", "--show-allowed", tree.Folder()}, tree.home.Path()).out);
+  ASSERT_EQ(shownDoc["allowed_findings"].size(), 1u);
+  const json& safe = shownDoc["allowed_findings"][0];
+  EXPECT_EQ(safe["path"], low.string());
+  EXPECT_EQ(safe["percent"], 5);
+  EXPECT_EQ(safe["allowed"], json({{"date", TodayUtc()}, {"note", "old printer"}}));
+  EXPECT_EQ(shownDoc["findings"], doc["findings"]);
+
+  // --jsonl streams them as they come when asked, and counts them at the end.
+  const CommandResult lines = RunScan({"--jsonl", "-q", "--show-allowed", tree.Folder()}, tree.home.Path());
+  std::vector<json> streamed;
+  std::istringstream in(lines.out);
+  for (std::string line; std::getline(in, line);) streamed.push_back(json::parse(line));
+  ASSERT_EQ(streamed.size(), 3u) << lines.out;
+  EXPECT_EQ(std::count_if(streamed.begin(), streamed.end(), [](const json& j) { return j.contains("allowed"); }), 2)
+      << "the finding marked safe, and the totals' count";
+  EXPECT_EQ(streamed.back()["allowed"], 1);
+
+  const CommandResult explained = RunScan({"--explain", low.string()}, tree.home.Path());
+  EXPECT_EQ(explained.status, 1) << "it is still rated as listed";
+  EXPECT_NE(explained.out.find("outcome: listed, low\n  allowed " + marked + "\n"), std::string::npos)
+      << explained.out;
+
+  // Nothing marked safe is logged or moved.
+  const json moved =
+      json::parse(RunScan({"--json", "-q", "--log", "--quarantine", tree.Folder()}, tree.home.Path()).out);
+  EXPECT_EQ(moved["quarantine"].size(), 1u);
+  EXPECT_TRUE(fs::exists(low));
+  EXPECT_EQ(Slurp(tree.root.Path() / "tolbrin.log").find("low.exe"), std::string::npos);
+
+  // Changed, it is another content: listed again.
+  { std::ofstream(low, std::ios::app) << "one more byte"; }
+  const json changed = json::parse(RunScan({"--json", "-q", tree.Folder()}, tree.home.Path()).out);
+  EXPECT_EQ(changed["allowed"], 0);
+  ASSERT_EQ(changed["findings"].size(), 1u);
+  EXPECT_EQ(changed["findings"][0]["path"], low.string());
+  const CommandResult explainedNow = RunScan({"--explain", low.string()}, tree.home.Path());
+  EXPECT_EQ(explainedNow.out.find("allowed"), std::string::npos) << explainedNow.out;
+}
+
+// A member is marked by its own content: it leaves the list while the other
+// member of its archive stays.
+TEST(DrevlinScanTest, AMemberMarkedSafeIsHiddenWhileItsSiblingStays) {
+  TempFolder root, home;
+  root.Write("tools.zip", testing::WriteArchive(testing::ArchiveForm::kZip,
+                                                {{"bin/low.exe", PeImageBuilder::Typical().Build()},
+                                                 {"bin/drop.exe", PeImageBuilder::Dropper().Build()}}));
+  const std::string member = root.Path().string() + "/tools.zip!bin/low.exe";
+  const CommandResult allow = RunScan({"--allow", member}, home.Path());
+  ASSERT_EQ(allow.status, 0) << allow.err;
+  EXPECT_EQ(allow.out.rfind("allowed: " + member + " (sha256 " + HexText(Sha256Of(PeImageBuilder::Typical().Build())),
+                            0),
+            0u)
+      << allow.out;
+
+  const json doc = json::parse(RunScan({"--json", "-q", "--show-allowed", root.Path().string()}, home.Path()).out);
+  EXPECT_EQ(doc["allowed"], 1);
+  ASSERT_EQ(doc["findings"].size(), 1u);
+  EXPECT_EQ(doc["findings"][0]["path"], root.Path().string() + "/tools.zip!bin/drop.exe");
+  ASSERT_EQ(doc["allowed_findings"].size(), 1u);
+  EXPECT_EQ(doc["allowed_findings"][0]["path"], member);
+
+  const CommandResult explained = RunScan({"--explain", member}, home.Path());
+  EXPECT_NE(explained.out.find("  allowed (marked safe on " + TodayUtc() + ")\n"), std::string::npos)
+      << explained.out;
+
+  const CommandResult missing = RunScan({"--allow", root.Path().string() + "/tools.zip!bin/none.exe"}, home.Path());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_NE(missing.err.find("holds no executable member of that name"), std::string::npos) << missing.err;
+}
+
+// A list that is not the user's alone, or cannot be read, is said once and
+// the scan goes on without it, showing more; a damaged line is named and
+// skipped, and the rest of the list counts.
+TEST(DrevlinScanTest, AListThatCannotBeUsedIsSaidAndTheScanShowsMore) {
+  struct Case {
+    const char* what;
+    void (*spoil)(const fs::path& list);
+    const char* said;  // in the warning
+    bool hidden;       // the marked file stays hidden
+  };
+  const Case cases[] = {
+      {"another user's", [](const fs::path& list) { ASSERT_EQ(::chown(list.c_str(), 65534, 65534), 0); },
+       "allowed.txt belongs to another user: it is not used", false},
+      {"open to others' writes", [](const fs::path& list) { fs::permissions(list, fs::perms(0622)); },
+       "others may write to ", false},
+      {"its folder open to others' writes", [](const fs::path& list) {
+         fs::permissions(list.parent_path(), fs::perms(0777)); },
+       "drevlin: it is not used", false},
+      {"a second hard link", [](const fs::path& list) { fs::create_hard_link(list, list.parent_path() / "other"); },
+       "allowed.txt has other hard links", false},
+      {"a damaged line", [](const fs::path& list) { std::ofstream(list, std::ios::app) << "cafe 12\n"; },
+       "allowed.txt: line 2 is skipped: it does not begin with a SHA-256 (64 hexadecimal digits)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tree tree;
+    ASSERT_EQ(RunScan({"--allow", tree.Folder() + "/low.exe"}, tree.home.Path()).status, 0);
+    c.spoil(ListIn(tree.home.Path()));
+    const CommandResult run = RunScan({"--json", "-q", tree.Folder()}, tree.home.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("drevlin-scan: warning: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("drevlin-scan", 1), std::string::npos) << "said once: " << run.err;
+    const json doc = json::parse(run.out);
+    EXPECT_EQ(doc["findings"].size(), c.hidden ? 1u : 2u);
+    EXPECT_EQ(doc["allowed"], c.hidden ? 1 : 0);
+    if (!c.hidden) {
+      EXPECT_NE(run.err.find("the scan goes on without it"), std::string::npos) << run.err;
+      // Nor is a list refused changed.
+      EXPECT_EQ(RunScan({"--allow", tree.Folder() + "/notes.txt"}, tree.home.Path()).status, 2);
+    }
+  }
+}
+
+// --allowed prints the list, --disallow takes entries out by digest and says
+// what it took; an unknown or malformed digest fails on its own.
+TEST(DrevlinScanTest, DisallowRemovesByDigestAndAllowedListsWhatIsLeft) {
+  Tree tree;
+  const fs::path low = tree.root.Path() / "low.exe";
+  const fs::path drop = tree.root.Path() / "sub/deeper/drop.exe";
+  EXPECT_EQ(RunScan({"--allowed"}, tree.home.Path()).out, "0 file(s) marked safe in " +
+                                                               ListIn(tree.home.Path()).string() + ".\n");
+  EXPECT_FALSE(fs::exists(tree.home.Path() / ".config")) << "reading makes nothing";
+  const CommandResult disallowNone = RunScan({"--disallow", HexOf(low)}, tree.home.Path());
+  EXPECT_EQ(disallowNone.status, 2);
+  EXPECT_FALSE(fs::exists(tree.home.Path() / ".config")) << "nor does removing from no list";
+
+  // A note is one line, and shown escaped: it is whatever was typed (or
+  // written into the file by hand).
+  ASSERT_EQ(RunScan({"--allow", low.string(), "--note", "two\nlines"}, tree.home.Path()).status, 0);
+  const std::string dropSize = std::to_string(fs::file_size(drop));
+  { std::ofstream(ListIn(tree.home.Path()), std::ios::app) << HexOf(drop) << " " << dropSize << " 2026-01-02  \x1b[31mred\n"; }
+  const CommandResult listed = RunScan({"--allowed"}, tree.home.Path());
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_NE(listed.out.find(HexOf(low) + "  " + std::to_string(fs::file_size(low)) + "  " + TodayUtc() + "  two lines\n"),
+            std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find(HexOf(drop) + "  " + dropSize + "  2026-01-02  \\x1B[31mred\n"), std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("2 file(s) marked safe in "), std::string::npos) << listed.out;
+
+  const std::string unknown(64, 'a');
+  const CommandResult removed = RunScan({"--disallow", HexOf(drop), unknown, "xyz"}, tree.home.Path());
+  EXPECT_EQ(removed.status, 2);
+  EXPECT_EQ(removed.out, "removed: " + HexOf(drop) + " (" + dropSize + " bytes, marked safe on 2026-01-02: \\x1B[31mred)\n");
+  EXPECT_NE(removed.err.find(unknown + ": no file marked safe has this SHA-256"), std::string::npos) << removed.err;
+  EXPECT_NE(removed.err.find("xyz: not a SHA-256 (64 hexadecimal digits)"), std::string::npos) << removed.err;
+  EXPECT_NE(removed.err.find("2 SHA256 could not be removed"), std::string::npos) << removed.err;
+
+  const json doc = json::parse(RunScan({"--allowed", "--json"}, tree.home.Path()).out);
+  EXPECT_EQ(doc["list"], ListIn(tree.home.Path()).string());
+  ASSERT_EQ(doc["allowed"].size(), 1u);
+  EXPECT_EQ(doc["allowed"][0], json({{"date", TodayUtc()},
+                                      {"note", "two lines"},
+                                      {"sha256", HexOf(low)},
+                                      {"size", fs::file_size(low)}}));
+  EXPECT_EQ(doc["skipped"], json::array());
+
+  for (const std::vector<std::string>& misuse : std::vector<std::vector<std::string>>{
+           {"--allow"}, {"--disallow"}, {"--allowed", tree.Folder()}, {"--note", "x", tree.Folder()},
+           {"--allow", low.string(), "--json"}, {"--allowed", "--quarantine"}, {"--show-allowed", "--explain", "x"}}) {
+    EXPECT_EQ(RunScan(misuse, tree.home.Path()).status, 2) << misuse.front();
+  }
+  EXPECT_NE(RunScan({"--allow", (tree.root.Path() / "none.exe").string()}, tree.home.Path()).err.find("none.exe"),
+            std::string::npos);
+}
+
+// Exclusions from the option and from excluded.txt: an excluded folder is
+// not entered (its files are not scanned), an excluded file not opened, and
+// the summary counts both.
+TEST(DrevlinScanTest, ExclusionsFromTheOptionAndTheFileAreCounted) {
+  struct Case {
+    const char* listed;  // excluded.txt, or nullptr for none
+    std::vector<std::string> options;
+    int scanned, suspicious, files, folders;
+  };
+  const Case cases[] = {
+      {nullptr, {}, 4, 2, 0, 0},
+      {nullptr, {"--exclude", "sub/"}, 2, 1, 0, 1},
+      {nullptr, {"--exclude", "*.TXT"}, 4, 2, 0, 0},  // letter case counts on Linux
+      {"# build output\n**/*.exe\n", {}, 2, 0, 2, 0},
+      {"sub/deeper\n", {"--exclude", "*.txt", "--exclude", "low.exe"}, 1, 0, 2, 1},
+      {"**/*.exe\n", {"--no-lists"}, 4, 2, 0, 0},
+      {"**/*.exe\n", {"--no-lists", "--exclude", "**/drop.exe"}, 3, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    if (c.listed != nullptr) {
+      tree.home.Write(".config/drevlin/excluded.txt", std::string_view(c.listed));
+      fs::permissions(tree.home.Path() / ".config" / "drevlin", fs::perms(0700));
+    }
+    std::vector<std::string> args = {"--json", "-q"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(tree.Folder());
+    const CommandResult run = RunScan(args, tree.home.Path());
+    const std::string what = (c.listed ? c.listed : "") + ::testing::PrintToString(c.options);
+    ASSERT_EQ(run.status, c.suspicious > 0 ? 1 : 0) << what << run.err;
+    EXPECT_EQ(run.err, "") << what;
+    const json doc = json::parse(run.out);
+    EXPECT_EQ(doc["scanned"], c.scanned) << what;
+    EXPECT_EQ(doc["suspicious"], c.suspicious) << what;
+    EXPECT_EQ(doc["excluded_files"], c.files) << what;
+    EXPECT_EQ(doc["excluded_folders"], c.folders) << what;
+    if (c.listed == nullptr) {
+      EXPECT_FALSE(fs::exists(tree.home.Path() / ".config")) << "a scan makes no folder";
+    }
+  }
+
+  Tree tree;
+  const CommandResult table = RunScan({"-q", "--exclude", "sub", "--exclude", "*.txt", tree.Folder()}, tree.home.Path());
+  EXPECT_NE(table.out.find("Excluded: 1 file(s) not opened, 1 folder(s) not entered.\n"), std::string::npos)
+      << table.out;
+  for (const auto& [pattern, said] : std::vector<std::pair<std::string, std::string>>{
+           {"//", "--exclude '//': the pattern names nothing"},
+           {"a/../b", "--exclude 'a/../b': a pattern cannot hold a \"..\" folder"}}) {
+    const CommandResult bad = RunScan({"--exclude", pattern, tree.Folder()}, tree.home.Path());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(bad.err.rfind("drevlin-scan: " + said + "\n", 0), 0u) << bad.err;
+  }
 }
 
 }  // namespace

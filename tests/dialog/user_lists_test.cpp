@@ -135,15 +135,15 @@ TEST_F(WindowListsTest, WhatCannotBeUsedIsSaidAfterTheScan) {
   const Case cases[] = {
       {"a list others may write", AllowLine(kDropper), "skipped/\n",
        [](const fs::path& config) { fs::permissions(config / "allowed.txt", fs::perms::all); }, false,
-       {"未使用标记为安全的文件列表：", "allowed.txt"}, 1},
+       {"其他用户可以写入 " + (Config() / "allowed.txt").string(), "扫描不使用它，因此可能列出更多文件"}, 1},
       {"damaged lines", "not a digest\n" + AllowLine(kDropper), "../up\nskipped/\n", nullptr, false,
-       {"您的列表中有 2 行已损坏，已跳过（其余各行照常使用）：",
-        (fs::path("drevlin") / "allowed.txt").string() + " 第 1 行\n    行首不是 64 位十六进制数字的 SHA-256",
-        (fs::path("drevlin") / "excluded.txt").string() + " 第 1 行\n    这个模式含有“..”文件夹"},
+       {"您的列表中有 2 行已损坏，已跳过（其余各行照常使用）：\n" + (Config() / "allowed.txt").string() +
+            " 第 1 行已跳过：不以 SHA-256（64 个十六进制数字）开头\n" + (Config() / "excluded.txt").string() +
+            " 第 1 行已跳过：模式中不能有“..”文件夹"},
        0},
       {"a folder another user owns", AllowLine(kDropper), "skipped/\n",
        [](const fs::path& config) { ASSERT_EQ(::chown(config.c_str(), 65534, 65534), 0); }, true,
-       {"未使用标记为安全的文件列表和排除列表：", "属于其他用户"}, 2},
+       {Config().string() + " 属于其他用户，因此不使用"}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -792,7 +792,7 @@ class MainDlgTest : public QObject {
     QVERIFY(WaitForWorker(dialog));
     QCOMPARE(RowsShown(dialog), 4);
     QTRY_COMPARE(catcher.Messages().size(), std::size_t{1});
-    QVERIFY2(catcher.Messages()[0].text.startsWith(Q(std::string_view("未使用标记为安全的文件列表："))),
+    QVERIFY2(catcher.Messages()[0].text.startsWith(Q(std::string_view("其他用户可以写入 "))),
              qPrintable(catcher.Messages()[0].text));
   }
 
