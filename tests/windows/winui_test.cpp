@@ -1108,8 +1108,8 @@ TEST(WinDialog, MarkSafeAndTheUsersLists) {
   HWND box = WaitForBox(ui.Window());
   ASSERT_NE(box, nullptr);
   const std::string said = win32::FromWide(BoxText(box));
-  EXPECT_NE(said.find("excluded.txt 第 1 行"), std::string::npos) << said;
-  EXPECT_NE(said.find("这个模式含有“..”文件夹"), std::string::npos) << said;
+  EXPECT_NE(said.find("您的列表中有 1 行已损坏"), std::string::npos) << said;
+  EXPECT_NE(said.find("第 1 行已跳过：模式中不能有“..”文件夹"), std::string::npos) << said;
   ASSERT_TRUE(CloseBox(box));
 }
 
