@@ -11,6 +11,7 @@
 #include "platform/command_line.h"
 #include "platform/display_text.h"
 #include "text/cli_texts.h"
+#include "text/watch_texts.h"
 
 namespace drevlin::cli {
 
@@ -87,11 +88,13 @@ std::string SeparatorHint(const CLI::App& app, int argc, const char* const* argv
                  {{"word", first}, {"what", CliWording(what, language)}, {"command", command}});
 }
 
-int UsageError(CliText message, Language language) {
-  std::fprintf(stderr, "drevlin-scan: %s\n%s\n", std::string(CliWording(message, language)).c_str(),
+int UsageError(std::string_view message, Language language) {
+  std::fprintf(stderr, "drevlin-scan: %s\n%s\n", std::string(message).c_str(),
                std::string(CliWording(CliText::kUsageHint, language)).c_str());
   return kExitError;
 }
+
+int UsageError(CliText message, Language language) { return UsageError(CliWording(message, language), language); }
 
 }  // namespace
 
@@ -153,8 +156,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                               "output is the same for any N")
                    ->type_name("N")
                    ->check(CLI::Range(1, 1024));
-  // The log and the quarantine need the whole list, which --jsonl does not keep.
-  for (auto* other : {json, log, quarantine}) jsonl->excludes(other);
+  auto* watch = app.add_flag("--watch", options.watch,
+                              "rate each file that lands below each DIR once its size has held still for 2 s, "
+                              "until Ctrl-C or SIGTERM");
+  // The log and the quarantine need the whole list, which --jsonl does not
+  // keep; a watch moves each file as it is rated (checked after the parse).
+  for (auto* other : {json, log}) jsonl->excludes(other);
+  for (auto* other : {json, log, pace, cross, explain, listRules, quarantined, restore, remove}) watch->excludes(other);
   for (auto* scanOnly : {json, jsonl, log, quarantine, pace, cross, jobs}) {
     scanOnly->excludes(explain);
     scanOnly->excludes(listRules);
@@ -184,6 +192,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   for (std::string& path : paths) path = WithNativeSeparators(std::move(path));
   options.restoreTo = WithNativeSeparators(std::move(options.restoreTo));
 
+  if (options.jsonl && options.quarantine && !options.watch) {
+    return {std::nullopt, UsageError(WatchWording(WatchText::kJsonlExcludesQuarantine, language), language)};
+  }
   if (options.listRules || options.listQuarantined) {
     if (!paths.empty()) {
       return {std::nullopt, UsageError(options.listRules ? CliText::kListRulesTakesNoPath
@@ -196,6 +207,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
               UsageError(options.restore ? CliText::kRestoreNeedsName : CliText::kDeleteNeedsName, language)};
     }
     options.stored = std::move(paths);
+  } else if (options.watch) {
+    if (paths.empty()) return {std::nullopt, UsageError(WatchWording(WatchText::kNeedsFolder, language), language)};
+    options.watchFolders = std::move(paths);
   } else if (options.explain) {
     if (paths.empty()) return {std::nullopt, UsageError(CliText::kExplainNeedsFile, language)};
     options.files = std::move(paths);

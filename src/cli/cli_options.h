@@ -27,6 +27,8 @@ struct CliOptions {
   bool crossFileSystems = false;
   int jobs = 0;                     // threads that rate files; 0: one per core
   Language language = Language::kEnglish;  // --lang: the messages' language (never the JSON's)
+  bool watch = false;               // --watch: rate what lands in the folders until stopped
+  std::vector<std::string> watchFolders;  // with --watch: the folders to watch
 };
 
 // What parsing the command line came to: options to run with, or an exit

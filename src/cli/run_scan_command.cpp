@@ -18,6 +18,7 @@
 #include "cli/scan_report.h"
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
+#include "cli/watch_command.h"
 #include "platform/attributes.h"
 #include "platform/folder.h"
 #include "platform/path_separator.h"
@@ -61,9 +62,13 @@ class StandardOutput {
     Failed();
     return false;
   }
-  // Written and flushed at once, so a reader sees it as it comes.
-  void Print(std::string_view text) {
-    if (Write(text) && std::fflush(stdout) != 0) Failed();
+  // Written and flushed at once, so a reader sees it as it comes; false
+  // when it did not get through.
+  bool Print(std::string_view text) {
+    if (!Write(text)) return false;
+    if (std::fflush(stdout) == 0) return true;
+    Failed();
+    return false;
   }
   // Flushes what is left; the reason output failed, if it did.
   std::optional<std::string> Finish() {
@@ -428,7 +433,25 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   return report.suspicious == 0 ? kExitNothingListed : kExitFindingsListed;
 }
 
+// A watch's lines on the terminal: results on standard output, messages on
+// standard error, as a scan's.
+class TerminalWatchOutput final : public WatchOutput {
+ public:
+  explicit TerminalWatchOutput(StandardOutput& out) : out_(out) {}
+  bool Line(std::string_view text) override { return out_.Print(text); }
+  void Note(std::string_view text) override { Tell(std::string(text)); }
+
+ private:
+  StandardOutput& out_;
+};
+
+int Watch(const CliOptions& options, StandardOutput& out) {
+  TerminalWatchOutput terminal(out);
+  return RunWatch(options, terminal);
+}
+
 int RunCommand(const CliOptions& options, StandardOutput& out) {
+  if (options.watch) return Watch(options, out);
   if (options.listRules) return ListRules(options, out);
   if (options.explain) return Explain(options, out);
   if (options.listQuarantined) return ListQuarantine(options, out);

@@ -96,30 +96,32 @@ void PutFinding(JsonWriter& w, const Finding& f) {
   w.EndObject();
 }
 
+void PutMove(JsonWriter& w, const QuarantineMove& m) {
+  w.BeginObject();
+  if (m.moved) PutExactText(w, "destination", m.destination);
+  if (!m.moved) {
+    w.Key("error");
+    w.String(ErrorText(m.error, Language::kEnglish, PathsIn::kExact));
+  }
+  w.Key("moved");
+  w.Bool(m.moved);
+  // Only a file with other links has the field.
+  if (m.otherLinks > 0) {
+    w.Key("other_links");
+    w.Number(m.otherLinks);
+  }
+  PutExactText(w, "path", m.source);
+  if (m.notRecorded) {
+    w.Key("record_error");
+    w.String(ErrorText(*m.notRecorded, Language::kEnglish, PathsIn::kExact));
+  }
+  w.EndObject();
+}
+
 void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
   w.Key("quarantine");
   w.BeginArray();
-  for (const QuarantineMove& m : moves) {
-    w.BeginObject();
-    if (m.moved) PutExactText(w, "destination", m.destination);
-    if (!m.moved) {
-      w.Key("error");
-      w.String(ErrorText(m.error, Language::kEnglish, PathsIn::kExact));
-    }
-    w.Key("moved");
-    w.Bool(m.moved);
-    // Only a file with other links has the field.
-    if (m.otherLinks > 0) {
-      w.Key("other_links");
-      w.Number(m.otherLinks);
-    }
-    PutExactText(w, "path", m.source);
-    if (m.notRecorded) {
-      w.Key("record_error");
-      w.String(ErrorText(*m.notRecorded, Language::kEnglish, PathsIn::kExact));
-    }
-    w.EndObject();
-  }
+  for (const QuarantineMove& m : moves) PutMove(w, m);
   w.EndArray();
 }
 
@@ -156,6 +158,22 @@ std::string FormatJsonLine(const Finding& finding) {
   PutFinding(w, finding);
   out += '\n';
   return out;
+}
+
+std::string FormatMoveJsonLine(const QuarantineMove& move) {
+  std::string out;
+  JsonWriter w(out, -1);
+  PutMove(w, move);
+  out += '\n';
+  return out;
+}
+
+std::string FormatTableRow(const Finding& f, std::size_t companyWidth, Language language) {
+  std::string percent = std::to_string(f.Percent()) + "%";
+  if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
+  const std::string company = FitToWidth(DisplayText(f.verdict.company), companyWidth);
+  return percent + "  " + PadRight(CliLevelText(f.verdict.level, language), 8) + PadRight(company, companyWidth + 2) +
+         DisplayText(f.path.Whole()) + "\n";
 }
 
 std::string FormatJsonSummary(const ScanReport& report) {
@@ -219,11 +237,7 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
            PadRight(CliWording(CliText::kColumnLevel, language), 8) + PadRight(companyHeading, companyWidth + 2) +
            std::string(CliWording(CliText::kColumnPath, language)) + "\n";
     for (const Finding& f : report.findings) {
-      std::string percent = std::to_string(f.Percent()) + "%";
-      if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
-      const std::string company = FitToWidth(DisplayText(f.verdict.company), companyWidth);
-      out += percent + "  " + PadRight(CliLevelText(f.verdict.level, language), 8) + PadRight(company, companyWidth + 2) +
-             DisplayText(f.path.Whole()) + "\n";
+      out += FormatTableRow(f, companyWidth, language);
       send(kPiece);
     }
     out += "\n";
