@@ -128,6 +128,14 @@ int LandingWatch::WorkersFor(std::size_t files) const {
   return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(rules_.jobs), files / kFilesPerWorker));
 }
 
+Result<bool> LandingWatch::Listen(std::size_t index, std::optional<std::chrono::milliseconds> timeout,
+                                  Clock::time_point now, WatchReport& report) {
+  std::vector<WatchEvent> events;
+  auto going = trees_[index]->watch.Next(timeout, events);
+  Take(index, events, now, report);
+  return going;
+}
+
 void LandingWatch::Take(std::size_t index, std::vector<WatchEvent>& events, Clock::time_point now,
                         WatchReport& report) {
   Tree& tree = *trees_[index];

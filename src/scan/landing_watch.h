@@ -77,6 +77,11 @@ class LandingWatch {
   // The watched folder `index` as the user named it.
   const std::string& Path(std::size_t index) const;
 
+  // Takes what the watch of folder `index` has to say, waiting at most
+  // `timeout` (no limit when empty), as Run's thread for it does: false
+  // once its stop is requested, an error when it cannot go on.
+  Result<bool> Listen(std::size_t index, std::optional<std::chrono::milliseconds> timeout, Clock::time_point now,
+                      WatchReport& report);
   // What the watch of folder `index` said, noticed at `now`.
   void Take(std::size_t index, std::vector<WatchEvent>& events, Clock::time_point now, WatchReport& report);
   // Rates every file settled by `now` into `sink` (`buffer` is this
