@@ -98,7 +98,7 @@ int UsageError(CliText message, Language language) { return UsageError(CliWordin
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::optional<std::string>& watchByDefault) {
   const Language language = LanguageAsked(argc, argv);
   CLI::App app("", "drevlin-scan");
   app.formatter(std::make_shared<HelpText>(language));
@@ -208,6 +208,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     options.stored = std::move(paths);
   } else if (options.watch) {
+    if (paths.empty() && watchByDefault) paths.push_back(*watchByDefault);
     if (paths.empty()) return {std::nullopt, UsageError(WatchWording(WatchText::kNeedsFolder, language), language)};
     options.watchFolders = std::move(paths);
   } else if (options.explain) {

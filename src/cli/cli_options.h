@@ -38,6 +38,8 @@ struct ParsedCommandLine {
   int exitStatus = 0;
 };
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+// With `watchByDefault`, --watch naming no folder watches that one.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
+                                   const std::optional<std::string>& watchByDefault = std::nullopt);
 
 }  // namespace drevlin::cli

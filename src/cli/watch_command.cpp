@@ -359,6 +359,9 @@ void EndWatch(int status) noexcept {
 
 int RunWatch(const CliOptions& options, WatchOutput& out) {
   const Language language = options.language;
+  // Taken from the start, so that a stop while the folders are opened still
+  // ends the watch with its summary.
+  const WatchSignals signals;
   auto stop = WatchStop::Make();
   if (!stop) {
     out.Note(ErrorText(stop.error(), language));
@@ -405,15 +408,12 @@ int RunWatch(const CliOptions& options, WatchOutput& out) {
   };
   LandingWatch watch(std::move(watches), rulesNow(), *stop);
   printer.Follow(lists, [&] { watch.SetRules(rulesNow()); });
-  {
-    const WatchSignals signals;
-    g_movesStop.store(Ending());
-    g_watchStop.store(&*stop);
-    // Asked to end before the stop could be reached: it is requested now.
-    if (Ending()) stop->Request();
-    watch.Run(*buffer, printer, printer);
-    g_watchStop.store(nullptr);
-  }
+  g_movesStop.store(Ending());
+  g_watchStop.store(&*stop);
+  // Asked to end before the stop could be reached: it is requested now.
+  if (Ending()) stop->Request();
+  watch.Run(*buffer, printer, printer);
+  g_watchStop.store(nullptr);
   const int status = g_endStatus.load();
   printer.Summary(status == kExitInterrupted);
   // Every watch failed: no one asked it to end.

@@ -12,9 +12,8 @@ using enum WatchText;
 
 constexpr std::array<TextRow<WatchText>, static_cast<std::size_t>(kLogStarted) + 1> kWatchTexts{{
     {kNeedsFolder, "--watch 至少需要一个文件夹 DIR", "--watch needs at least one folder DIR"},
-    {kWatching, "正在监视“{path}”及其下的每个文件夹（文件大小保持 2 秒不变后评估；Ctrl-C 停止）",
-     "watching '{path}' and every folder below it (a file is rated once its size holds still for 2 s; Ctrl-C "
-     "stops)"},
+    {kWatching, "正在监视“{path}”及其下的每个文件夹（文件大小保持 2 秒不变后评估）",
+     "watching '{path}' and every folder below it (a file is rated once its size holds still for 2 s)"},
     {kCannotWatch, "无法监视“{path}”：{reason}", "cannot watch '{path}': {reason}"},
     {kNoFolderWatched, "没有可以监视的文件夹", "no folder could be watched"},
     {kCannotWatchQuarantine, "不能监视隔离文件夹或其中的文件夹", "cannot watch the quarantine folder or a folder inside it"},
@@ -30,8 +29,6 @@ constexpr std::array<TextRow<WatchText>, static_cast<std::size_t>(kLogStarted) +
      "Watch ended: rated {rated} file(s); {listed} listed, {allowed} marked safe, {moved} quarantined, "
      "{unreadable} could not be read.\n"},
     {kStoppedByRequest, "按请求停止监视", "the watch was asked to stop"},
-    {kAlreadyWatching, "此会话中已有一个 drevlin-watch.exe 在监视；本次不再启动",
-     "another drevlin-watch.exe is already watching in this session; this one does not start"},
     {kCommandLineNotUnderstood, "无法理解命令行（drevlin-scan.exe --help 说明各选项）：{args}",
      "the command line is not understood (drevlin-scan.exe --help lists the options): {args}"},
     {kJsonlExcludesQuarantine, "--jsonl 只有与 --watch 一起时才能与 --quarantine 同用",

@@ -25,7 +25,6 @@ enum class WatchText : std::uint8_t {
   kQuarantineBusy,       // {folder} {count}
   kSummary,              // {rated} {listed} {allowed} {moved} {unreadable}
   kStoppedByRequest,
-  kAlreadyWatching,
   kCommandLineNotUnderstood,
   kJsonlExcludesQuarantine,
   kLogStarted,           // {version}
