@@ -2,11 +2,13 @@
 # Measures drevlin-scan --watch on a burst: it watches an empty folder, a
 # tree of WATCH_FILES files (default 10,000: one in five a listed PE image,
 # the rest text of 1 KiB to 64 KiB; half in the top folder, half in 50
-# folders that come in with the copy) is copied in at once, and it prints
-# a JSON line per listed file. Reported:
+# folders that come in with the copy) is copied in, and it prints a JSON
+# line per listed file. Then the same tree, made beside the folder, is
+# moved in whole: every file lands at once and falls due at once. Reported:
 #   - the time from the end of the copy to the last line (a file is rated
-#     once it has held still for 2 s, so that is the floor), and a scan of
-#     the same tree for comparison;
+#     once it has held still for 2 s, so that is the floor), the time from
+#     the move to the last line less those 2 s (the rating of the whole
+#     tree in one batch), and a scan of the same tree for comparison;
 #   - the watch's peak memory (VmHWM);
 #   - the processor time it used while idle for 10 s, before and after the
 #     burst (user + system, in the kernel's 1/100 s; want 0.00 s).
@@ -52,6 +54,7 @@ now() { date +%s.%N; }
 run="$bench_dir/run"
 rm -rf "$run"
 mkdir -p "$run/watched" "$run/home"
+cp -r "$source_tree" "$run/staged"
 HOME="$run/home" XDG_CONFIG_HOME="$run/home/.config" "$scan" --watch --jsonl "$run/watched" >"$run/out" 2>"$run/err" &
 watcher=$!
 trap 'kill "$watcher" 2>/dev/null || true' EXIT
@@ -61,6 +64,7 @@ before=$(ticks "$watcher")
 sleep 10
 idle_before=$(( $(ticks "$watcher") - before ))
 
+started=$(now)
 cp -r "$source_tree/." "$run/watched/"
 copied=$(now)
 last=$copied
@@ -69,6 +73,13 @@ while (( $(wc -l <"$run/out") < listed )); do
   kill -0 "$watcher" || { echo "watch: the watch ended: $(cat "$run/err")" >&2; exit 1; }
 done
 last=$(now)
+moving=$(now)
+mv "$run/staged" "$run/watched/moved"
+while (( $(wc -l <"$run/out") < 2 * listed )); do
+  sleep 0.01
+  kill -0 "$watcher" || { echo "watch: the watch ended: $(cat "$run/err")" >&2; exit 1; }
+done
+moved=$(now)
 sleep 1
 before=$(ticks "$watcher")
 sleep 10
@@ -78,7 +89,7 @@ kill -TERM "$watcher"
 wait "$watcher"
 trap - EXIT
 rated=$(tail -n 1 "$run/out" | sed -n 's/.*"rated":\([0-9]*\).*/\1/p')
-[ "$rated" = "$files" ] || { echo "watch: rated $rated of $files files" >&2; exit 1; }
+[ "$rated" = "$((2 * files))" ] || { echo "watch: rated $rated of $((2 * files)) files" >&2; exit 1; }
 lost=$(grep -c 'were lost' "$run/err" || true)
 
 scan_start=$(now)
@@ -86,7 +97,9 @@ scan_start=$(now)
 scan_end=$(now)
 
 awk -v c="$copied" -v l="$last" 'BEGIN { printf "watch: %d files landed, %d listed\n", '"$files"', '"$listed"' }'
+awk -v s="$started" -v c="$copied" 'BEGIN { printf "  the copy took:                      %.2f s\n", c - s }'
 awk -v c="$copied" -v l="$last" 'BEGIN { printf "  from the last copy to the last line: %.2f s (2 s of it the settling)\n", l - c }'
+awk -v m="$moving" -v l="$moved" 'BEGIN { printf "  moved in at once, rated in:         %.2f s after the 2 s\n", l - m - 2 }'
 awk -v s="$scan_start" -v e="$scan_end" 'BEGIN { printf "  a scan of the same tree:            %.2f s\n", e - s }'
 echo "  peak memory (VmHWM):                $((peak / 1024)) MiB"
 echo "  CPU while idle for 10 s, before:    $(seconds "$idle_before") s"

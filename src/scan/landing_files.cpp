@@ -40,9 +40,14 @@ bool IsPartialDownload(std::string_view name) {
 
 std::optional<LandingState> FolderLook::Look(const std::string& path) {
   const auto [folderPath, name] = SplitLastName(path);
-  auto folder = OpenBelow(root_, folderPath);
-  if (!folder) return std::nullopt;
-  const auto entry = folder->Look(name);
+  if (!held_ || heldPath_ != folderPath) {
+    held_.reset();
+    auto folder = OpenBelow(root_, folderPath);
+    if (!folder) return std::nullopt;
+    held_.emplace(std::move(folder).value());
+    heldPath_ = folderPath;
+  }
+  const auto entry = held_->Look(name);
   if (!entry || entry->kind != EntryKind::kFile) return std::nullopt;
   return LandingState{entry->identity, entry->modified};
 }

@@ -45,14 +45,20 @@ class LandingLook {
   virtual std::optional<LandingState> Look(const std::string& path) = 0;
 };
 
-// Looks below a watched folder, never through a link.
+// Looks below a watched folder, never through a link. The folder of the
+// last look is kept open for the next, since a burst lands folder by
+// folder, until Forget(): a folder renamed meanwhile would be looked in
+// under its old name.
 class FolderLook final : public LandingLook {
  public:
   explicit FolderLook(const Folder& root) : root_(root) {}
   std::optional<LandingState> Look(const std::string& path) override;
+  void Forget() { held_.reset(); }
 
  private:
   const Folder& root_;
+  std::string heldPath_;
+  std::optional<Folder> held_;
 };
 
 // The contents handed on lately, known by the file (device and number),

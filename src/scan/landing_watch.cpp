@@ -153,6 +153,7 @@ void LandingWatch::Take(std::size_t index, std::vector<WatchEvent>& events, Cloc
         break;
     }
   }
+  tree.look.Forget();
 }
 
 void LandingWatch::Walk(Tree& tree, const std::string& relative, Clock::time_point now, WatchReport& report) {
@@ -194,6 +195,7 @@ std::size_t LandingWatch::RateSettled(Clock::time_point now, WorkBuffer& buffer,
   std::vector<std::pair<Tree*, std::string>> due;
   for (const auto& tree : trees_) {
     for (std::string& path : tree->landing.Settled(now)) due.emplace_back(tree.get(), std::move(path));
+    tree->look.Forget();
   }
   if (due.empty()) return 0;
   std::size_t handed = 0;
