@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "scan/quarantine_manifest.h"
 
@@ -17,18 +18,30 @@ namespace {
 
 using drevlin::QuarantineRecord;
 
+bool SameRules(const std::vector<drevlin::RuleHit>& a, const std::vector<drevlin::RuleHit>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    // A section below 0 means none, and is written as none.
+    const auto section = [](std::int32_t s) { return s < 0 ? -1 : s; };
+    if (a[i].rule != b[i].rule || a[i].points != b[i].points || section(a[i].section) != section(b[i].section) ||
+        a[i].sections != b[i].sections) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool SameRecord(const QuarantineRecord& a, const QuarantineRecord& b) {
   if (a.stored != b.stored || a.original != b.original || a.time != b.time || a.percent != b.percent ||
       a.kept.mode != b.kept.mode || a.kept.owner != b.kept.owner || a.kept.group != b.kept.group ||
       a.kept.size != b.kept.size || a.kept.digest != b.kept.digest || a.kept.accessList != b.kept.accessList ||
-      a.root != b.root || a.rules.size() != b.rules.size()) {
+      a.root != b.root || !SameRules(a.rules, b.rules) || a.members.size() != b.members.size() ||
+      a.membersLeftOut != b.membersLeftOut) {
     return false;
   }
-  for (std::size_t i = 0; i < a.rules.size(); ++i) {
-    // A section below 0 means none, and is written as none.
-    const auto section = [](std::int32_t s) { return s < 0 ? -1 : s; };
-    if (a.rules[i].rule != b.rules[i].rule || a.rules[i].points != b.rules[i].points ||
-        section(a.rules[i].section) != section(b.rules[i].section) || a.rules[i].sections != b.rules[i].sections) {
+  for (std::size_t i = 0; i < a.members.size(); ++i) {
+    if (a.members[i].member != b.members[i].member || a.members[i].percent != b.members[i].percent ||
+        !SameRules(a.members[i].rules, b.members[i].rules)) {
       return false;
     }
   }

@@ -223,6 +223,12 @@ set -e
 [ "$(state)" = "$before" ] || fail "a refused run changed the install: $(diff <(echo "$before") <(state))"
 kill "$(cat "$work/pid")"
 wait "$runner" || true
+# The user's lists, as a user keeps them across upgrades.
+lists="$profile/AppData/Roaming/Drevlin"
+mkdir -p "$lists"
+printf '%s 1 2026-01-02  kept\n' "$(printf a | sha256sum | cut -c1-64)" >"$lists/allowed.txt"
+printf '**/*.iso\n' >"$lists/excluded.txt"
+cp "$lists/allowed.txt" "$lists/excluded.txt" "$work/"
 # Closed, the upgrade goes through.
 xvfb-run -a -s "-screen 0 1280x800x24" "$wine" dist/drevlin-setup-x86_64.exe /S || fail "the installer failed after drevlin.exe closed"
 
@@ -236,6 +242,9 @@ for _ in $(seq 1 100); do [ -e "$installed" ] || break; sleep 0.3; done
 sleep 1
 [ ! -e "$installed" ] || fail "the program folder is still there"
 [ -f "$profile/Virus-Quarantine/held.exe" ] || fail "the uninstaller removed the quarantine"
+for list in allowed.txt excluded.txt; do
+  cmp -s "$lists/$list" "$work/$list" || fail "the upgrade or the uninstaller changed $list"
+done
 [ ! -e "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Drevlin.lnk" ] || fail "the shortcut is left"
 ! "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall entry is left"
 ! "$wine" reg query 'HKCU\Software\Classes\Directory\shell\Drevlin.Scan' >/dev/null 2>&1 || fail "the verb is left"

@@ -10,8 +10,10 @@
 #include "cli/exit_status.h"
 #include "platform/command_line.h"
 #include "platform/display_text.h"
+#include "scan/exclusions.h"
 #include "text/cli_texts.h"
 #include "text/watch_texts.h"
+#include "text/list_texts.h"
 
 namespace drevlin::cli {
 
@@ -170,6 +172,41 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
     scanOnly->excludes(remove);
     if (scanOnly != json) scanOnly->excludes(quarantined);
   }
+  // The user's lists: three commands of their own, and what a scan takes.
+  auto* allow = app.add_flag("--allow", options.allow,
+                             "mark each FILE safe by its content (SHA-256 and size); a member of an archive as "
+                             "a.zip!x.exe");
+  auto* note = app.add_option("--note", options.note, "with --allow: why the files are safe")->type_name("TEXT");
+  note->needs(allow);
+  auto* allowed = app.add_flag("--allowed", options.listAllowed, "list the files marked safe: SHA-256, size, date, note");
+  auto* disallow = app.add_flag("--disallow", options.disallow, "remove the entries of each SHA256 from the allow-list");
+  auto* showAllowed = app.add_flag("--show-allowed", options.showAllowed,
+                                   "list the findings marked safe too, apart; they still count as not suspicious");
+  auto* exclude = app.add_option("--exclude", options.exclude,
+                                 "leave out what PATTERN matches below FOLDER (repeatable; *, ?, ** for any depth, a "
+                                 "trailing / for folders), besides the patterns of excluded.txt")
+                      ->type_name("PATTERN")
+                      ->allow_extra_args(false);
+  auto* noLists = app.add_flag("--no-lists", options.noLists, "read neither allowed.txt nor excluded.txt");
+  for (auto* command : {allow, allowed, disallow}) {
+    for (auto* other : {explain, listRules, quarantined, restore, remove, jsonl, log, quarantine, pace, cross, jobs,
+                        showAllowed, exclude, noLists}) {
+      command->excludes(other);
+    }
+  }
+  allow->excludes(allowed);
+  allow->excludes(disallow);
+  allow->excludes(json);
+  allowed->excludes(disallow);
+  disallow->excludes(json);
+  for (auto* scanOnly : {showAllowed, exclude}) {
+    for (auto* other : {explain, listRules, quarantined, restore, remove}) scanOnly->excludes(other);
+  }
+  for (auto* other : {allow, allowed, disallow, showAllowed}) watch->excludes(other);
+  noLists->excludes(listRules);
+  noLists->excludes(quarantined);
+  noLists->excludes(restore);
+  noLists->excludes(remove);
   explain->excludes(listRules);
   for (auto* other : {explain, listRules, quarantined}) restore->excludes(other);
   for (auto* other : {explain, listRules, quarantined, restore}) remove->excludes(other);
@@ -192,15 +229,34 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std:
   for (std::string& path : paths) path = WithNativeSeparators(std::move(path));
   options.restoreTo = WithNativeSeparators(std::move(options.restoreTo));
 
+  // A pattern that can match nothing is a slip, said before anything runs.
+  for (const std::string& pattern : options.exclude) {
+    if (const auto fault = Exclusions().Add(pattern)) {
+      std::fprintf(stderr, "drevlin-scan: %s\n%s\n",
+                   CliSays(CliText::kBadExclude, language,
+                           {{"pattern", DisplayText(pattern)}, {"reason", ListLineFaultText(*fault, language)}})
+                       .c_str(),
+                   std::string(CliWording(CliText::kUsageHint, language)).c_str());
+      return {std::nullopt, kExitError};
+    }
+  }
+
   if (options.jsonl && options.quarantine && !options.watch) {
     return {std::nullopt, UsageError(WatchWording(WatchText::kJsonlExcludesQuarantine, language), language)};
   }
-  if (options.listRules || options.listQuarantined) {
+  if (options.listRules || options.listQuarantined || options.listAllowed) {
     if (!paths.empty()) {
-      return {std::nullopt, UsageError(options.listRules ? CliText::kListRulesTakesNoPath
-                                                         : CliText::kQuarantinedTakesNoPath,
+      return {std::nullopt, UsageError(options.listRules         ? CliText::kListRulesTakesNoPath
+                                       : options.listQuarantined ? CliText::kQuarantinedTakesNoPath
+                                                                 : CliText::kAllowedTakesNoPath,
                                        language)};
     }
+  } else if (options.allow) {
+    if (paths.empty()) return {std::nullopt, UsageError(CliText::kAllowNeedsFile, language)};
+    options.files = std::move(paths);
+  } else if (options.disallow) {
+    if (paths.empty()) return {std::nullopt, UsageError(CliText::kDisallowNeedsDigest, language)};
+    options.digests = std::move(paths);
   } else if (options.restore || options.deleteStored) {
     if (paths.empty()) {
       return {std::nullopt,

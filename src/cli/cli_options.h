@@ -27,6 +27,15 @@ struct CliOptions {
   bool crossFileSystems = false;
   int jobs = 0;                     // threads that rate files; 0: one per core
   Language language = Language::kEnglish;  // --lang: the messages' language (never the JSON's)
+  // The user's lists: marking files safe, and what a scan leaves alone.
+  bool allow = false;                 // --allow: mark `files` safe by their content
+  std::string note;                   // with --allow: why
+  bool listAllowed = false;           // --allowed: print the allow-list
+  bool disallow = false;              // --disallow: remove the entries of `digests`
+  std::vector<std::string> digests;
+  bool showAllowed = false;           // list findings marked safe too, apart
+  std::vector<std::string> exclude;   // --exclude: patterns besides excluded.txt's
+  bool noLists = false;               // read neither allowed.txt nor excluded.txt
   bool watch = false;               // --watch: rate what lands in the folders until stopped
   std::vector<std::string> watchFolders;  // with --watch: the folders to watch
 };

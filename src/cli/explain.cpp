@@ -3,6 +3,7 @@
 #include "cli/terminal_text.h"
 #include "rating/rule_table.h"
 #include "text/cli_texts.h"
+#include "text/list_texts.h"
 
 namespace drevlin::cli {
 
@@ -34,7 +35,8 @@ std::string FormatRuleTable(Language language) {
   return out;
 }
 
-std::string FormatExplanation(std::string_view path, const Verdict& verdict, Language language) {
+std::string FormatExplanation(std::string_view path, const Verdict& verdict, Language language,
+                              const AllowEntry* allowed) {
   std::string out = DisplayText(path);
   out += CliWording(CliText::kOutcome, language);
   switch (verdict.outcome) {
@@ -55,6 +57,9 @@ std::string FormatExplanation(std::string_view path, const Verdict& verdict, Lan
     }
   }
   out += "\n";
+  if (allowed != nullptr) {
+    out += CliSays(CliText::kExplainAllowed, language, {{"marked", MarkedSafeText(*allowed, language)}});
+  }
 
   if (!verdict.hits.empty()) {
     out += CliWording(StoppedEarly(verdict.outcome) ? CliText::kRulesFiredBeforeStop : CliText::kRulesFired, language);

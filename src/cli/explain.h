@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "rating/verdict.h"
+#include "scan/allow_list.h"
 #include "text/language.h"
 
 namespace drevlin::cli {
@@ -12,9 +13,11 @@ namespace drevlin::cli {
 // rule looks for.
 std::string FormatRuleTable(Language language);
 
-// How one file was rated, as `--explain` prints it: the outcome, every rule
+// How one file was rated, as `--explain` prints it: the outcome (and, for
+// content the user marked safe, when and why, from `allowed`), every rule
 // that fired with its points and description, the total, the divisor and
 // the percentage.
-std::string FormatExplanation(std::string_view path, const Verdict& verdict, Language language);
+std::string FormatExplanation(std::string_view path, const Verdict& verdict, Language language,
+                              const AllowEntry* allowed = nullptr);
 
 }  // namespace drevlin::cli

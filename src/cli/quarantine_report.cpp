@@ -25,6 +25,14 @@ std::string RestoreReason(const Error& error, bool intoChosen, Language language
   return ErrorText(error, language);
 }
 
+// What follows a held archive's path: how many of its members were listed.
+std::string MembersListedText(const QuarantineRecord& record, Language language) {
+  const std::uint64_t count = record.members.size() + record.membersLeftOut;
+  if (count == 0) return {};
+  if (count == 1) return std::string(CliWording(CliText::kHeldOneMember, language));
+  return CliSays(CliText::kHeldMembers, language, {{"count", std::to_string(count)}});
+}
+
 std::string PadRight(std::string_view text, std::size_t width) {
   std::string out(text);
   const std::size_t shown = DisplayWidth(text);
@@ -58,7 +66,7 @@ std::string FormatQuarantineList(const QuarantineListing& listing, bool asJson, 
       std::string percent = std::to_string(record.percent) + "%";
       percent.insert(0, percent.size() < 7 ? 7 - percent.size() : 0, ' ');
       out += UtcTimeText(record.time) + "  " + percent + "  " + DisplayText(record.stored) + " -> " +
-             DisplayText(record.original) + "\n";
+             DisplayText(record.original) + MembersListedText(record, language) + "\n";
     }
   }
   out += CliSays(CliText::kHeldCount, language,

@@ -13,8 +13,11 @@ namespace drevlin::cli {
 
 // --quarantined: a table (stored name, when, percent, original path) or,
 // with `json`, {"folder", "held": [{"stored", "path", "time", "percent",
-// "level", "rules", "mode", "owner", "group", "size", "sha256"}]}; texts that
-// are not UTF-8 also carry "<key>_bytes".
+// "level", "rules", "mode", "owner", "group", "size", "sha256"}]}, an
+// archive's with its "members" ([{"member", "percent", "rules"}]) and
+// "members_left_out" when the record could not hold them all; texts that
+// are not UTF-8 also carry "<key>_bytes". The table follows an archive's
+// path with the number of its members listed.
 std::string FormatQuarantineList(const QuarantineListing& listing, bool json, Language language);
 
 // --restore: one line per name, saying where it went or why it stayed

@@ -11,6 +11,7 @@
 #include <thread>
 #include <algorithm>
 
+#include "cli/allow_command.h"
 #include "cli/cli_options.h"
 #include "cli/exit_status.h"
 #include "cli/explain.h"
@@ -318,22 +319,36 @@ Status Listable(const std::string& folder) {
   return {};
 }
 
+// The entry that marks the content of `file` safe, or nullptr. The rating
+// hashes only what it would list; anything else (and a member named as
+// findings name it) is hashed here, when the list holds content of its size.
+const AllowEntry* MarkedSafe(const std::string& file, const EntryRating& rating, const AllowList& list) {
+  if (rating.allowed != nullptr) return rating.allowed;
+  if (list.Empty()) return nullptr;
+  if (rating.verdict.outcome != RatingOutcome::kCannotOpen && !list.HoldsSize(rating.file.size)) return nullptr;
+  const auto entry = AllowEntryForFile(file, {}, 0);
+  return entry ? list.Find(entry->digest, entry->size) : nullptr;
+}
+
 int Explain(const CliOptions& options, StandardOutput& out) {
   const auto buffer = WorkBuffer::Allocate();
   if (!buffer) {
     Tell(std::string(CliWording(CliText::kNoMemoryToRate, options.language)));
     return kExitError;
   }
+  const UserLists lists = ListsForScan(options);
+  EntryRules rules;
+  if (!lists.allowed->Empty()) rules.allowed = lists.allowed;
   int status = kExitNothingListed;
   bool first = true;
   Unkept unkept;
   for (const std::string& file : options.files) {
-    const EntryRating rating = SettleFile(file, *buffer, unkept);
+    const EntryRating rating = SettleFile(file, *buffer, unkept, rules);
     const Verdict& verdict = rating.verdict;
     const drevlin::Error why = rating.why.value_or(drevlin::Error{});
     if (!first) out.Print("\n");
     first = false;
-    out.Print(FormatExplanation(file, verdict, options.language));
+    out.Print(FormatExplanation(file, verdict, options.language, MarkedSafe(file, rating, *lists.allowed)));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
       Tell(CliSays(CliText::kCannotOpenAsFile, options.language,
                     {{"path", DisplayText(file)}, {"reason", WhyNotOpened(file, why, options.language)}}));
@@ -370,13 +385,19 @@ int Scan(const CliOptions& options, StandardOutput& out) {
     return kExitError;
   }
   const std::string scanPath = WithTrailingSeparator(options.folder);
-  ScanSession session(ScanOptions{.writeLog = options.log,
-                                  .skipFolders = std::move(quarantine),
-                                  .crossFileSystems = options.crossFileSystems,
-                                  .jobs = options.jobs > 0 ? options.jobs : CoreCount(),
-                                  .keepFindings = !options.jsonl});
+  ScanOptions scanOptions{.writeLog = options.log,
+                          .skipFolders = std::move(quarantine),
+                          .crossFileSystems = options.crossFileSystems,
+                          .jobs = options.jobs > 0 ? options.jobs : CoreCount(),
+                          .keepFindings = !options.jsonl};
+  // What the user marked safe is not listed, and what they excluded is not
+  // opened; --show-allowed lists the first apart (--jsonl as it comes).
+  ListsForScan(options).ApplyTo(scanOptions);
+  scanOptions.keepAllowed = options.showAllowed && !options.jsonl;
+  ScanSession session(std::move(scanOptions));
   TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace, options.jsonl,
                             options.language);
+  observer.StreamAllowed(options.showAllowed);
   g_interruptTarget.store(&session);
   const auto previous = std::signal(SIGINT, StopOnInterrupt);
   const auto started = std::chrono::steady_clock::now();
@@ -452,6 +473,9 @@ int Watch(const CliOptions& options, StandardOutput& out) {
 
 int RunCommand(const CliOptions& options, StandardOutput& out) {
   if (options.watch) return Watch(options, out);
+  if (options.allow || options.listAllowed || options.disallow) {
+    return RunListCommand(options, [&](std::string_view text) { out.Print(text); });
+  }
   if (options.listRules) return ListRules(options, out);
   if (options.explain) return Explain(options, out);
   if (options.listQuarantined) return ListQuarantine(options, out);

@@ -11,6 +11,7 @@
 #include "scan/scan_session.h"
 #include "text/cli_texts.h"
 #include "text/error_texts.h"
+#include "text/list_texts.h"
 
 namespace drevlin::cli {
 
@@ -47,7 +48,18 @@ ScanReport Report(ScanSession& session, std::string folder, bool handOver) {
     report.scanned = summary.scanned;
     report.suspicious = summary.suspicious;
     report.unreadable = summary.unreadable;
+    report.allowed = summary.allowed;
+    report.excludedFiles = summary.excludedFiles;
+    report.excludedFolders = summary.excludedFolders;
+    if (session.Options().keepAllowed) report.allowedFindings = session.Allowed();
   });
+  // Shown as the findings are: highest first, in the order met among equals.
+  if (report.allowedFindings) {
+    std::stable_sort(report.allowedFindings->begin(), report.allowedFindings->end(),
+                     [](const AllowedFinding& a, const AllowedFinding& b) {
+                       return a.finding.Percent() > b.finding.Percent();
+                     });
+  }
   return report;
 }
 
@@ -79,9 +91,19 @@ std::string OtherLinksText(std::uint64_t links, Language language) {
   return CliSays(CliText::kOtherLinks, language, {{"count", std::to_string(links)}});
 }
 
-// Keys go in sorted order: the text is what a sorted JSON object dumps.
-void PutFinding(JsonWriter& w, const Finding& f) {
+// Keys go in sorted order: the text is what a sorted JSON object dumps. A
+// finding marked safe says when and why.
+void PutFinding(JsonWriter& w, const Finding& f, const AllowEntry* allowed = nullptr) {
   w.BeginObject();
+  if (allowed != nullptr) {
+    w.Key("allowed");
+    w.BeginObject();
+    w.Key("date");
+    w.String(allowed->date);
+    w.Key("note");
+    w.String(allowed->note);
+    w.EndObject();
+  }
   w.Key("company");
   w.String(f.verdict.company);
   w.Key("divisor");
@@ -125,6 +147,24 @@ void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
   w.EndArray();
 }
 
+// The fields before "findings": how many were kept from it as marked safe
+// (with --show-allowed, which), and how many entries the exclusions left
+// alone.
+void PutListCounts(JsonWriter& w, const ScanReport& report, bool withFindings) {
+  w.Key("allowed");
+  w.Number(report.allowed);
+  if (withFindings && report.allowedFindings) {
+    w.Key("allowed_findings");
+    w.BeginArray();
+    for (const AllowedFinding& a : *report.allowedFindings) PutFinding(w, a.finding, &a.entry);
+    w.EndArray();
+  }
+  w.Key("excluded_files");
+  w.Number(report.excludedFiles);
+  w.Key("excluded_folders");
+  w.Number(report.excludedFolders);
+}
+
 // The document's fields after "findings": the folder, whether it was
 // stopped, the moves (when asked for), the totals and what could not be read.
 void PutTotals(JsonWriter& w, const ScanReport& report, bool withQuarantine) {
@@ -152,10 +192,10 @@ void PutTotals(JsonWriter& w, const ScanReport& report, bool withQuarantine) {
 
 }  // namespace
 
-std::string FormatJsonLine(const Finding& finding) {
+std::string FormatJsonLine(const Finding& finding, const AllowEntry* allowed) {
   std::string out;
   JsonWriter w(out, -1);
-  PutFinding(w, finding);
+  PutFinding(w, finding, allowed);
   out += '\n';
   return out;
 }
@@ -173,13 +213,14 @@ std::string FormatTableRow(const Finding& f, std::size_t companyWidth, Language 
   if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
   const std::string company = FitToWidth(DisplayText(f.verdict.company), companyWidth);
   return percent + "  " + PadRight(CliLevelText(f.verdict.level, language), 8) + PadRight(company, companyWidth + 2) +
-         DisplayText(f.path.Whole()) + "\n";
+         DisplayText(f.path.Whole());
 }
 
 std::string FormatJsonSummary(const ScanReport& report) {
   std::string out;
   JsonWriter w(out, -1);
   w.BeginObject();
+  PutListCounts(w, report, false);
   PutTotals(w, report, false);
   w.EndObject();
   out += '\n';
@@ -199,6 +240,7 @@ bool WriteJson(const ScanReport& report, const std::function<bool(std::string_vi
     out.clear();
   };
   w.BeginObject();
+  PutListCounts(w, report, true);
   w.Key("findings");
   w.BeginArray();
   for (const Finding& f : report.findings) {
@@ -221,7 +263,13 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
   for (const Finding& f : report.findings) {
     companyWidth = std::max(companyWidth, DisplayWidth(DisplayText(f.verdict.company)));
   }
+  if (report.allowedFindings) {
+    for (const AllowedFinding& a : *report.allowedFindings) {
+      companyWidth = std::max(companyWidth, DisplayWidth(DisplayText(a.finding.verdict.company)));
+    }
+  }
   companyWidth = std::min(companyWidth, kMaxCompanyWidth);
+  const auto row = [&](const Finding& f) { return FormatTableRow(f, companyWidth, language); };
 
   // Sent on a row at a time once a piece is full: the table is never held whole.
   constexpr std::size_t kPiece = 64 * 1024;
@@ -237,7 +285,16 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
            PadRight(CliWording(CliText::kColumnLevel, language), 8) + PadRight(companyHeading, companyWidth + 2) +
            std::string(CliWording(CliText::kColumnPath, language)) + "\n";
     for (const Finding& f : report.findings) {
-      out += FormatTableRow(f, companyWidth, language);
+      out += row(f) + "\n";
+      send(kPiece);
+    }
+    out += "\n";
+  }
+  if (report.allowedFindings && !report.allowedFindings->empty()) {
+    out += CliWording(CliText::kMarkedSafeHeading, language);
+    for (const AllowedFinding& a : *report.allowedFindings) {
+      out += CliSays(CliText::kMarkedSafeRow, language,
+                     {{"row", row(a.finding)}, {"marked", MarkedSafeText(a.entry, language)}});
       send(kPiece);
     }
     out += "\n";
@@ -247,6 +304,14 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
                   {"suspicious", std::to_string(report.suspicious)},
                   {"elapsed", report.seconds ? ElapsedText(*report.seconds, language) : std::string()}});
   if (report.interrupted) out += CliWording(CliText::kScanInterrupted, language);
+  if (report.allowed > 0) {
+    out += CliSays(report.allowedFindings ? CliText::kMarkedSafeTotal : CliText::kMarkedSafeTotalHidden, language,
+                   {{"count", std::to_string(report.allowed)}});
+  }
+  if (report.excludedFiles + report.excludedFolders > 0) {
+    out += CliSays(CliText::kExcludedTotal, language,
+                   {{"files", std::to_string(report.excludedFiles)}, {"folders", std::to_string(report.excludedFolders)}});
+  }
   if (report.quarantine) {
     for (const QuarantineMove& m : *report.quarantine) {
       // A file Ctrl-C left untried is no failure: the total counts it.

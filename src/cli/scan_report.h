@@ -31,6 +31,13 @@ struct ScanReport {
   std::vector<Finding> findings;  // in list order
   std::vector<UnreadableEntry> unreadable;  // what the walk could not read
   std::optional<std::vector<QuarantineMove>> quarantine;
+  // Findings kept from the list as marked safe, and what the exclusions
+  // left alone.
+  std::int64_t allowed = 0;
+  std::int64_t excludedFiles = 0;
+  std::int64_t excludedFolders = 0;
+  // With --show-allowed: the findings marked safe, highest first.
+  std::optional<std::vector<AllowedFinding>> allowedFindings;
 };
 
 // One snapshot of the session's findings and counts.
@@ -46,11 +53,12 @@ std::string_view LevelWord(Level level);
 // made, so the text of a long report is never held whole. False when a
 // `write` failed (the rest is not written).
 bool WriteJson(const ScanReport& report, const std::function<bool(std::string_view)>& write);
-// --jsonl: one finding as one line, as it appears in WriteJson's "findings".
-std::string FormatJsonLine(const Finding& finding);
+// --jsonl: one finding as one line, as it appears in WriteJson's "findings"
+// (or, marked safe as `allowed` says, in its "allowed_findings").
+std::string FormatJsonLine(const Finding& finding, const AllowEntry* allowed = nullptr);
 // One move as one line, as it appears in WriteJson's "quarantine".
 std::string FormatMoveJsonLine(const QuarantineMove& move);
-// One finding as the table's row (its company cut to `companyWidth`), with its line end.
+// One finding as the table's row (its company cut to `companyWidth`), without a line end.
 std::string FormatTableRow(const Finding& finding, std::size_t companyWidth, Language language);
 // --jsonl's last line: WriteJson's document without "findings" (nor "quarantine").
 std::string FormatJsonSummary(const ScanReport& report);

@@ -27,6 +27,13 @@ void TerminalObserver::OnFindingAdded(const Finding& finding, int, std::int32_t)
   if (pace_) Pause(kFindingPauseMs);
 }
 
+void TerminalObserver::OnFindingAllowed(const Finding& finding, const AllowEntry& entry) {
+  if (!streamFindings_ || !streamAllowed_) return;
+  const std::string line = FormatJsonLine(finding, &entry);
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
 void TerminalObserver::OnFileRated(std::int32_t number) {
   if (showProgress_) {
     // Redrawing for every file would cost more than the rating itself.

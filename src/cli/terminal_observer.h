@@ -17,9 +17,13 @@ class TerminalObserver : public ScanObserver {
   TerminalObserver(bool showProgress, bool pace, bool streamFindings, Language language);
   // Ends the progress line so later output starts on a fresh one.
   void FinishProgress();
+  // With streamed findings, the findings marked safe are streamed too,
+  // each saying so.
+  void StreamAllowed(bool stream) { streamAllowed_ = stream; }
 
   void OnFileStarted(std::string_view path) override;
   void OnFindingAdded(const Finding& finding, int row, std::int32_t suspiciousCount) override;
+  void OnFindingAllowed(const Finding& finding, const AllowEntry& entry) override;
   void OnFileRated(std::int32_t number) override;
   void OnFolderWalked() override;
 
@@ -27,6 +31,7 @@ class TerminalObserver : public ScanObserver {
   bool showProgress_;
   bool pace_;
   bool streamFindings_;
+  bool streamAllowed_ = false;
   Language language_;
   bool progressShown_ = false;
   std::string currentPath_;

@@ -29,10 +29,13 @@
 #include "scan/landing_watch.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
+#include "scan/scan_options.h"
 #include "scan/scan_session.h"
 #include "scan/scan_sink.h"
+#include "scan/user_lists.h"
 #include "text/cli_texts.h"
 #include "text/error_texts.h"
+#include "text/list_texts.h"
 #include "text/watch_texts.h"
 
 namespace drevlin::cli {
@@ -88,46 +91,40 @@ std::string WhyNotWatched(const Error& error, Language language) {
   return ReasonText(error, language);
 }
 
-// The user's allow-list and exclusions, as a scan reads them, read again
-// whenever their files change while the watch goes on.
-class UserLists {
+// The user's allow-list and exclusions as a scan takes them (unless
+// --no-lists; the --exclude patterns added), read again whenever either
+// file changes while the watch goes on. What cannot be used, and each line
+// skipped, is said each time it is read.
+class WatchLists {
  public:
-  // Reads each list whose file changed since the last look (the first look
-  // reads both); true when either was read.
-  bool Refresh(WatchOutput& out, Language language) {
-    auto config = OpenConfigFolder(ConfigOpen::kExisting);
-    const Stamp allow = StampOf(config, kAllowListName);
-    const Stamp exclude = StampOf(config, kExclusionListName);
-    bool changed = false;
-    if (!allowStamp_ || !(*allowStamp_ == allow)) {
-      allowStamp_ = allow;
-      changed = true;
-      RefusedOwner refused;
-      auto list = LoadAllowList(&refused);
-      if (list) {
-        allowed_ = list->Empty() ? nullptr : std::make_shared<const AllowList>(std::move(list).value());
-      } else {
-        allowed_ = nullptr;
-        NotUsed(out, kAllowListName, ErrorText(list.error(), refused, language), language);
-      }
-    }
-    if (!excludeStamp_ || !(*excludeStamp_ == exclude)) {
-      excludeStamp_ = exclude;
-      changed = true;
-      RefusedOwner refused;
-      auto list = LoadExclusions(&refused);
-      if (list) {
-        exclusions_ = list->Empty() ? nullptr : std::make_shared<const Exclusions>(std::move(list).value());
-      } else {
-        exclusions_ = nullptr;
-        NotUsed(out, kExclusionListName, ErrorText(list.error(), refused, language), language);
-      }
-    }
-    return changed;
+  explicit WatchLists(const CliOptions& options) : options_(options) {}
+
+  // Reads both lists when either file changed since the last look (the
+  // first look reads them); true when they were read.
+  bool Refresh(WatchOutput& out) {
+    const auto config = OpenConfigFolder(ConfigOpen::kExisting);
+    const std::pair<Stamp, Stamp> now{StampOf(config, kAllowListName), StampOf(config, kExclusionListName)};
+    if (stamps_ && *stamps_ == now) return false;
+    stamps_ = now;
+    lists_ = options_.noLists ? UserLists() : LoadUserLists();
+    const Language language = options_.language;
+    const auto warn = [&](const std::string& text) {
+      out.Note(CliSays(CliText::kWarning, language, {{"text", text}}));
+    };
+    for (const ListNotUsed& notUsed : lists_.notUsed) warn(ListNotUsedText(notUsed, language));
+    for (const SkippedLine& skipped : lists_.skipped) warn(SkippedLineText(skipped, language));
+    // Each was checked when the command line was read.
+    for (const std::string& pattern : options_.exclude) lists_.exclusions->Add(pattern);
+    return true;
   }
 
-  const std::shared_ptr<const AllowList>& Allowed() const { return allowed_; }
-  const std::shared_ptr<const drevlin::Exclusions>& Patterns() const { return exclusions_; }
+  // `rules` with the lists as they stand.
+  void ApplyTo(LandingRules& rules) const {
+    ScanOptions options;
+    lists_.ApplyTo(options);
+    rules.rating.allowed = options.rating.allowed;
+    rules.exclusions = options.exclusions;
+  }
 
  private:
   // What a list's file is now: enough to tell that it changed.
@@ -145,15 +142,9 @@ class UserLists {
     return {true, entry->identity, entry->modified};
   }
 
-  static void NotUsed(WatchOutput& out, std::string_view name, const std::string& reason, Language language) {
-    const std::string list = ConfigFolderPath().value_or(std::string()) + kPathSeparator + std::string(name);
-    out.Note(WatchSays(WatchText::kListNotUsed, language, {{"list", DisplayText(list)}, {"reason", reason}}));
-  }
-
-  std::optional<Stamp> allowStamp_;
-  std::optional<Stamp> excludeStamp_;
-  std::shared_ptr<const AllowList> allowed_;
-  std::shared_ptr<const drevlin::Exclusions> exclusions_;
+  const CliOptions& options_;
+  std::optional<std::pair<Stamp, Stamp>> stamps_;
+  UserLists lists_;
 };
 
 // What the watch tells the user: each listed file as it is rated, each
@@ -168,7 +159,7 @@ class WatchPrinter final : public ScanSink, public WatchReport {
   void FileListed(EntryPath path, Verdict verdict, const FileIdentity& file) override {
     Finding finding{std::move(path), static_cast<std::int32_t>(listed_), std::move(verdict), file};
     ++listed_;
-    Print(options_.jsonl ? FormatJsonLine(finding) : FormatTableRow(finding, kCompanyWidth, options_.language));
+    Print(options_.jsonl ? FormatJsonLine(finding) : FormatTableRow(finding, kCompanyWidth, options_.language) + "\n");
     if (options_.quarantine) pending_.push_back(std::move(finding));
   }
   void FileAllowed(EntryPath, Verdict, const FileIdentity&, const AllowEntry&) override { ++allowed_; }
@@ -189,13 +180,13 @@ class WatchPrinter final : public ScanSink, public WatchReport {
     out_.Note(WatchSays(WatchText::kWatchEnded, options_.language,
                         {{"path", DisplayText(watched)}, {"reason", ReasonText(error, options_.language)}}));
   }
-  std::optional<Clock::time_point> AfterBatch(Clock::time_point now) override {
-    if (lists_ && lists_->Refresh(out_, options_.language) && refresh_) refresh_();
-    return MovePending(now);
+  void BeforeBatch() override {
+    if (lists_ && lists_->Refresh(out_) && refresh_) refresh_();
   }
+  std::optional<Clock::time_point> AfterBatch(Clock::time_point now) override { return MovePending(now); }
 
-  // Read again after each batch; `refresh` passes them on to the watch.
-  void Follow(UserLists& lists, std::function<void()> refresh) {
+  // Read again before each batch; `refresh` passes them on to the watch.
+  void Follow(WatchLists& lists, std::function<void()> refresh) {
     lists_ = &lists;
     refresh_ = std::move(refresh);
   }
@@ -329,7 +320,7 @@ class WatchPrinter final : public ScanSink, public WatchReport {
 
   const CliOptions& options_;
   WatchOutput& out_;
-  UserLists* lists_ = nullptr;
+  WatchLists* lists_ = nullptr;
   std::function<void()> refresh_;
   std::int64_t rated_ = 0;
   std::int64_t listed_ = 0;
@@ -396,13 +387,12 @@ int RunWatch(const CliOptions& options, WatchOutput& out) {
   }
 
   WatchPrinter printer(options, out);
-  UserLists lists;
-  lists.Refresh(out, language);
+  WatchLists lists(options);
+  lists.Refresh(out);
   const auto rulesNow = [&] {
     LandingRules rules;
-    rules.rating.allowed = lists.Allowed();
+    lists.ApplyTo(rules);
     rules.jobs = options.jobs > 0 ? options.jobs : CoreCount();
-    rules.exclusions = lists.Patterns();
     rules.skipFolders = quarantine;
     return rules;
   };

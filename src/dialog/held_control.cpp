@@ -80,6 +80,7 @@ void HeldControl::Draw() {
     for (int column = 0; column < kHeldColumnCount; ++column) {
       rows[r].cells[column] = HeldColumnText(shown_[r], column, rows[r].gone, surface_.TextLanguage());
     }
+    rows[r].tip = HeldToolTipText(shown_[r], surface_.TextLanguage());
   }
   selected_.clear();
   surface_.ShowRows(rows);

@@ -17,6 +17,7 @@ namespace drevlin {
 struct HeldRow {
   std::string cells[kHeldColumnCount];
   bool gone = false;  // its stored file is no longer in the folder
+  std::string tip;    // the original path and, for an archive, its members
 };
 
 // Which of the 隔离区 dialog's commands can be used now.

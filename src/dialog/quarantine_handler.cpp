@@ -3,6 +3,7 @@
 #include "platform/display_text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "dialog/control_ids.h"
@@ -34,15 +35,16 @@ std::string FailedMovesMessage(const QuarantineRun& run, Language language, std:
 
 namespace {
 
-std::vector<std::int32_t> TickedDiscoveries(ScanSession& session) {
-  std::vector<std::int32_t> ticked;
+// Every row's discovery number, sorted.
+std::vector<std::int32_t> RowDiscoveries(ScanSession& session) {
+  std::vector<std::int32_t> rows;
   session.Exclusive([&] {
     const FindingList& list = session.Findings();
-    for (int r = 0; r < list.Count(); ++r) {
-      if (list.IsTicked(r)) ticked.push_back(list.At(r).discovery);
-    }
+    rows.reserve(static_cast<std::size_t>(list.Count()));
+    for (int r = 0; r < list.Count(); ++r) rows.push_back(list.At(r).discovery);
   });
-  return ticked;
+  std::sort(rows.begin(), rows.end());
+  return rows;
 }
 
 }  // namespace
@@ -52,15 +54,13 @@ QuarantineRun RunQuarantine(ScanSession* session, const std::atomic<bool>& stop,
                             const QuarantineTried& tried) {
   ScanSession none;
   ScanSession& from = session ? *session : none;
-  std::vector<std::int32_t> ticked = TickedDiscoveries(from);
+  const std::vector<std::int32_t> before = RowDiscoveries(from);
   QuarantineRun run = QuarantineTicked(from, &stop, waiting, tried);
-  // Moved are the ticked rows that are gone: a row stays whenever its file
-  // may still be in its place.
-  std::vector<std::int32_t> left = TickedDiscoveries(from);
-  std::sort(left.begin(), left.end());
-  for (const std::int32_t discovery : ticked) {
-    if (!std::binary_search(left.begin(), left.end(), discovery)) moved.push_back(discovery);
-  }
+  // Moved are the rows that are gone: the ticked ones whose file moved and
+  // the other rows of an archive moved with them. A row stays whenever its
+  // file may still be in its place.
+  const std::vector<std::int32_t> left = RowDiscoveries(from);
+  std::set_difference(before.begin(), before.end(), left.begin(), left.end(), std::back_inserter(moved));
   return run;
 }
 

@@ -20,8 +20,9 @@ class ScanSession;
 // same) into the quarantine folder and removes the rows moved from it.
 // While another Drevlin holds the quarantine, `waiting` is called once and
 // the run waits, until `stop`; nothing moves then. `moved` receives the
-// discovery numbers of the findings moved; `tried` hears of each file as the
-// run is done with it.
+// discovery numbers of the findings moved (every row of an archive moved,
+// ticked or not), in ascending order; `tried` hears of each row of each
+// file as the run is done with the file.
 QuarantineRun RunQuarantine(ScanSession* session, const std::atomic<bool>& stop,
                             const std::function<void()>& waiting, std::vector<std::int32_t>& moved,
                             const QuarantineTried& tried = {});

@@ -53,6 +53,21 @@ std::string HeldColumnText(const QuarantineRecord& record, int column, bool gone
   }
 }
 
+std::string HeldToolTipText(const QuarantineRecord& record, Language language, std::size_t maxListed) {
+  std::string text = DisplayText(record.original);
+  if (record.members.empty()) return text;
+  text += '\n';
+  text += TextOf(HeldText::kMembersHeading, language);
+  const std::size_t listed = std::min(record.members.size(), maxListed);
+  for (std::size_t i = 0; i < listed; ++i) {
+    text += '\n' + PercentText(record.members[i].percent) + "  " + DisplayText(record.members[i].member);
+  }
+  if (const std::uint64_t more = record.members.size() - listed + record.membersLeftOut; more > 0) {
+    text += '\n' + Fill(TextOf(HeldText::kMoreMembers, language), {std::to_string(more)});
+  }
+  return text;
+}
+
 std::vector<std::string> GoneStoredNames(const QuarantineListing& listing) {
   std::vector<std::string> gone;
   for (const QuarantineNote& note : listing.notes) {

@@ -29,6 +29,11 @@ std::vector<QuarantineRecord> SortedHeld(std::vector<QuarantineRecord> held, Hel
 // the stored name marked when its file is `gone`.
 std::string HeldColumnText(const QuarantineRecord& record, int column, bool gone, Language language);
 
+// A held record's tooltip: its original path and, for an archive, the
+// member findings it was taken for (percent and name, highest first), at
+// most `maxListed` of them, with the number left out.
+std::string HeldToolTipText(const QuarantineRecord& record, Language language, std::size_t maxListed = 20);
+
 // `seconds` since 1970 UTC as the local time, "2024-05-01 20:00:00".
 std::string LocalTimeText(std::int64_t seconds);
 

@@ -113,7 +113,7 @@ struct ScanControl::State {
   // On the worker: the quarantine of the rows the window had ticked.
   void RunQuarantineOf(std::uint64_t press, const std::shared_ptr<ScanSession>& of, std::vector<std::int32_t> ticked,
                        const std::shared_ptr<std::atomic<bool>>& stop) {
-    const int total = static_cast<int>(ticked.size());
+    int total = static_cast<int>(ticked.size());
     QuarantineEnded ended{press, {}, {}};
     if (stop->load()) {
       // Stopped (or the window closed) before it began.
@@ -122,13 +122,19 @@ struct ScanControl::State {
       return;
     }
     if (of) {
-      // The ticks are the user's, made in the window's list.
+      // The ticks are the user's, made in the window's list. All go first,
+      // then the ticked rows are ticked: an archive's rows tick together, so
+      // any one of them ticked ticks the archive.
       std::sort(ticked.begin(), ticked.end());
       of->Exclusive([&] {
         FindingList& list = of->Findings();
+        for (int r = 0; r < list.Count(); ++r) list.SetTicked(r, false);
         for (int r = 0; r < list.Count(); ++r) {
-          list.SetTicked(r, std::binary_search(ticked.begin(), ticked.end(), list.At(r).discovery));
+          if (std::binary_search(ticked.begin(), ticked.end(), list.At(r).discovery)) list.SetTicked(r, true);
         }
+        // Each row the run takes is counted, an archive's rows ticked with it too.
+        total = 0;
+        for (int r = 0; r < list.Count(); ++r) total += list.IsTicked(r) ? 1 : 0;
       });
     }
     int tried = 0;
@@ -204,7 +210,8 @@ struct ScanControl::State {
     if (!message.empty()) dialog.ShowMessage(message, MessageStyle::kOwnedWarning);
   }
   void Apply(const QuarantineWaiting&) { dialog.SetText(IDC_CURRENT_FILE, TextOf(WindowText::kQuarantineWaiting, dialog.TextLanguage())); }
-  // A file moved leaves the list at once; the status counts the files done.
+  // A file moved leaves the list at once, each of an archive's rows as it
+  // is told of; the status counts the rows done.
   void Apply(const QuarantineFileTried& e) {
     if (e.moved) {
       if (const int row = shown.RowOf(e.finding); row >= 0) shown.Remove(row);

@@ -31,17 +31,20 @@ Result<Folder> OpenConfigFolder(ConfigOpen open, RefusedOwner* refused) {
   if (open == ConfigOpen::kCreate) {
     // Made when missing; a link of that name is not followed.
     folder = base->MakeChild(place->name, 0700);
+    if (!folder && folder.error().Is(ErrorKind::kFolderOnPathIsLink)) {
+      return Error::Of(ErrorKind::kListIsLink, Operation::kCreate, path);
+    }
   } else {
     folder = base->OpenFolder(std::string(place->name), Links::kNoFollow);
     if (!folder) {
       const auto look = base->Look(place->name);
-      if (look && look->kind == EntryKind::kLink) return Error::Of(ErrorKind::kFolderOnPathIsLink, Operation::kOpen, path);
+      if (look && look->kind == EntryKind::kLink) return Error::Of(ErrorKind::kListIsLink, Operation::kOpen, path);
     }
   }
   if (!folder) return folder.error().During(open == ConfigOpen::kCreate ? Operation::kCreate : Operation::kOpen, path);
   const auto ownership = folder->OwnershipOf({});
   if (!ownership) return ownership.error().During(Operation::kRead, path);
-  if (auto refusal = RefusedOwnership(*ownership, path, refused)) return std::move(*refusal);
+  if (auto refusal = RefusedOwnership(*ownership, path, refused, kUserListRefusal)) return std::move(*refusal);
   return folder;
 }
 

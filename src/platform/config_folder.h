@@ -31,10 +31,10 @@ enum class ConfigOpen : std::uint8_t {
 };
 
 // The configuration folder, opened without following a link of its own
-// name (kFolderOnPathIsLink); the base is trusted as named, as a home
-// folder is. Refused like the quarantine folder when another user owns it
-// or others may write to it (kOwnedByOther, kOpenToOthers; `refused` is
-// told who owns it), since what it holds decides what a scan shows.
+// name (kListIsLink); the base is trusted as named, as a home folder is.
+// Refused like the quarantine folder when another user owns it or others
+// may write to it (kListOwnedByOther, kListOpenToOthers; `refused` is told
+// who owns it), since what it holds decides what a scan shows.
 // kNoHomeFolder when there is nowhere to put it.
 Result<Folder> OpenConfigFolder(ConfigOpen open, RefusedOwner* refused = nullptr);
 

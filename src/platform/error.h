@@ -55,10 +55,19 @@ enum class ErrorKind : std::uint8_t {
   kArchiveDamaged,         // damaged or cut short: the members before the damage were read
   kArchiveEncrypted,       // encrypted members (or headers): those are not read, the rest are
   kMemberNotFound,         // the file named is no archive, or holds no member of that name that may be an image
+  // One of the user's lists (allowed.txt, excluded.txt) or the folder that
+  // holds them, not used: what it says decides what a scan keeps quiet about.
+  kListOwnedByOther,       // another user owns it
+  kListOpenToOthers,       // others may write to it
+  kListIsLink,             // it is a symbolic link, which is not followed
+  kListHasLinks,           // the list has other hard links: it could be changed through another name
+  kListNotAFile,           // the list's name holds a folder, device or the like
+  kListLineTooLong,        // the list holds a line too long to keep, which writing it back would lose
+  kNotOnAllowList,         // the allow-list holds no entry of that SHA-256
 };
 
 // The last kind, for tables that word every one.
-inline constexpr ErrorKind kLastErrorKind = ErrorKind::kMemberNotFound;
+inline constexpr ErrorKind kLastErrorKind = ErrorKind::kNotOnAllowList;
 
 // What was being done when it failed.
 enum class Operation : std::uint8_t {

@@ -56,14 +56,14 @@ Result<bool> ReadOwnedFileLines(const Folder& folder, std::string_view name, con
   if (!entry) return entry.error().During(Operation::kRead, path);
   switch (entry->kind) {
     case EntryKind::kMissing: return false;
-    case EntryKind::kLink: return Error::Of(ErrorKind::kSymbolicLink, Operation::kRead, path);
+    case EntryKind::kLink: return Error::Of(ErrorKind::kListIsLink, Operation::kRead, path);
     case EntryKind::kFile: break;
-    default: return Error::Of(ErrorKind::kNotRegularFile, Operation::kRead, path);
+    default: return Error::Of(ErrorKind::kListNotAFile, Operation::kRead, path);
   }
   const auto ownership = folder.OwnershipOf(name);
   if (!ownership) return ownership.error().During(Operation::kRead, path);
-  if (auto refusal = RefusedOwnership(*ownership, path, refused)) return std::move(*refusal);
-  if (entry->links > 1) return Error::System(std::make_error_code(std::errc::too_many_links), Operation::kRead, path);
+  if (auto refusal = RefusedOwnership(*ownership, path, refused, kUserListRefusal)) return std::move(*refusal);
+  if (entry->links > 1) return Error::Of(ErrorKind::kListHasLinks, Operation::kRead, path);
 
   auto file = ReadOnlyFile::OpenIn(folder, std::string(name));
   if (!file) return file.error().During(Operation::kRead, path);

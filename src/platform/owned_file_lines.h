@@ -22,11 +22,11 @@ struct FileLine {
 // a piece at a time, telling `each` every line; memory stays bounded by
 // `maxLine` however long its lines are. A last line without its '\n' counts
 // too. False when there is no such entry. Refused, never read through: a
-// symbolic link (kSymbolicLink), a file with other hard links
-// (too_many_links: another name for it may be changed from wherever that
-// lies), one another user owns or others may write to (kOwnedByOther,
-// kOpenToOthers; `refused` is told who owns it) and anything but a regular
-// file (kNotRegularFile).
+// symbolic link (kListIsLink), a file with other hard links (kListHasLinks:
+// another name for it may be changed from wherever that lies), one another
+// user owns or others may write to (kListOwnedByOther, kListOpenToOthers;
+// `refused` is told who owns it) and anything but a regular file
+// (kListNotAFile).
 Result<bool> ReadOwnedFileLines(const Folder& folder, std::string_view name, const std::string& path,
                                 std::size_t maxLine, const std::function<void(const FileLine&)>& each,
                                 RefusedOwner* refused = nullptr);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/config_folder.h"
+#include "platform/folder_temp_file.h"
 #include "platform/owned_file_lines.h"
 #include "platform/path_separator.h"
 #include "platform/read_only_file.h"
@@ -88,6 +89,35 @@ std::string OneLineNote(std::string note) {
 
 std::string ListPath(const std::string& configPath) {
   return WithTrailingSeparator(configPath) + std::string(kAllowListName);
+}
+
+// Whether `name` has the form of a replacing write's temporary file:
+// "." kWriteTempStem "." and the ten lower-case letters and digits of
+// TempNames. Nothing else is ever taken for one.
+bool IsWriteTemporary(std::string_view name) {
+  constexpr std::size_t kRandomPart = 10;
+  const std::string prefix = "." + std::string(kWriteTempStem) + ".";
+  if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) return false;
+  for (const char c : name.substr(prefix.size())) {
+    if (!IsDigit(c) && !(c >= 'a' && c <= 'z')) return false;
+  }
+  return true;
+}
+
+// Removes the temporaries of replacing writes a crash cut short. Every
+// write into the configuration folder is made under its lock, so with the
+// lock held no write is under way: a temporary there now is stale. Only
+// plain files of that form go; a link of such a name is left as it is
+// (removing it would harm nothing, but nothing of ours is ever a link).
+// Best effort: a change goes on whatever is left.
+void RemoveStaleWrites(const Folder& config) {
+  const auto names = config.Names();
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!IsWriteTemporary(name)) continue;
+    const auto entry = config.Look(name);
+    if (entry && entry->kind == EntryKind::kFile) (void)config.RemoveFile(name);
+  }
 }
 
 std::span<const std::uint8_t> BytesOf(std::string_view text) {
@@ -246,12 +276,11 @@ Result<AllowList> LoadAllowList(RefusedOwner* refused) {
 Result<AllowList> ChangeAllowListIn(const Folder& config, const std::string& configPath,
                                     const std::function<bool(AllowList&)>& change, RefusedOwner* refused) {
   if (const Status locked = config.Lock(); !locked) return locked.error().During(Operation::kLock, configPath);
+  RemoveStaleWrites(config);
   auto list = ReadAllowList(config, configPath, refused);
   if (!list) return list;
   const std::string path = ListPath(configPath);
-  if (!list->Writable()) {
-    return Error::System(std::make_error_code(std::errc::value_too_large), Operation::kWrite, path);
-  }
+  if (!list->Writable()) return Error::Of(ErrorKind::kListLineTooLong, Operation::kWrite, path);
   if (!change(*list)) return list;
   const std::string text = list->Text();
   if (const Status written = config.ReplaceFile(kAllowListName, BytesOf(text), 0600); !written) {

@@ -110,7 +110,9 @@ Result<AllowList> LoadAllowList(RefusedOwner* refused = nullptr);
 // when it says it changed something, written back whole with the folder's
 // replacing write (0600), so a crash leaves the old list or the new one.
 // The list as it then stands. A list holding a line too long to keep is
-// not written (value_too_large): it would lose that line.
+// not written (kListLineTooLong): it would lose that line. The temporary
+// files of writes a crash cut short are removed first: the lock proves
+// them stale, since every write into the folder is made under it.
 Result<AllowList> ChangeAllowListIn(const Folder& config, const std::string& configPath,
                                     const std::function<bool(AllowList&)>& change, RefusedOwner* refused = nullptr);
 

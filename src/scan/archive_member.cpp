@@ -2,6 +2,7 @@
 
 #include "archive/archive_signature.h"
 #include "archive/byte_source.h"
+#include "platform/path_separator.h"
 #include "platform/read_only_file.h"
 #include "rating/work_buffer.h"
 #include "scan/entry_path.h"
@@ -23,6 +24,22 @@ std::string Joined(std::span<const std::string> names) {
     chain += name;
   }
   return chain;
+}
+
+// Whether the member chain `joined` is the one `asked` names. Where the
+// system separates folders with '\\', a path typed there has every '/'
+// made '\\' (the member part too), so either stands for the other.
+bool SameChain(std::string_view joined, std::string_view asked) {
+  if constexpr (kPathSeparator == '/') {
+    return joined == asked;
+  } else {
+    if (joined.size() != asked.size()) return false;
+    for (std::size_t i = 0; i < joined.size(); ++i) {
+      const bool separators = (joined[i] == '/' || joined[i] == '\\') && (asked[i] == '/' || asked[i] == '\\');
+      if (joined[i] != asked[i] && !separators) return false;
+    }
+    return true;
+  }
 }
 
 }  // namespace
@@ -49,7 +66,7 @@ Status FindMember(const MemberName& name, WorkBuffer& buffer, const ArchiveLimit
   FileSource source(*file);
   bool seen = false;
   const Status status = ReadArchive(source, buffer.Fill(WorkBuffer::kSize), limits, [&](const ArchiveMember& member) {
-    if (Joined(member.names) != name.chain) return true;
+    if (!SameChain(Joined(member.names), name.chain)) return true;
     seen = true;
     found(member);
     return false;

@@ -283,6 +283,7 @@ void LandingWatch::Run(WorkBuffer& buffer, ScanSink& sink, WatchReport& report) 
     }
     taken.clear();
     if (!sink.GoingOn() || stop_.Requested() || !left) break;
+    if (const auto due = NextCheck(); due && *due <= now) report.BeforeBatch();
     const std::size_t rated = RateSettled(now, buffer, sink);
     if (!sink.GoingOn()) break;
     if (rated > 0 || (turn && now >= *turn)) turn = report.AfterBatch(Clock::now());

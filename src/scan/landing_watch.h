@@ -45,6 +45,9 @@ class WatchReport {
   virtual void Rescanning(const std::string& /*path*/) {}
   // The watch of `watched` cannot go on (the folder was removed, say).
   virtual void Ended(const std::string& /*watched*/, const Error& /*error*/) {}
+  // Before each batch of files is rated: the front end may change the
+  // rules (SetRules), the user's lists read again, say.
+  virtual void BeforeBatch() {}
   // After each batch of files rated, and once the time it last returned has
   // come: the front end's turn with what was rated (moving it). Returns
   // when it wants its turn again with no file rated; empty: not before the

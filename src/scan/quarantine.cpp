@@ -84,14 +84,119 @@ Result<Folder> OpenFindingFolder(const Finding& finding, const std::string& whol
   return OpenBelowTrusted(folder, scan.folder, scan.resolvedFolder);
 }
 
-// Moves one finding's file into the vault, announced in the manifest
-// before and recorded after. Sets `journalFailed` when the announcement
-// or the record could not be written (no further file moves then).
-QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, const ScanSummary& scan,
-                            const std::optional<Folder>& root, MovedElsewhere& movedElsewhere, bool& journalFailed,
-                            const MoveSteps& reached) {
+// The rows of one file on the disk: a file of its own, or an archive with
+// the rows of its members. What is moved is the file, once.
+struct FileRows {
+  std::vector<Finding> rows;  // in the list's order, so the highest first
+};
+
+// The rows that share `finding`'s file: its path on the disk and the
+// identity it was rated with (a member's is its archive's).
+std::string FileKey(const Finding& finding) {
+  std::string key = finding.path.OnDisk().Whole();
+  for (const std::uint64_t part : {finding.file.device, finding.file.inode, finding.file.inodeHigh, finding.file.size}) {
+    key += '\0';
+    key += std::to_string(part);
+  }
+  return key;
+}
+
+// The files of the ticked rows of `list`, in the order of their first row,
+// each with every row it has (ticked or not: they all leave with it).
+std::vector<FileRows> TickedFiles(const FindingList& list) {
+  std::unordered_map<std::string, std::size_t> index;
+  std::vector<FileRows> files;
+  for (int r = 0; r < list.Count(); ++r) {
+    if (!list.IsTicked(r)) continue;
+    if (index.try_emplace(FileKey(list.At(r)), files.size()).second) files.emplace_back();
+  }
+  if (files.empty()) return files;
+  for (int r = 0; r < list.Count(); ++r) {
+    const Finding& finding = list.At(r);
+    if (const auto found = index.find(FileKey(finding)); found != index.end()) {
+      files[found->second].rows.push_back(finding);
+    }
+  }
+  return files;
+}
+
+// The joined names of a member, as findings name it after the archive.
+std::string MemberText(const EntryPath& path) {
+  const std::span<const std::string> names = path.Members();
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += kMemberSeparator;  // (a name may be empty)
+    text += names[i];
+  }
+  return text;
+}
+
+// What the record of a file keeps of its rows: the highest percent and
+// that row's rules; for an archive, every member's finding, highest first.
+void RecordRows(const std::vector<Finding>& rows, QuarantineRecord& record) {
+  const Finding* highest = &rows.front();
+  for (const Finding& row : rows) {
+    if (row.Percent() > highest->Percent()) highest = &row;
+    if (row.path.InArchive()) record.members.push_back({MemberText(row.path), row.Percent(), row.verdict.hits});
+  }
+  record.percent = highest->Percent();
+  record.rules = highest->verdict.hits;
+  std::stable_sort(record.members.begin(), record.members.end(),
+                   [](const MemberRecord& a, const MemberRecord& b) { return a.percent > b.percent; });
+}
+
+// The longer of a record's two lines.
+std::size_t LongestLine(const QuarantineRecord& record) {
+  return std::max(QuarantineManifest::IntentLine(record).size(), QuarantineManifest::QuarantinedLine(record).size());
+}
+
+// The fewest bytes `member`'s object takes in a line: its name and each
+// rule's object at their shortest, with what surrounds them.
+std::size_t LeastSize(const MemberRecord& member) {
+  constexpr std::size_t kAround = sizeof R"({"member":"","percent":0,"rules":[]},)" - 1;
+  constexpr std::size_t kRule = sizeof R"({"points":0,"rule":"H1"},)" - 1;
+  return kAround + member.member.size() + kRule * member.rules.size();
+}
+
+// Keeps as many of `members` (highest first) in `record` as let both of its
+// lines fit `limit`, counting the rest as left out; false when not even
+// the record without members fits. An archive of any number of members
+// can so be taken.
+bool FitMembers(QuarantineRecord& record, const std::vector<MemberRecord>& members, std::size_t limit) {
+  const auto keep = [&](std::size_t count) {
+    record.members.assign(members.begin(), members.begin() + static_cast<std::ptrdiff_t>(count));
+    record.membersLeftOut = members.size() - count;
+  };
+  // The first members whose objects alone pass the limit can never fit:
+  // the search starts no higher, so no line it builds is much longer than
+  // the limit, however many members there are or however long their names.
+  std::size_t over = 0;
+  std::size_t least = 0;
+  while (over < members.size() && least <= limit) least += LeastSize(members[over++]);
+  if (least <= limit) {
+    keep(members.size());
+    if (LongestLine(record) <= limit) return true;
+  }
+  std::size_t fits = 0;  // the most known to fit (or none)
+  while (over - fits > 1) {  // `over` is known not to fit
+    const std::size_t middle = fits + (over - fits) / 2;
+    keep(middle);
+    (LongestLine(record) <= limit ? fits : over) = middle;
+  }
+  keep(fits);
+  return LongestLine(record) <= limit;
+}
+
+// Moves one file of ticked rows into the vault, announced in the manifest
+// before and recorded after with what its rows found. Sets `journalFailed`
+// when the announcement or the record could not be written (no further
+// file moves then).
+QuarantineMove StoreRows(QuarantineVault& vault, const FileRows& file, const ScanSummary& scan,
+                         const std::optional<Folder>& root, MovedElsewhere& movedElsewhere, bool& journalFailed,
+                         const MoveSteps& reached) {
+  const Finding& finding = file.rows.front();
   QuarantineMove move;
-  move.source = finding.path.Whole();
+  move.source = finding.path.OnDisk().Whole();
   std::string_view name;
   auto from = OpenFindingFolder(finding, move.source, scan, root, name);
   if (!from) {
@@ -104,15 +209,15 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
   }
   const auto look = from->Look(name);
   const EntryInfo before = look ? *look : EntryInfo{};
-  QuarantineRecord record{.original = AbsolutePath(finding.path),
+  QuarantineRecord record{.original = AbsolutePath(finding.path.OnDisk()),
                           .root = scan.folder.empty() ? std::string() : AbsolutePath(scan.folder),
                           .rootReal = scan.resolvedFolder,
                           .rootId = root ? std::optional(root->Id()) : std::nullopt,
                           .time = UnixTimeNow(),
-                          .percent = finding.Percent(),
-                          .rules = finding.verdict.hits,
                           .kept = {before.mode, before.owner, before.group, finding.file.size, {}},
                           .rated = finding.file};
+  RecordRows(file.rows, record);
+  const std::vector<MemberRecord> members = std::move(record.members);
   if (look && before.kind == EntryKind::kMissing && movedElsewhere.Explains(record.original, finding)) {
     move.error = Error::Of(ErrorKind::kMovedMeanwhile);
     return move;
@@ -133,8 +238,9 @@ QuarantineMove StoreFinding(QuarantineVault& vault, const Finding& finding, cons
     // A copy is made under a name the intent announces, so the clean-up
     // after a crash removes that one and nothing else.
     record.copyTemp = copyNames.Next(kCopyTempStem);
-    if (std::max(QuarantineManifest::IntentLine(record).size(), QuarantineManifest::QuarantinedLine(record).size()) >
-        QuarantineManifest::kMaxLine - kRecordHeadroom) {
+    // The intent carries the members too: a record a crash leaves to be
+    // settled from its intent is then as whole as one written after the move.
+    if (!FitMembers(record, members, QuarantineManifest::kMaxLine - kRecordHeadroom)) {
       move.error = Error::Of(ErrorKind::kRecordTooLong);
       return move;
     }
@@ -208,29 +314,26 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
   }
   run.notes = vault->Notes();
 
-  // The ticked rows top to bottom, as the list stands now.
-  std::vector<Finding> ticked;
-  session.Exclusive([&] {
-    const FindingList& list = session.Findings();
-    for (int r = 0; r < list.Count(); ++r) {
-      if (list.IsTicked(r)) ticked.push_back(list.At(r));
-    }
-  });
+  // The files of the ticked rows, top to bottom, as the list stands now.
+  std::vector<FileRows> files;
+  session.Exclusive([&] { files = TickedFiles(session.Findings()); });
 
   const ScanSummary scan = session.Summary();
   bool journalFailed = false;
   MovedElsewhere movedElsewhere(*vault);
   const std::optional<Folder> root = OpenScanRoot(scan);
-  for (const Finding& finding : ticked) {
+  for (const FileRows& file : files) {
     if (journalFailed || (stop && stop->load())) {
       run.interrupted = run.interrupted || !journalFailed;
-      run.moves.push_back({finding.path, {}, false,
+      run.moves.push_back({file.rows.front().path.OnDisk().Whole(), {}, false,
                            Error::Of(journalFailed ? ErrorKind::kManifestFailedEarlier : ErrorKind::kStopped)});
       continue;
     }
-    run.moves.push_back(StoreFinding(*vault, finding, scan, root, movedElsewhere, journalFailed, reached));
+    run.moves.push_back(StoreRows(*vault, file, scan, root, movedElsewhere, journalFailed, reached));
     if (reached && run.moves.back().moved) reached(MoveStep::kRecorded);
-    if (tried) tried(finding, run.moves.back());
+    if (tried) {
+      for (const Finding& row : file.rows) tried(row, run.moves.back());
+    }
   }
   // The last records reach the disk; should they not, the last file moved
   // is said as not recorded (its intent is on the disk for the next run).
@@ -245,10 +348,12 @@ QuarantineRun QuarantineTicked(ScanSession& session, const std::atomic<bool>* st
     }
   }
 
-  // Rows go only once their files' records are written.
+  // Rows go only once their files' records are written: every row of a
+  // file moved, ticked or not.
   std::unordered_set<std::int32_t> moved;
-  for (std::size_t i = 0; i < ticked.size(); ++i) {
-    if (run.moves[i].moved) moved.insert(ticked[i].discovery);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!run.moves[i].moved) continue;
+    for (const Finding& row : files[i].rows) moved.insert(row.discovery);
   }
   session.Exclusive([&] {
     FindingList& list = session.Findings();

@@ -89,6 +89,23 @@ bool ParseRules(const json& object, std::vector<RuleHit>& rules) {
   return true;
 }
 
+// An archive's member findings (optional: older records and plain files
+// have none). Each is a whole object or the line is damaged.
+bool ParseMembers(const json& object, QuarantineRecord& record) {
+  if (const auto found = object.find("members"); found != object.end()) {
+    if (!found->is_array()) return false;
+    for (const json& item : *found) {
+      MemberRecord member;
+      if (!item.is_object() || !GetText(item, "member", member.member) || !GetNumber(item, "percent", member.percent) ||
+          !ParseRules(item, member.rules)) {
+        return false;
+      }
+      record.members.push_back(std::move(member));
+    }
+  }
+  return !object.contains("members_left_out") || GetNumber(object, "members_left_out", record.membersLeftOut);
+}
+
 // The fields a quarantined line and an intent share; an intent has no
 // SHA-256 yet but names the rated file.
 bool ParseRecord(const json& line, bool intent, QuarantineRecord& record) {
@@ -96,7 +113,7 @@ bool ParseRecord(const json& line, bool intent, QuarantineRecord& record) {
         GetNumber(line, "unix_time", record.time) && GetNumber(line, "percent", record.percent) &&
         ParseRules(line, record.rules) && ParseMode(line, record.kept.mode) &&
         GetNumber(line, "owner", record.kept.owner) && GetNumber(line, "group", record.kept.group) &&
-        GetNumber(line, "size", record.kept.size))) {
+        GetNumber(line, "size", record.kept.size) && ParseMembers(line, record))) {
     return false;
   }
   if ((line.contains("root") || line.contains("root_bytes")) && !GetText(line, "root", record.root)) return false;
@@ -159,6 +176,24 @@ void PutRecord(JsonWriter& w, const QuarantineRecord& record, RecordFor as, std:
   if (listed) {
     w.Key("level");
     w.String(level);
+  }
+  if (!record.members.empty()) {
+    w.Key("members");
+    w.BeginArray();
+    for (const MemberRecord& member : record.members) {
+      w.BeginObject();
+      PutExactText(w, "member", member.member);
+      w.Key("percent");
+      w.Number(member.percent);
+      w.Key("rules");
+      PutRuleHits(w, member.rules);
+      w.EndObject();
+    }
+    w.EndArray();
+  }
+  if (record.membersLeftOut > 0) {
+    w.Key("members_left_out");
+    w.Number(record.membersLeftOut);
   }
   w.Key("mode");
   w.String(OctalMode(record.kept.mode));

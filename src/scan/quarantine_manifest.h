@@ -18,6 +18,15 @@ namespace drevlin {
 // The manifest's name inside the quarantine folder. Never given to a stored file.
 inline constexpr std::string_view kManifestName = "manifest.jsonl";
 
+// One finding inside an archive the quarantine took: what made it listed.
+struct MemberRecord {
+  // Its names in each archive, outermost first, joined by kMemberSeparator
+  // ("bin/tool.exe", "inner.zip!x.exe"): the archive's exact bytes.
+  std::string member;
+  std::int32_t percent = 0;
+  std::vector<RuleHit> rules;  // in firing order
+};
+
 // One file the quarantine took.
 struct QuarantineRecord {
   std::string stored;    // its name in the quarantine folder
@@ -31,8 +40,15 @@ struct QuarantineRecord {
   std::string rootReal;
   std::optional<FileIdentity> rootId;
   std::int64_t time = 0; // when, in seconds since 1970-01-01 UTC
+  // The highest percent among the file's findings (for an archive, its
+  // members'), and the rules that fired for that finding, in firing order.
   std::int32_t percent = 0;
-  std::vector<RuleHit> rules;  // the rules that fired, in firing order
+  std::vector<RuleHit> rules;
+  // For an archive: the member findings it was taken for, highest first
+  // (ties in the list's order). As many as fit the manifest's line; the
+  // number left out of the line is counted in `membersLeftOut`.
+  std::vector<MemberRecord> members;
+  std::uint64_t membersLeftOut = 0;
   StoredFile kept;             // its mode, owner, size and SHA-256
   FileIdentity rated;          // the file that was rated (an intent's)
   // The temporary name a copy into the folder is made under (an intent's;
@@ -69,7 +85,10 @@ bool IsPlainStoredName(std::string_view name);
 // "delete-intent", "stored"}; "abandoned" closes either intent when
 // nothing happened. An intent left without its outcome (a crash) is settled
 // by the next run. A record may name its scan root's real path and identity
-// ("root_real", "root_device", "root_inode"); older ones do not. A text that is not valid UTF-8 ("stored", "path", "root", "to") is
+// ("root_real", "root_device", "root_inode"); older ones do not. An
+// archive's record and its intent also carry "members": [{"member",
+// "percent", "rules"}] and, when not all of them fit the line,
+// "members_left_out"; older records and plain files have neither. A text that is not valid UTF-8 ("stored", "path", "root", "to") is
 // written with U+FFFD in place of each bad byte and also as "<key>_bytes",
 // its exact bytes as numbers, which a reader takes instead.
 class QuarantineManifestReader;
@@ -161,7 +180,7 @@ std::int64_t UnixTimeNow();
 
 // One quarantined file as the listing shows it: the fields the manifest
 // records it with (stored name, original path, root, time, percent, rules,
-// mode, owner, group, size, SHA-256, access list), and `level`, its
+// an archive's members, mode, owner, group, size, SHA-256, access list), and `level`, its
 // percent's level in words.
 void PutListedRecord(JsonWriter& w, const QuarantineRecord& record, std::string_view level);
 

@@ -11,22 +11,25 @@ namespace {
 using enum CliText;
 
 // In CliText order; "{name}" stands where a value goes.
-constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCount) + 1> kCliTexts{{
+constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kMarkedSafeRow) + 1> kCliTexts{{
     // The whole --help: one screen, one line per option; the details are in
     // the manual page. Its last line says where.
     {kHelp,
      "用法：drevlin-scan [选项] FOLDER     评估 FOLDER 下的 32 位可执行文件\n"
      "      drevlin-scan --explain FILE... 逐条规则显示每个文件如何评估\n"
      "      drevlin-scan --list-rules      列出每条规则及其分数\n"
-     "      drevlin-scan --quarantined     列出隔离区中的文件\n"
      "      drevlin-scan --restore NAME... 把隔离的文件放回原处（按存储名）\n"
      "      drevlin-scan --delete NAME...  永久删除隔离的文件\n"
+     "      drevlin-scan --allow FILE...   按内容标记为安全（--note TEXT）\n"
+     "      drevlin-scan --allowed         列出它们；--disallow SHA256... 取消标记\n"
+     "      drevlin-scan --watch DIR...    评估落入 DIR 的文件（大小保持 2 秒不变后）\n"
      "\n"
      "扫描：\n"
      "  -j, --jobs N           用 N 个线程评估（默认每个核心一个；输出相同）\n"
      "  --cross-filesystems    也经由链接进入其他文件系统\n"
-     "  --pace                 像窗口一样暂停\n"
-     "  -q, --quiet            不在标准错误上显示进度行\n"
+     "  --exclude PATTERN      跳过 FOLDER 下与之匹配的路径（*、?、** 任意层）\n"
+     "  --show-allowed         也列出标记为安全的发现；--no-lists：不读两个列表\n"
+     "  --pace, -q, --quiet    像窗口一样暂停；不在标准错误上显示进度行\n"
      "输出：\n"
      "  --json                 输出一个 JSON 文档而不是表格\n"
      "  --jsonl                每个发现一出现就输出一行 JSON，最后一行是合计\n"
@@ -34,31 +37,28 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCou
      "  --lang zh|en           消息用中文 (zh) 或英文 (en，默认)\n"
      "隔离：\n"
      "  --quarantine           把每个列出的文件移入隔离文件夹\n"
-     "  --quarantined --json   列表带规则、权限、所有者、大小和 SHA-256\n"
+     "  --quarantined [--json] 列出隔离区（--json：带规则、权限、所有者、SHA-256）\n"
      "  --restore-to DIR       与 --restore 一起：把文件放入 DIR\n"
-     "  拒绝使用：属于其他用户、其他用户可写入或是链接的隔离文件夹或记录文件。\n"
-     "监视：\n"
-     "  --watch DIR...         评估落入各 DIR 下的文件：大小保持 2 秒不变后才评估\n"
-     "                         （未下载完的文件等改为最终名称），直到 Ctrl-C（130）\n"
-     "                         或 SIGTERM（0）；与 --quarantine 同用时逐个移入隔离区\n"
-     "  -h, --help             本帮助；--version：版本\n"
      "\n"
      "扫描选项只用于扫描；--jsonl 不能与 --json、--log 或 --quarantine 同用。\n"
-     "名称以“-”开头的 FOLDER 请放在 -- 之后。\n"
-     "退出状态：0 没有列出文件，1 列出了文件，2 出错（无法列出的文件夹、未能打开\n"
-     "的文件，或日志、移动、恢复、报告失败），130 被 Ctrl-C 停止（仍输出已发现的）。\n",
+     "名称以“-”开头的 FOLDER 请放在 -- 之后。-h, --help：本帮助；另有 --version。\n"
+     "退出状态：0 没有列出文件，1 列出了文件，2 出错（在标准错误上说明），\n"
+     "130 被 Ctrl-C 停止（仍输出已发现的）。\n",
      "Usage: drevlin-scan [options] FOLDER  rate the 32-bit executables below FOLDER\n"
      "       drevlin-scan --explain FILE... show how each file is rated, rule by rule\n"
      "       drevlin-scan --list-rules      print every rule with its points\n"
-     "       drevlin-scan --quarantined     list what the quarantine holds\n"
      "       drevlin-scan --restore NAME... give quarantined files back (stored names)\n"
      "       drevlin-scan --delete NAME...  delete quarantined files for good\n"
+     "       drevlin-scan --allow FILE...   mark files safe by content (--note TEXT)\n"
+     "       drevlin-scan --allowed         list them; --disallow SHA256... unmarks\n"
+     "       drevlin-scan --watch DIR...    rate what lands below DIR, once still 2 s\n"
      "\n"
      "Scan:\n"
      "  -j, --jobs N           rate in N threads (default: one per core; same output)\n"
      "  --cross-filesystems    follow links onto other file systems too\n"
-     "  --pace                 pause as the window does\n"
-     "  -q, --quiet            no progress line on standard error\n"
+     "  --exclude PATTERN      leave out the paths below FOLDER it matches (*, ?, **)\n"
+     "  --show-allowed         list marked-safe findings; --no-lists: skip both lists\n"
+     "  --pace, -q, --quiet    pause as the window does; no progress line on stderr\n"
      "Output:\n"
      "  --json                 one JSON document instead of the table\n"
      "  --jsonl                one JSON line per finding as found, then the totals\n"
@@ -66,20 +66,13 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCou
      "  --lang zh|en           messages in Chinese (zh) or English (en, the default)\n"
      "Quarantine:\n"
      "  --quarantine           move every listed file into the quarantine folder\n"
-     "  --quarantined --json   the list with rules, mode, owner, size and SHA-256\n"
+     "  --quarantined [--json] what it holds (--json: rules, mode, owner, SHA-256)\n"
      "  --restore-to DIR       with --restore: put the files into DIR instead\n"
-     "  Refused: a quarantine folder or manifest others own, may write to, or a link.\n"
-     "Watch:\n"
-     "  --watch DIR...         rate what lands below each DIR once its size holds\n"
-     "                         still for 2 s (partial downloads once renamed), until\n"
-     "                         Ctrl-C (exit 130) or SIGTERM (0); --quarantine moves it\n"
-     "  -h, --help             this help; --version: the version\n"
      "\n"
-     "The scan options go with a scan only, and --jsonl not with --json, --log or\n"
-     "--quarantine. A FOLDER whose name starts with '-' goes after --.\n"
-     "Exit status: 0 nothing listed, 1 something listed, 2 an error (a folder that\n"
-     "cannot be listed, a file not opened, a log, move, restore or report that\n"
-     "failed), 130 stopped by Ctrl-C (what was found so far is still printed).\n"},
+     "Scan options go with a scan only; --jsonl not with --json, --log, --quarantine.\n"
+     "A FOLDER starting with '-' goes after --. -h, --help: this help; also --version.\n"
+     "Exit status: 0 nothing listed, 1 something listed, 2 an error (said on stderr),\n"
+     "130 stopped by Ctrl-C (what was found so far is still printed).\n"},
     {kHelpMoreInManual, "更多说明见手册页：man drevlin-scan\n", "More in the manual page: man drevlin-scan\n"},
     {kHelpMoreInReadme, "更多说明见 drevlin-scan.exe 旁的 README。\n", "More in the README beside drevlin-scan.exe.\n"},
     {kUsageHint, "运行 --help 查看更多说明。", "Run with --help for more information."},
@@ -189,6 +182,35 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCou
     {kDeletedLine, "已删除：{stored}\n", "deleted: {stored}\n"},
     {kNotDeletedLine, "未删除：{stored}（{reason}）\n", "NOT deleted: {stored} ({reason})\n"},
     {kDeleteFailedCount, "{count} 个文件未能删除", "{count} file(s) could not be deleted"},
+    {kHeldOneMember, "（列出 1 个成员）", " (1 member listed)"},
+    {kHeldMembers, "（列出 {count} 个成员）", " ({count} members listed)"},
+    {kAllowNeedsFile, "--allow 至少需要一个文件 FILE", "--allow needs at least one FILE"},
+    {kDisallowNeedsDigest, "--disallow 至少需要一个 SHA256", "--disallow needs at least one SHA256"},
+    {kAllowedTakesNoPath, "--allowed 不接受 FOLDER 或 FILE", "--allowed takes no FOLDER or FILE"},
+    {kBadExclude, "--exclude “{pattern}”：{reason}", "--exclude '{pattern}': {reason}"},
+    {kAllowedLine, "已标记为安全：{path}（sha256 {sha256}，{size} 字节）\n",
+     "allowed: {path} (sha256 {sha256}, {size} bytes)\n"},
+    {kAlreadyAllowedLine, "早已标记为安全：{path}（sha256 {sha256}，{size} 字节）\n",
+     "already allowed: {path} (sha256 {sha256}, {size} bytes)\n"},
+    {kNothingAllowed, "未标记任何文件：{error}", "nothing marked safe: {error}"},
+    {kAllowFailedCount, "{count} 个文件未能标记为安全", "{count} file(s) could not be marked safe"},
+    {kAllowedHeadingDigest, "SHA-256", "SHA-256"},
+    {kAllowedHeadingSize, "大小", "SIZE"},
+    {kAllowedHeadingDate, "日期", "DATE"},
+    {kAllowedHeadingNote, "备注", "NOTE"},
+    {kAllowedCount, "{list} 中有 {count} 个标记为安全的文件。\n", "{count} file(s) marked safe in {list}.\n"},
+    {kRemovedLine, "已移除：{sha256}（{size} 字节，{marked}）\n", "removed: {sha256} ({size} bytes, {marked})\n"},
+    {kNotADigest, "{digest}：不是 SHA-256（64 个十六进制数字）", "{digest}: not a SHA-256 (64 hexadecimal digits)"},
+    {kNothingRemoved, "未移除任何条目：{error}", "nothing removed: {error}"},
+    {kDisallowFailedCount, "{count} 个 SHA256 未能移除", "{count} SHA256 could not be removed"},
+    {kMarkedSafeHeading, "标记为安全（不计为可疑）：\n", "Marked safe (not counted as suspicious):\n"},
+    {kMarkedSafeTotal, "标记为安全：{count} 个，不计为可疑。\n", "Marked safe: {count}, not counted as suspicious.\n"},
+    {kMarkedSafeTotalHidden, "标记为安全：{count} 个，不计为可疑，未列出（--show-allowed 会列出）。\n",
+     "Marked safe: {count}, not counted as suspicious and not listed (--show-allowed lists them).\n"},
+    {kExcludedTotal, "已排除：{files} 个文件未打开，{folders} 个文件夹未进入。\n",
+     "Excluded: {files} file(s) not opened, {folders} folder(s) not entered.\n"},
+    {kExplainAllowed, "  允许（{marked}）\n", "  allowed ({marked})\n"},
+    {kMarkedSafeRow, "{row}（{marked}）\n", "{row}  ({marked})\n"},
 }};
 static_assert(CompleteTable(kCliTexts), "every CliText needs its row, in order, in both languages");
 

@@ -108,6 +108,33 @@ enum class CliText : std::uint8_t {
   kDeletedLine,
   kNotDeletedLine,
   kDeleteFailedCount,
+  // After a held archive's path in --quarantined: its member findings.
+  kHeldOneMember,
+  kHeldMembers,
+  // The user's lists: marking safe, and what a scan leaves alone.
+  kAllowNeedsFile,
+  kDisallowNeedsDigest,
+  kAllowedTakesNoPath,
+  kBadExclude,
+  kAllowedLine,
+  kAlreadyAllowedLine,
+  kNothingAllowed,
+  kAllowFailedCount,
+  kAllowedHeadingDigest,
+  kAllowedHeadingSize,
+  kAllowedHeadingDate,
+  kAllowedHeadingNote,
+  kAllowedCount,
+  kRemovedLine,
+  kNotADigest,
+  kNothingRemoved,
+  kDisallowFailedCount,
+  kMarkedSafeHeading,
+  kMarkedSafeTotal,
+  kMarkedSafeTotalHidden,
+  kExcludedTotal,
+  kExplainAllowed,
+  kMarkedSafeRow,
 };
 
 // The wording of `id`; "{name}" stands where a value goes.

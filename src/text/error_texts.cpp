@@ -95,6 +95,26 @@ constexpr std::array<TextRow<ErrorKind>, static_cast<std::size_t>(kLastErrorKind
     {ErrorKind::kArchiveEncrypted, "已加密：成员未读取", "encrypted: members not read"},
     {ErrorKind::kMemberNotFound, "它不是压缩包，或其中没有这个名字的可执行文件成员",
      "it is no archive, or holds no executable member of that name"},
+    {ErrorKind::kListOwnedByOther,
+     "{path} 属于其他用户，因此不使用：能改动它的人可以决定扫描对哪些文件保持沉默。请将它移开，或改为只属于您自己",
+     "{path} belongs to another user: it is not used, since whoever else can change it could decide which files a "
+     "scan keeps quiet about; move it aside, or make it yours alone"},
+    {ErrorKind::kListOpenToOthers,
+     "其他用户可以写入 {path}，因此不使用：能改动它的人可以决定扫描对哪些文件保持沉默。请改为只有您能写入",
+     "others may write to {path}: it is not used, since whoever else can change it could decide which files a scan "
+     "keeps quiet about; make it writable by you alone"},
+    {ErrorKind::kListIsLink,
+     "{path} 是一个符号链接，不会跟随：能改变其指向的人可以决定扫描对哪些文件保持沉默。请在原处放上文件或文件夹本身",
+     "{path} is a symbolic link, which is not followed: whoever can change where it points could decide which files "
+     "a scan keeps quiet about; put the file or folder itself there"},
+    {ErrorKind::kListHasLinks, "{path} 另有硬链接，因此不使用：它可能经由别处的名称被改动。请在原处换成它的一份独立副本",
+     "{path} has other hard links: it is not used, since it could be changed through a name elsewhere; copy it to a "
+     "file of its own in its place"},
+    {ErrorKind::kListNotAFile, "{path} 不是普通文件，因此不读取", "{path} is not a regular file, so it is not read"},
+    {ErrorKind::kListLineTooLong, "{path} 中有一行超过 16 KiB，重写列表会丢失这一行，因此不改动；请缩短或删除该行",
+     "{path} holds a line longer than 16 KiB, which writing the list back would lose, so it is not changed; shorten "
+     "or remove that line"},
+    {ErrorKind::kNotOnAllowList, "标记为安全的文件中没有这个 SHA-256", "no file marked safe has this SHA-256"},
 }};
 
 // In NoteKind order; "{line}", "{stored}" and "{path}" stand for the note's values.
@@ -346,7 +366,10 @@ std::string ErrorText(const Error& error, Language language, PathsIn paths) {
 
 std::string ErrorText(const Error& error, const RefusedOwner& refused, Language language) {
   std::string text = ErrorText(error, language);
-  if (!error.Is(ErrorKind::kOwnedByOther) && !error.Is(ErrorKind::kOpenToOthers)) return text;
+  if (!error.Is(ErrorKind::kOwnedByOther) && !error.Is(ErrorKind::kOpenToOthers) &&
+      !error.Is(ErrorKind::kListOwnedByOther) && !error.Is(ErrorKind::kListOpenToOthers)) {
+    return text;
+  }
   return text + FillIn(PieceOf(refused.mode != 0 ? Piece::kOwnerMode : Piece::kOwner, language),
                        {{"owner", DisplayText(refused.owner)}, {"mode", OctalMode(refused.mode)}});
 }

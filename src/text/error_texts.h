@@ -31,8 +31,8 @@ std::string ReasonText(const Error& error, Language language, PathsIn paths = Pa
 // The whole error: what was being done to which path, then why
 // ("cannot open /x: Permission denied", "无法打开 /x：没有权限 (...)").
 std::string ErrorText(const Error& error, Language language, PathsIn paths = PathsIn::kScreen);
-// The same for an error of opening the quarantine, with who owns a folder or
-// manifest refused for its owner or mode.
+// The same for an error of opening the quarantine or one of the user's
+// lists, with who owns a folder or file refused for its owner or mode.
 std::string ErrorText(const Error& error, const RefusedOwner& refused, Language language);
 
 // What opening the quarantine found or settled, in a sentence.

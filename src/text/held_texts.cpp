@@ -67,6 +67,8 @@ constexpr std::array<TextRow<HeldText>, static_cast<std::size_t>(H::kLast) + 1> 
     {H::kNotRestored, "{1} 个文件未能恢复，仍在隔离区：\n",
      "Files that could not be restored, still in the quarantine: {1}\n"},
     {H::kMoreNotes, "……另有 {1} 条", "… and {1} more"},
+    {H::kMembersHeading, "因压缩包中的这些成员而隔离：", "Quarantined for these members of the archive:"},
+    {H::kMoreMembers, "……另有 {1} 个成员", "… and {1} more members"},
 }};
 static_assert(CompleteTable(kHeldTexts));
 

@@ -59,7 +59,10 @@ enum class HeldText : std::uint8_t {
   kRestoreStopped,     // {1} not tried
   kNotRestored,        // {1}
   kMoreNotes,          // {1}
-  kLast = kMoreNotes,
+  // A held archive's tooltip: the member findings it was taken for.
+  kMembersHeading,
+  kMoreMembers,        // {1}
+  kLast = kMoreMembers,
 };
 
 // The text of `id` in `language`.

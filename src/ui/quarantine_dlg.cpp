@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -183,7 +184,11 @@ void QuarantineDlg::ShowRows(std::span<const HeldRow> rows) {
     for (const std::string& cell : row.cells) texts << FromBytes(cell);
     auto* item = new QTreeWidgetItem(texts);
     item->setTextAlignment(2, Qt::AlignCenter);
-    item->setToolTip(3, texts[3]);
+    // Given as rich text made from the plain text, so that no name (a
+    // member's comes from inside the archive) is ever read as markup.
+    const QString tip = Qt::convertFromPlainText(FromBytes(row.tip));
+    item->setToolTip(2, tip);
+    item->setToolTip(3, tip);
     if (row.gone) {
       for (int column = 0; column < kHeldColumnCount; ++column) {
         item->setForeground(column, palette().brush(QPalette::Disabled, QPalette::Text));

@@ -173,6 +173,38 @@ TEST(DrevlinWatchTest, QuarantineMovesEachListedFileAsItIsRated) {
   EXPECT_TRUE(Has(scan.Out(), "1 listed, 0 marked safe, 1 quarantined")) << scan.Out();
 }
 
+// Content marked safe is rated but not listed, what the exclusions name is
+// left alone, and a list changed while the watch runs counts from the next
+// file on.
+TEST(DrevlinWatchTest, WhatIsMarkedSafeOrExcludedIsNotListed) {
+  TempFolder watched, home, elsewhere;
+  const auto allow = [&](const fs::path& file) {
+    Running marking({"--allow", file.string()}, home.Path());
+    marking.AwaitErr("\n");
+    return marking.End(0);
+  };
+  const std::vector<std::uint8_t> other = PeImageBuilder::Typical().Build();
+  ASSERT_EQ(allow(elsewhere.Write("safe.exe", kListed)), 0);
+  Running scan({"--watch", "--exclude", "skip/", watched.Path().string()}, home.Path());
+  ASSERT_TRUE(scan.AwaitErr("watching")) << scan.Err();
+  watched.Write("skip/drop.exe", kListed);
+  watched.Write("drop.exe", kListed);
+  watched.Write("other.exe", other);
+  ASSERT_TRUE(scan.AwaitOut([](const std::string& out) { return Has(out, "other.exe"); })) << scan.Err();
+  ASSERT_EQ(allow(elsewhere.Write("other.exe", other)), 0);
+  // Its content, marked safe meanwhile, lands again; so does other content.
+  watched.Write("again.exe", other);
+  std::vector<std::uint8_t> changed = other;
+  changed.resize(changed.size() + 16);
+  watched.Write("new.exe", changed);
+  ASSERT_TRUE(scan.AwaitOut([](const std::string& out) { return Has(out, "new.exe"); })) << scan.Err();
+  EXPECT_EQ(scan.End(SIGTERM), 0);
+  const std::string out = scan.Out();
+  EXPECT_FALSE(Has(out, "drop.exe")) << out;
+  EXPECT_FALSE(Has(out, "again.exe")) << out;
+  EXPECT_TRUE(Has(out, "rated 4 file(s); 2 listed, 2 marked safe")) << out;
+}
+
 // What cannot be watched is said, and with nothing left to watch the
 // program ends with 2; options that make no sense for a watch are refused.
 TEST(DrevlinWatchTest, NothingToWatchIsAnError) {

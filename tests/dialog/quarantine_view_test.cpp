@@ -57,6 +57,22 @@ TEST(QuarantineViewTest, HighestPercentOrNewestFirst) {
   EXPECT_EQ(HeldColumnText(record, 3, false, Language::kChinese), "/home/u/setup.exe.001");
 }
 
+// A held archive shows its members' highest percent, and its tooltip names
+// the members it was taken for (escaped like every name), highest first.
+TEST(QuarantineViewTest, AnArchiveShowsItsMembers) {
+  QuarantineRecord zip = Held("setup.zip", 1, 45);
+  zip.members = {{"bin/tool.exe", 45, {}}, {"inner.zip!\x1b[2Jx.exe", 12, {}}, {"c.exe", 5, {}}};
+  zip.membersLeftOut = 4;
+  EXPECT_EQ(HeldColumnText(zip, 2, false, Language::kChinese), "45%");
+  EXPECT_EQ(HeldToolTipText(zip, Language::kChinese, 2),
+            "/home/u/setup.zip\n因压缩包中的这些成员而隔离：\n45%  bin/tool.exe\n12%  inner.zip!\\x1B[2Jx.exe\n"
+            "……另有 5 个成员");
+  EXPECT_EQ(HeldToolTipText(zip, Language::kEnglish),
+            "/home/u/setup.zip\nQuarantined for these members of the archive:\n45%  bin/tool.exe\n"
+            "12%  inner.zip!\\x1B[2Jx.exe\n5%  c.exe\n… and 4 more members");
+  EXPECT_EQ(HeldToolTipText(Held("a.exe", 1, 9), Language::kEnglish), "/home/u/a.exe");
+}
+
 // The reasons a restore gives are worded in Chinese, keeping the folder and
 // the system's words in brackets.
 TEST(QuarantineViewTest, RestoreReasonsInTheWindowsLanguage) {

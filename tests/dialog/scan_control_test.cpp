@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/archive_fixture.h"
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "text/failure_texts.h"
@@ -232,6 +233,41 @@ TEST_F(QuarantineOnTheWorkerTest, StopEndsTheWaitWithNothingMoved) {
   EXPECT_EQ(control_.Session()->Findings().Count(), 2);
   EXPECT_EQ(ButtonsOf(dialog_), kIdle);
   EXPECT_TRUE(dialog_.Messages().empty());
+}
+// Ticking one member row of a zip quarantines the zip: every row of it
+// leaves the window's list, and the status counts them as they go.
+TEST(ScanControlTest, AMemberRowQuarantinesItsArchiveWithAllItsRows) {
+  TempFolder home, tree;
+  testing::ScopedHome homeVariable(home.Path().string());
+  const auto image = PeImageBuilder::Typical().Build();
+  const fs::path zip = tree.Write(
+      "setup.zip", testing::WriteArchive(testing::ArchiveForm::kZip, {{"a.exe", image}, {"bin/b.exe", image}}));
+  const fs::path plain = tree.Write("plain.exe", image);
+  RecordingDialog dialog;
+  dialog.SetText(IDC_SCAN_PATH, tree.Slash());
+  ScanControl control(dialog);
+  control.OnStartScan();
+  control.WaitForWorker();
+  ASSERT_EQ(RowCount(control), 3);
+  for (int r = 0; r < 3; ++r) {
+    if (control.Shown().At(r).path.InArchive()) {
+      control.Shown().SetTicked(r, true);
+      break;
+    }
+  }
+
+  control.OnQuarantine();
+  control.WaitForWorker();
+  EXPECT_FALSE(fs::exists(zip));
+  EXPECT_TRUE(fs::exists(home.Path() / "Virus-Quarantine" / "setup.zip"));
+  ASSERT_EQ(RowCount(control), 1);
+  EXPECT_EQ(control.Shown().At(0).path, plain.string());
+  EXPECT_EQ(control.Session()->Findings().Count(), 1) << "the scan's own list agrees";
+  const auto shown = dialog.Shown();
+  const std::vector<std::string> last(shown.end() - 4, shown.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"正在隔离：0/2", "正在隔离：1/2", "正在隔离：2/2",
+                                            std::string(std::string_view("隔离完成!")) + " 已隔离 1 个文件"}));
+  EXPECT_TRUE(dialog.Messages().empty());
 }
 #endif
 

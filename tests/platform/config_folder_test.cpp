@@ -58,10 +58,10 @@ TEST_F(ConfigFolderTest, AFolderOthersMaySteerOrALinkIsRefused) {
   const Case cases[] = {
       {"owned by another user",
        [](const fs::path& folder, const fs::path&) { ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0); },
-       ErrorKind::kOwnedByOther, true},
+       ErrorKind::kListOwnedByOther, true},
       {"others may write to it",
        [](const fs::path& folder, const fs::path&) { fs::permissions(folder, fs::perms(0777)); },
-       ErrorKind::kOpenToOthers, false},
+       ErrorKind::kListOpenToOthers, false},
       {"a symbolic link to a folder of the user's",
        [](const fs::path& folder, const fs::path& elsewhere) {
          fs::remove(folder);
@@ -69,7 +69,7 @@ TEST_F(ConfigFolderTest, AFolderOthersMaySteerOrALinkIsRefused) {
          fs::permissions(elsewhere, fs::perms(0700));
          fs::create_directory_symlink(elsewhere, folder);
        },
-       ErrorKind::kFolderOnPathIsLink, false},
+       ErrorKind::kListIsLink, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,7 +85,7 @@ TEST_F(ConfigFolderTest, AFolderOthersMaySteerOrALinkIsRefused) {
       ASSERT_FALSE(opened);
       EXPECT_EQ(opened.error().kind, c.kind) << opened.error();
       EXPECT_EQ(opened.error().path, Folder().string());
-      if (c.kind == ErrorKind::kOwnedByOther) {
+      if (c.kind == ErrorKind::kListOwnedByOther) {
         EXPECT_EQ(refused.owner, "nobody");
       }
     }

@@ -164,7 +164,7 @@ TEST_F(AllowListTest, AListWithALineTooLongToKeepIsNotRewritten) {
     return list.Add({.digest = Sha256Of(std::string_view("b")), .size = 1});
   });
   ASSERT_FALSE(changed);
-  EXPECT_TRUE(changed.error().Is(std::errc::value_too_large)) << changed.error();
+  EXPECT_TRUE(changed.error().Is(ErrorKind::kListLineTooLong)) << changed.error();
   EXPECT_EQ(Text(ReadBytes(ListPath())), text);
 
   // A note that long is cut to fit, so the list stays readable.
@@ -218,26 +218,26 @@ TEST_F(AllowListTest, AListThatIsNotTheUsersAloneIsRefused) {
   const Case cases[] = {
       {"owned by another user",
        [](const fs::path& list, const fs::path&) { ASSERT_EQ(::chown(list.c_str(), 65534, 65534), 0); },
-       ErrorKind::kOwnedByOther, {}, true},
+       ErrorKind::kListOwnedByOther, {}, true},
       {"others may write to it", [](const fs::path& list, const fs::path&) { fs::permissions(list, fs::perms(0666)); },
-       ErrorKind::kOpenToOthers, {}, false},
+       ErrorKind::kListOpenToOthers, {}, false},
       {"its group may write to it",
        [](const fs::path& list, const fs::path&) { fs::permissions(list, fs::perms(0620)); },
-       ErrorKind::kOpenToOthers, {}, false},
+       ErrorKind::kListOpenToOthers, {}, false},
       {"a symbolic link",
        [](const fs::path& list, const fs::path& elsewhere) {
          fs::rename(list, elsewhere);
          fs::create_symlink(elsewhere, list);
        },
-       ErrorKind::kSymbolicLink, {}, false},
+       ErrorKind::kListIsLink, {}, false},
       {"another hard link", [](const fs::path& list, const fs::path& elsewhere) { fs::create_hard_link(list, elsewhere); },
-       ErrorKind::kSystem, std::errc::too_many_links, false},
+       ErrorKind::kListHasLinks, {}, false},
       {"a folder",
        [](const fs::path& list, const fs::path&) {
          fs::remove(list);
          fs::create_directory(list);
        },
-       ErrorKind::kNotRegularFile, {}, false},
+       ErrorKind::kListNotAFile, {}, false},
   };
   const std::string text = Hex("a") + " 1  mine\n";
   for (const Case& c : cases) {
@@ -261,7 +261,7 @@ TEST_F(AllowListTest, AListThatIsNotTheUsersAloneIsRefused) {
       EXPECT_TRUE(read.error().Is(c.system)) << read.error();
     }
     EXPECT_EQ(read.error().path, ListPath().string());
-    if (c.kind == ErrorKind::kOwnedByOther) {
+    if (c.kind == ErrorKind::kListOwnedByOther) {
       EXPECT_EQ(refused.owner, "nobody");
     }
 
@@ -277,6 +277,30 @@ TEST_F(AllowListTest, AListThatIsNotTheUsersAloneIsRefused) {
       EXPECT_EQ(Text(ReadBytes(elsewhere)), text);
     }
   }
+}
+
+// A change holds the folder's lock, under which every write into it is
+// made: the temporaries a crash left are stale and go, and nothing else.
+TEST_F(AllowListTest, AChangeRemovesOnlyTheStaleTemporariesOfItsOwnWrites) {
+  WriteList(Hex("a") + " 1\n");
+  const fs::path stale = config_.Write(".drevlin-write.0a1b2c3d4e", std::string_view("half a list"));
+  const std::vector<fs::path> kept = {
+      config_.Write(".drevlin-write.short", std::string_view("not of the form")),
+      config_.Write(".drevlin-write.0A1B2C3D4E", std::string_view("upper case: not ours")),
+      config_.Write(".drevlin-copy.0a1b2c3d4e", std::string_view("another stem")),
+      config_.Write("notes.txt", std::string_view("the user's")),
+  };
+  const fs::path folder = config_.Path() / ".drevlin-write.9z8y7x6w5v";
+  fs::create_directory(folder);
+  const fs::path link = config_.Path() / ".drevlin-write.linklinkli";
+  fs::create_symlink(kept.back(), link);
+
+  const auto changed = ChangeAllowListIn(Config(), ConfigPath(), [](AllowList&) { return false; });
+  ASSERT_TRUE(changed) << changed.error();
+  EXPECT_FALSE(fs::exists(stale));
+  for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(fs::is_symlink(link));
 }
 
 // The user's own list lies in $XDG_CONFIG_HOME/drevlin (else

@@ -138,7 +138,7 @@ TEST(ExclusionsTest, TheListFileHoldsAPatternALine) {
   fs::permissions(config.Path() / "excluded.txt", fs::perms(0646));
   const auto refused = ReadExclusions(*folder, config.Path().string());
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().Is(ErrorKind::kOpenToOthers)) << refused.error();
+  EXPECT_TRUE(refused.error().Is(ErrorKind::kListOpenToOthers)) << refused.error();
 #endif
 }
 

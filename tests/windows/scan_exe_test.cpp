@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "archive/archive_fixture.h"
+#include "platform/config_folder.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
@@ -138,6 +140,48 @@ TEST_F(ScanExeTest, HelpNamesTheReadmeAndErrorsNameTheProgram) {
   const ScanRun wrong = RunScan("--json --jsonl .", tree.Path(), outputs);
   EXPECT_EQ(wrong.status, 2u);
   EXPECT_EQ(wrong.err.rfind("drevlin-scan: ", 0), 0u) << wrong.err;
+}
+
+// Marked safe from the console: a file, and a member typed with '\\' as
+// cmd.exe users type it (findings print its names with '/'), are hidden by
+// the next scan. The first change of the list removes the write temporary
+// a crash left in %APPDATA%\\Drevlin, which its lock proves stale.
+TEST_F(ScanExeTest, FilesMarkedSafeAreHiddenAndAStaleWriteIsRemoved) {
+  const auto config = ConfigFolderPath();
+  ASSERT_TRUE(config);
+  // This run's own Wine prefix: the folder and its list go again at the end.
+  const bool existed = EntryExists(*config);
+  ::CreateDirectoryW(win32::LongPath(*config).c_str(), nullptr);
+  const std::string list = *config + "\\allowed.txt";
+  ASSERT_FALSE(EntryExists(list)) << "a list left from elsewhere";
+  const std::string stale = *config + "\\.drevlin-write.0a1b2c3d4e";
+  {
+    win32::UniqueHandle file(::CreateFileW(win32::LongPath(stale).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                           FILE_ATTRIBUTE_HIDDEN, nullptr));
+    ASSERT_TRUE(file.Valid()) << ::GetLastError();
+  }
+
+  std::vector<std::uint8_t> other = PeImageBuilder::Typical().Build();
+  other.push_back('x');  // other content, still listed
+  tree.Write("low.exe", AsText(PeImageBuilder::Typical().Build()));
+  tree.Write("tools.zip", AsText(WriteArchive(ArchiveForm::kZip, {{"bin/drop.exe", PeImageBuilder::Dropper().Build()},
+                                                                  {"bin/other.exe", other}})));
+  const ScanRun allow = RunScan("--allow low.exe tools.zip!bin\\drop.exe --note kept", tree.Path(), outputs);
+  EXPECT_EQ(allow.status, 0u) << allow.err;
+  EXPECT_NE(allow.out.find("allowed: low.exe (sha256 "), std::string::npos) << allow.out;
+  EXPECT_NE(allow.out.find("allowed: tools.zip!bin\\drop.exe (sha256 "), std::string::npos) << allow.out;
+  EXPECT_FALSE(EntryExists(stale));
+
+  const ScanRun scan = RunScan("--json --quiet .", tree.Path(), outputs);
+  EXPECT_EQ(scan.status, 1u) << scan.err;
+  EXPECT_NE(scan.out.find("\"allowed\": 2,"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("\"suspicious\": 1,"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.out.find("tools.zip!bin/other.exe"), std::string::npos) << scan.out;
+  EXPECT_EQ(scan.out.find("drop.exe"), std::string::npos) << scan.out;
+
+  ::DeleteFileW(win32::LongPath(list).c_str());
+  ::DeleteFileW(win32::LongPath(*config + "\\.drevlin-lock").c_str());
+  if (!existed) ::RemoveDirectoryW(win32::LongPath(*config).c_str());
 }
 
 // The console is left in the code page it had.
