@@ -181,11 +181,12 @@ class WatchPrinter final : public ScanSink, public WatchReport {
                         {{"path", DisplayText(watched)}, {"reason", ReasonText(error, options_.language)}}));
   }
   void BeforeBatch() override {
-    if (lists_ && lists_->Refresh(out_) && refresh_) refresh_();
+    if (lists_) lists_->Refresh(out_);
+    if (refresh_) refresh_();
   }
   std::optional<Clock::time_point> AfterBatch(Clock::time_point now) override { return MovePending(now); }
 
-  // Read again before each batch; `refresh` passes them on to the watch.
+  // Read again before each batch; `refresh` passes the rules on to the watch.
   void Follow(WatchLists& lists, std::function<void()> refresh) {
     lists_ = &lists;
     refresh_ = std::move(refresh);
@@ -393,7 +394,9 @@ int RunWatch(const CliOptions& options, WatchOutput& out) {
     LandingRules rules;
     lists.ApplyTo(rules);
     rules.jobs = options.jobs > 0 ? options.jobs : CoreCount();
-    rules.skipFolders = quarantine;
+    // Looked for again each batch: the first move makes the quarantine
+    // folder, which may lie in a watched folder.
+    rules.skipFolders = QuarantineSkipFolders();
     return rules;
   };
   LandingWatch watch(std::move(watches), rulesNow(), *stop);

@@ -91,10 +91,15 @@ class Running {
   bool Await(const std::function<bool()>& ready) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!ready()) {
-      if (std::chrono::steady_clock::now() > until || ::waitpid(pid_, nullptr, WNOHANG) != 0) return ready();
+      if (std::chrono::steady_clock::now() > until || Ended()) return ready();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+  }
+  // Whether the program has ended, leaving it for End() to collect.
+  bool Ended() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
   }
 
   TempFolder capture_;
@@ -154,23 +159,38 @@ TEST(DrevlinWatchTest, JsonLinesAndSigtermEndsWithZero) {
 }
 
 // --quarantine moves each listed file as it is rated, through the
-// journaled quarantine, and says so; what is not listed stays.
+// journaled quarantine, and says so; what is not listed stays. Watching
+// the home folder, the quarantine folder made there after the watch began
+// is left alone: what another run moves into it is not rated (nor moved).
 TEST(DrevlinWatchTest, QuarantineMovesEachListedFileAsItIsRated) {
-  TempFolder watched, home;
-  Running scan({"--watch", "--quarantine", watched.Path().string()}, home.Path());
+  TempFolder home, scanned;
+  Running scan({"--watch", "--quarantine", home.Path().string()}, home.Path());
   ASSERT_TRUE(scan.AwaitErr("watching")) << scan.Err();
-  watched.Write("in/drop.exe", kListed);
-  watched.Write("in/notes.txt", std::string_view("plain text"));
+  home.Write("in/drop.exe", kListed);
+  home.Write("in/notes.txt", std::string_view("plain text"));
   const std::string vault = (home.Path() / "Virus-Quarantine").string();
-  const std::string moved = "quarantined: " + (watched.Path() / "in/drop.exe").string() + " -> " + vault + "/drop.exe\n";
-  ASSERT_TRUE(scan.AwaitOut([&](const std::string& out) { return Has(out, moved); })) << scan.Out() << scan.Err();
+  const auto moved = [&](const std::string& name) {
+    return "quarantined: " + (home.Path() / "in" / name).string() + " -> " + vault + "/" + name + "\n";
+  };
+  ASSERT_TRUE(scan.AwaitOut([&](const std::string& out) { return Has(out, moved("drop.exe")); })) << scan.Err();
+  // Another Drevlin moves a file the watch never rated into the quarantine.
+  scanned.Write("other.exe", kListed);
+  Running other({"-q", "--quarantine", scanned.Path().string()}, home.Path());
+  other.AwaitErr("\n");
+  EXPECT_EQ(other.End(0), 1);
+  ASSERT_TRUE(fs::exists(home.Path() / "Virus-Quarantine/other.exe"));
+  // Later than anything landing in the quarantine folder.
+  home.Write("in/after.exe", kListed);
+  ASSERT_TRUE(scan.AwaitOut([&](const std::string& out) { return Has(out, moved("after.exe")); })) << scan.Err();
   EXPECT_EQ(scan.End(SIGTERM), 0);
 
-  EXPECT_FALSE(fs::exists(watched.Path() / "in/drop.exe"));
-  EXPECT_TRUE(fs::exists(watched.Path() / "in/notes.txt"));
+  EXPECT_FALSE(fs::exists(home.Path() / "in/drop.exe"));
+  EXPECT_TRUE(fs::exists(home.Path() / "in/notes.txt"));
   EXPECT_EQ(ReadBytes(vault + "/drop.exe"), kListed);
-  EXPECT_TRUE(Has(Slurp(vault + "/manifest.jsonl"), "\"path\":\"" + (watched.Path() / "in/drop.exe").string() + "\""));
-  EXPECT_TRUE(Has(scan.Out(), "1 listed, 0 marked safe, 1 quarantined")) << scan.Out();
+  EXPECT_TRUE(Has(Slurp(vault + "/manifest.jsonl"), "\"path\":\"" + (home.Path() / "in/drop.exe").string() + "\""));
+  const std::string out = scan.Out();
+  EXPECT_FALSE(Has(out, "medium  " + std::string(26, ' ') + vault)) << out;
+  EXPECT_TRUE(Has(out, "2 listed, 0 marked safe, 2 quarantined")) << out;
 }
 
 // Content marked safe is rated but not listed, what the exclusions name is
