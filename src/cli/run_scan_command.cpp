@@ -23,6 +23,7 @@
 #include "platform/path_separator.h"
 #include "platform/terminal.h"
 #include "rating/work_buffer.h"
+#include "scan/archive_member.h"
 #include "scan/file_pipeline.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
@@ -237,14 +238,17 @@ int Restore(const CliOptions& options, StandardOutput& out) {
 // is named as such.
 void WarnOfUnreadable(const ScanSummary& summary, Language language) {
   if (summary.unreadable.empty()) return;
+  bool partly = false;  // an archive among them was opened but not read to its end
   for (const UnreadableEntry& entry : summary.unreadable) {
-    const CliText said = entry.Skipped() ? CliText::kSkippedEntry
-                         : entry.folder  ? CliText::kCannotReadFolder
-                                         : CliText::kCannotReadFile;
+    const CliText said = entry.Skipped()        ? CliText::kSkippedEntry
+                         : entry.NotFullyRead() ? CliText::kArchiveNotFullyRead
+                         : entry.folder         ? CliText::kCannotReadFolder
+                                                : CliText::kCannotReadFile;
+    partly = partly || entry.NotFullyRead();
     Tell(CliSays(said, language, {{"path", DisplayText(entry.path)}, {"reason", ErrorText(entry.error, language)}}));
   }
   if (summary.UnreadableFiles() + summary.UnreadableFolders() == 0) return;
-  Tell(CliSays(CliText::kScanIncomplete, language,
+  Tell(CliSays(partly ? CliText::kScanIncompleteArchives : CliText::kScanIncomplete, language,
                 {{"files", std::to_string(summary.UnreadableFiles())},
                  {"folders", std::to_string(summary.UnreadableFolders())}}));
 }
@@ -313,6 +317,38 @@ Status Listable(const std::string& folder) {
   return {};
 }
 
+// `--explain ARCHIVE!MEMBER`: the member found in its archive and rated as
+// the scan rates it, or why it could not be.
+std::optional<Verdict> RateNamedMember(const MemberName& name, const std::string& text, WorkBuffer& buffer,
+                                       const EntryRules& rules, Language language) {
+  std::optional<Verdict> verdict;
+  const Status found =
+      FindMember(name, buffer, rules.limits, [&](const ArchiveMember& member) { verdict = RateMember(buffer.Bytes(), member); });
+  if (verdict) return verdict;
+  const drevlin::Error& error = found.error();
+  if (StopsArchive(error)) {
+    // Said as a scan says it: where the reading stopped, and why.
+    const std::string where = error.path.empty() ? name.archive : name.archive + kMemberSeparator + error.path;
+    Tell(CliSays(CliText::kArchiveNotFullyRead, language,
+                  {{"path", DisplayText(where)}, {"reason", ReasonText(error, language)}}));
+  } else {
+    const std::string reason =
+        error.kind == ErrorKind::kSystem ? PathProblem(error, language) : ReasonText(error, language);
+    Tell(CliSays(CliText::kCannotRateMember, language, {{"path", DisplayText(text)}, {"reason", reason}}));
+  }
+  return std::nullopt;
+}
+
+// How the files are rated, as the options ask: archives opened or not, and
+// within which limits.
+EntryRules RatingRules(const CliOptions& options) {
+  EntryRules rules;
+  rules.archives = options.archives;
+  rules.limits.maxDepth = options.archiveDepth;
+  rules.limits.maxTotalBytes = options.archiveMaxBytes;
+  return rules;
+}
+
 int Explain(const CliOptions& options, StandardOutput& out) {
   const auto buffer = WorkBuffer::Allocate();
   if (!buffer) {
@@ -320,22 +356,45 @@ int Explain(const CliOptions& options, StandardOutput& out) {
     return kExitError;
   }
   int status = kExitNothingListed;
+  const auto outcome = [&](bool failed, bool listed) {
+    if (failed) {
+      status = kExitError;
+    } else if (listed && status == kExitNothingListed) {
+      status = kExitFindingsListed;
+    }
+  };
   bool first = true;
-  Unkept unkept;
-  for (const std::string& file : options.files) {
-    const EntryRating rating = SettleFile(file, *buffer, unkept);
-    const Verdict& verdict = rating.verdict;
-    const drevlin::Error why = rating.why.value_or(drevlin::Error{});
+  const auto print = [&](const std::string& text) {
     if (!first) out.Print("\n");
     first = false;
-    out.Print(FormatExplanation(file, verdict, options.language));
+    out.Print(text);
+  };
+  // An archive's every member that may be an image is told, listed or not.
+  EntryRules rules = RatingRules(options);
+  rules.allMembers = true;
+  Unkept unkept;
+  for (const std::string& file : options.files) {
+    // A name that is no file of its own may name a member, as findings do.
+    if (const auto member = options.archives ? SplitMemberName(file) : std::nullopt) {
+      const std::optional<Verdict> verdict = RateNamedMember(*member, file, *buffer, rules, options.language);
+      if (verdict) print(FormatExplanation(file, *verdict, options.language));
+      outcome(!verdict, verdict && verdict->Listed());
+      continue;
+    }
+    const EntryRating rating = SettleFile(file, *buffer, unkept, rules);
+    if (rating.archive) {
+      print(FormatArchiveExplanation(file, rating, options.language));
+      outcome(false, rating.AnyListed());
+      continue;
+    }
+    const Verdict& verdict = rating.verdict;
+    const drevlin::Error why = rating.why.value_or(drevlin::Error{});
+    print(FormatExplanation(file, verdict, options.language));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
       Tell(CliSays(CliText::kCannotOpenAsFile, options.language,
                     {{"path", DisplayText(file)}, {"reason", WhyNotOpened(file, why, options.language)}}));
-      status = kExitError;
-    } else if (verdict.Listed() && status == kExitNothingListed) {
-      status = kExitFindingsListed;
     }
+    outcome(verdict.outcome == RatingOutcome::kCannotOpen, verdict.Listed());
   }
   return status;
 }
@@ -369,7 +428,8 @@ int Scan(const CliOptions& options, StandardOutput& out) {
                                   .skipFolders = std::move(quarantine),
                                   .crossFileSystems = options.crossFileSystems,
                                   .jobs = options.jobs > 0 ? options.jobs : CoreCount(),
-                                  .keepFindings = !options.jsonl});
+                                  .keepFindings = !options.jsonl,
+                                  .rating = RatingRules(options)});
   TerminalObserver observer(!options.quiet && StandardErrorIsTerminal(), options.pace, options.jsonl,
                             options.language);
   g_interruptTarget.store(&session);

@@ -46,6 +46,8 @@ ScanReport Report(ScanSession& session, std::string folder, bool handOver) {
     const ScanSummary summary = session.Summary();
     report.scanned = summary.scanned;
     report.suspicious = summary.suspicious;
+    report.archives = summary.archives;
+    report.membersRated = summary.membersRated;
     report.unreadable = summary.unreadable;
   });
   return report;
@@ -79,11 +81,33 @@ std::string OtherLinksText(std::uint64_t links, Language language) {
   return CliSays(CliText::kOtherLinks, language, {{"count", std::to_string(links)}});
 }
 
+// A member's file on the disk, then its name in each archive, outermost
+// first; each element's exact bytes too when any is not UTF-8 (names in
+// archives are whatever bytes their archive holds).
+void PutContainer(JsonWriter& w, const EntryPath& path) {
+  std::vector<std::string> chain{path.OnDisk().Whole()};
+  chain.insert(chain.end(), path.Members().begin(), path.Members().end());
+  w.Key("container");
+  w.BeginArray();
+  for (const std::string& element : chain) w.String(element);
+  w.EndArray();
+  if (std::all_of(chain.begin(), chain.end(), [](const std::string& e) { return IsValidUtf8(e); })) return;
+  w.Key("container_bytes");
+  w.BeginArray();
+  for (const std::string& element : chain) {
+    w.BeginArray();
+    for (const char c : element) w.Number(static_cast<unsigned char>(c));
+    w.EndArray();
+  }
+  w.EndArray();
+}
+
 // Keys go in sorted order: the text is what a sorted JSON object dumps.
 void PutFinding(JsonWriter& w, const Finding& f) {
   w.BeginObject();
   w.Key("company");
   w.String(f.verdict.company);
+  if (f.path.InArchive()) PutContainer(w, f.path);
   w.Key("divisor");
   w.Number(f.verdict.divisor);
   w.Key("level");
@@ -123,12 +147,21 @@ void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
   w.EndArray();
 }
 
+// The archives opened: the document's first field, before "findings".
+void PutArchives(JsonWriter& w, const ScanReport& report) {
+  w.Key("archives");
+  w.Number(report.archives);
+}
+
 // The document's fields after "findings": the folder, whether it was
-// stopped, the moves (when asked for), the totals and what could not be read.
+// stopped, the members rated, the moves (when asked for), the totals and
+// what could not be read.
 void PutTotals(JsonWriter& w, const ScanReport& report, bool withQuarantine) {
   PutExactText(w, "folder", report.folder);
   w.Key("interrupted");
   w.Bool(report.interrupted);
+  w.Key("members_rated");
+  w.Number(report.membersRated);
   if (withQuarantine && report.quarantine) PutQuarantine(w, *report.quarantine);
   w.Key("scanned");
   w.Number(report.scanned);
@@ -162,6 +195,7 @@ std::string FormatJsonSummary(const ScanReport& report) {
   std::string out;
   JsonWriter w(out, -1);
   w.BeginObject();
+  PutArchives(w, report);
   PutTotals(w, report, false);
   w.EndObject();
   out += '\n';
@@ -181,6 +215,7 @@ bool WriteJson(const ScanReport& report, const std::function<bool(std::string_vi
     out.clear();
   };
   w.BeginObject();
+  PutArchives(w, report);
   w.Key("findings");
   w.BeginArray();
   for (const Finding& f : report.findings) {
@@ -228,8 +263,16 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
     }
     out += "\n";
   }
+  // Archive counts only where an archive was opened: a tree without any
+  // ends as it always did.
+  const std::string archives =
+      report.archives == 0 ? std::string()
+                           : CliSays(CliText::kScannedArchives, language,
+                                     {{"archives", std::to_string(report.archives)},
+                                      {"members", std::to_string(report.membersRated)}});
   out += CliSays(CliText::kScannedTotals, language,
                  {{"scanned", std::to_string(report.scanned)},
+                  {"archives", archives},
                   {"suspicious", std::to_string(report.suspicious)},
                   {"elapsed", report.seconds ? ElapsedText(*report.seconds, language) : std::string()}});
   if (report.interrupted) out += CliWording(CliText::kScanInterrupted, language);

@@ -11,7 +11,7 @@ namespace {
 using enum CliText;
 
 // In CliText order; "{name}" stands where a value goes.
-constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCount) + 1> kCliTexts{{
+constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kCannotRateMember) + 1> kCliTexts{{
     // The whole --help: one screen, one line per option; the details are in
     // the manual page. Its last line says where.
     {kHelp,
@@ -25,8 +25,10 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCou
      "扫描：\n"
      "  -j, --jobs N           用 N 个线程评估（默认每个核心一个；输出相同）\n"
      "  --cross-filesystems    也经由链接进入其他文件系统\n"
-     "  --pace                 像窗口一样暂停\n"
-     "  -q, --quiet            不在标准错误上显示进度行\n"
+     "  --pace                 像窗口一样暂停；-q, --quiet：不显示进度行\n"
+     "  --archive-depth N      打开至多嵌套 N 层的压缩包（1 到 10，默认 5）\n"
+     "  --archive-max-bytes N  每个压缩包至多解压 N 字节（可带 K、M、G；默认 400M）\n"
+     "  --no-archives          只评估文件，不打开压缩包\n"
      "输出：\n"
      "  --json                 输出一个 JSON 文档而不是表格\n"
      "  --jsonl                每个发现一出现就输出一行 JSON，最后一行是合计\n"
@@ -39,10 +41,9 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCou
      "  拒绝使用：属于其他用户、其他用户可写入或是链接的隔离文件夹或记录文件。\n"
      "  -h, --help             本帮助；--version：版本\n"
      "\n"
-     "扫描选项只用于扫描；--jsonl 不能与 --json、--log 或 --quarantine 同用。\n"
-     "名称以“-”开头的 FOLDER 请放在 -- 之后。\n"
-     "退出状态：0 没有列出文件，1 列出了文件，2 出错（无法列出的文件夹、未能打开\n"
-     "的文件，或日志、移动、恢复、报告失败），130 被 Ctrl-C 停止（仍输出已发现的）。\n",
+     "扫描选项只用于扫描（压缩包选项也可用于 --explain）；--jsonl 不能与 --json、\n"
+     "--log 或 --quarantine 同用。名称以“-”开头的 FOLDER 请放在 -- 之后。\n"
+     "退出状态：0 没有列出文件，1 列出了文件，2 出错，130 被 Ctrl-C 停止。\n",
      "Usage: drevlin-scan [options] FOLDER  rate the 32-bit executables below FOLDER\n"
      "       drevlin-scan --explain FILE... show how each file is rated, rule by rule\n"
      "       drevlin-scan --list-rules      print every rule with its points\n"
@@ -53,8 +54,10 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCou
      "Scan:\n"
      "  -j, --jobs N           rate in N threads (default: one per core; same output)\n"
      "  --cross-filesystems    follow links onto other file systems too\n"
-     "  --pace                 pause as the window does\n"
-     "  -q, --quiet            no progress line on standard error\n"
+     "  --pace                 pause as the window does; -q, --quiet: no progress line\n"
+     "  --archive-depth N      open archives nested up to N deep (1 to 10, default 5)\n"
+     "  --archive-max-bytes N  read an archive to N bytes unpacked (K, M, G; 400M)\n"
+     "  --no-archives          rate files only: open no archive\n"
      "Output:\n"
      "  --json                 one JSON document instead of the table\n"
      "  --jsonl                one JSON line per finding as found, then the totals\n"
@@ -67,11 +70,9 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCou
      "  Refused: a quarantine folder or manifest others own, may write to, or a link.\n"
      "  -h, --help             this help; --version: the version\n"
      "\n"
-     "The scan options go with a scan only, and --jsonl not with --json, --log or\n"
-     "--quarantine. A FOLDER whose name starts with '-' goes after --.\n"
-     "Exit status: 0 nothing listed, 1 something listed, 2 an error (a folder that\n"
-     "cannot be listed, a file not opened, a log, move, restore or report that\n"
-     "failed), 130 stopped by Ctrl-C (what was found so far is still printed).\n"},
+     "The scan options go with a scan only (the archive ones with --explain too), and\n"
+     "--jsonl not with --json, --log or --quarantine. Put a FOLDER named -x after --.\n"
+     "Exit status: 0 nothing listed, 1 listed, 2 an error, 130 stopped by Ctrl-C.\n"},
     {kHelpMoreInManual, "更多说明见手册页：man drevlin-scan\n", "More in the manual page: man drevlin-scan\n"},
     {kHelpMoreInReadme, "更多说明见 drevlin-scan.exe 旁的 README。\n", "More in the README beside drevlin-scan.exe.\n"},
     {kUsageHint, "运行 --help 查看更多说明。", "Run with --help for more information."},
@@ -113,8 +114,8 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCou
     {kLevelLow, "低", "low"},
     {kLevelMedium, "中", "medium"},
     {kLevelHigh, "高", "high"},
-    {kScannedTotals, "已扫描 {scanned} 个文件；{suspicious} 个可疑{elapsed}。\n",
-     "Scanned {scanned} files; {suspicious} suspicious{elapsed}.\n"},
+    {kScannedTotals, "已扫描 {scanned} 个文件{archives}；{suspicious} 个可疑{elapsed}。\n",
+     "Scanned {scanned} files{archives}; {suspicious} suspicious{elapsed}.\n"},
     {kElapsedSeconds, "，用时 {seconds} 秒", " in {seconds} s"},
     {kElapsedMinutes, "，用时 {minutes} 分 {seconds} 秒", " in {minutes} min {seconds} s"},
     {kScanInterrupted, "已中断：扫描在走完整个文件夹之前被停止。\n",
@@ -181,6 +182,24 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kDeleteFailedCou
     {kDeletedLine, "已删除：{stored}\n", "deleted: {stored}\n"},
     {kNotDeletedLine, "未删除：{stored}（{reason}）\n", "NOT deleted: {stored} ({reason})\n"},
     {kDeleteFailedCount, "{count} 个文件未能删除", "{count} file(s) could not be deleted"},
+
+    {kBadByteCount, "--archive-max-bytes 需要大于 0 的字节数，可带 K、M 或 G（KiB、MiB、GiB）",
+     "--archive-max-bytes takes a number of bytes above 0, with K, M or G for KiB, MiB or GiB"},
+    {kScannedArchives, "（打开了 {archives} 个压缩包，评估了 {members} 个成员）",
+     " ({archives} archives opened, {members} members rated)"},
+    {kArchiveNotFullyRead, "“{path}”未能读完：{reason}", "'{path}' not fully read: {reason}"},
+    {kScanIncompleteArchives, "警告：扫描不完整：{files} 个文件和 {folders} 个文件夹无法读取或未能读完",
+     "warning: the scan is incomplete: {files} file(s) and {folders} folder(s) could not be read or fully read"},
+    {kOutcomeArchive, "压缩包，已读完", "an archive, read to its end"},
+    {kOutcomeArchivePartly, "压缩包，未能读完（“{path}”：{reason}）", "an archive, not fully read ('{path}': {reason})"},
+    {kArchiveMembers, "  可能是可执行文件的成员（{count} 个）：\n", "  members that may be images ({count}):\n"},
+    {kArchiveNoMembers, "  没有成员可能是可执行文件（1 KiB 到 2 MiB 且以“MZ”开头）\n",
+     "  no member may be an image (1 KiB to 2 MiB, starting with \"MZ\")\n"},
+    {kArchiveMemberLine, "    {name}：{outcome}\n", "    {name}: {outcome}\n"},
+    {kMemberPercent, "，{percent} %", ", {percent} %"},
+    {kArchiveMemberHint, "  （--explain 压缩包!成员 显示某个成员触发的规则）\n",
+     "  (--explain ARCHIVE!MEMBER shows the rules a member fired)\n"},
+    {kCannotRateMember, "无法评估“{path}”：{reason}", "cannot rate '{path}': {reason}"},
 }};
 static_assert(CompleteTable(kCliTexts), "every CliText needs its row, in order, in both languages");
 

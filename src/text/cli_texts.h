@@ -108,6 +108,19 @@ enum class CliText : std::uint8_t {
   kDeletedLine,
   kNotDeletedLine,
   kDeleteFailedCount,
+  // Archives.
+  kBadByteCount,
+  kScannedArchives,
+  kArchiveNotFullyRead,
+  kScanIncompleteArchives,
+  kOutcomeArchive,
+  kOutcomeArchivePartly,
+  kArchiveMembers,
+  kArchiveNoMembers,
+  kArchiveMemberLine,
+  kMemberPercent,
+  kArchiveMemberHint,
+  kCannotRateMember,
 };
 
 // The wording of `id`; "{name}" stands where a value goes.
