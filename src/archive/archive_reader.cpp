@@ -171,7 +171,7 @@ class Walker {
     archive_read_set_seek_callback(a.get(), FeedSeek);
     archive_read_set_skip_callback(a.get(), FeedSkip);
     archive_read_set_callback_data(a.get(), &feed);
-    if (archive_read_open1(a.get()) != ARCHIVE_OK) return Fail(Failure(a.get(), feed));
+    if (archive_read_open1(a.get()) != ARCHIVE_OK) return Fail(OpenFailure(feed));
 
     for (bool first_entry = true;; first_entry = false) {
       struct archive_entry* entry = nullptr;
@@ -345,8 +345,17 @@ class Walker {
     return {};
   }
 
-  // What a failed call of the library means: the source's read failed, the
-  // archive is encrypted, or it is damaged.
+  // What a failed opening means: the source's read failed, or no format
+  // took the bytes. The library is not asked about encryption then: after
+  // a failed opening its format points past its table of formats, and
+  // asking reads whatever lies there (a hostile file crashed the fuzzer so).
+  static Error OpenFailure(const Feed& feed) {
+    if (feed.error) return feed.error->During(Operation::kRead, {});
+    return Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead);
+  }
+
+  // What a failed call of the library on an open archive means: the
+  // source's read failed, the archive is encrypted, or it is damaged.
   static Error Failure(struct archive* a, const Feed& feed) {
     if (feed.error) return feed.error->During(Operation::kRead, {});
     if (archive_read_has_encrypted_entries(a) > 0) return Error::Of(ErrorKind::kArchiveEncrypted, Operation::kRead);
