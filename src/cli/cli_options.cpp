@@ -231,6 +231,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   options.archives = !noArchives;
   if (!archiveMaxBytes.empty()) options.archiveMaxBytes = *ByteCountOf(archiveMaxBytes);
 
+  const std::vector<std::string> typed = paths;
   // Paths as the system writes them, whichever separator was typed.
   for (std::string& path : paths) path = WithNativeSeparators(std::move(path));
   options.restoreTo = WithNativeSeparators(std::move(options.restoreTo));
@@ -250,6 +251,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   } else if (options.explain) {
     if (paths.empty()) return {std::nullopt, UsageError(CliText::kExplainNeedsFile, language)};
     options.files = std::move(paths);
+    options.filesAsTyped = typed;
   } else {
     if (paths.size() != 1) return {std::nullopt, UsageError(CliText::kGiveOneFolder, language)};
     options.folder = std::move(paths.front());

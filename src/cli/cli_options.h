@@ -13,6 +13,9 @@ namespace drevlin::cli {
 struct CliOptions {
   std::string folder;               // the folder to scan
   std::vector<std::string> files;   // with --explain: the files to explain
+  // The same as typed: a member's names inside its archive keep their '/'
+  // where the system's separator is '\'.
+  std::vector<std::string> filesAsTyped;
   std::vector<std::string> stored;  // with --restore or --delete: the stored names
   std::string restoreTo;            // with --restore-to: the folder to restore into
   bool explain = false;

@@ -317,13 +317,23 @@ Status Listable(const std::string& folder) {
   return {};
 }
 
+// The member `file` names, if it names one: the archive's path as the
+// system writes it, the names inside as `typed` (the same text before its
+// separators were made the system's, which leaves the length as it is):
+// inside an archive '/' is no separator of the system's.
+std::optional<MemberName> NamedMember(const std::string& file, const std::string& typed) {
+  std::optional<MemberName> member = SplitMemberName(file);
+  if (member && typed.size() == file.size()) member->chain = typed.substr(typed.size() - member->chain.size());
+  return member;
+}
+
 // `--explain ARCHIVE!MEMBER`: the member found in its archive and rated as
 // the scan rates it, or why it could not be.
 std::optional<Verdict> RateNamedMember(const MemberName& name, const std::string& text, WorkBuffer& buffer,
                                        const EntryRules& rules, Language language) {
   std::optional<Verdict> verdict;
-  const Status found =
-      FindMember(name, buffer, rules.limits, [&](const ArchiveMember& member) { verdict = RateMember(buffer.Bytes(), member); });
+  const Status found = FindMember(name, buffer, rules.limits,
+                                  [&](const ArchiveMember& member) { verdict = RateMember(buffer.Bytes(), member); });
   if (verdict) return verdict;
   const drevlin::Error& error = found.error();
   if (StopsArchive(error)) {
@@ -373,11 +383,14 @@ int Explain(const CliOptions& options, StandardOutput& out) {
   EntryRules rules = RatingRules(options);
   rules.allMembers = true;
   Unkept unkept;
-  for (const std::string& file : options.files) {
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    const std::string& file = options.files[i];
     // A name that is no file of its own may name a member, as findings do.
-    if (const auto member = options.archives ? SplitMemberName(file) : std::nullopt) {
-      const std::optional<Verdict> verdict = RateNamedMember(*member, file, *buffer, rules, options.language);
-      if (verdict) print(FormatExplanation(file, *verdict, options.language));
+    if (const auto member = options.archives ? NamedMember(file, options.filesAsTyped[i]) : std::nullopt) {
+      // Named as the scan names it.
+      const std::string name = member->archive + kMemberSeparator + member->chain;
+      const std::optional<Verdict> verdict = RateNamedMember(*member, name, *buffer, rules, options.language);
+      if (verdict) print(FormatExplanation(name, *verdict, options.language));
       outcome(!verdict, verdict && verdict->Listed());
       continue;
     }

@@ -1374,9 +1374,9 @@ struct ArchiveTree {
     using testing::ArchiveForm;
     using testing::WriteArchive;
     const auto dropper = PeImageBuilder::Dropper().Build();
+    const auto inner = WriteArchive(ArchiveForm::kSevenZip, {{"x.exe", PeImageBuilder::Typical().Build()}});
     root.Write("dl/a.zip", WriteArchive(ArchiveForm::kZip, {{"bin/tool.exe", dropper},
-                                                             {"inner.7z", WriteArchive(ArchiveForm::kSevenZip,
-                                                                                       {{"x.exe", PeImageBuilder::Typical().Build()}})},
+                                                             {"inner.7z", inner},
                                                              {"notes.txt", testing::NoiseBytes(3000)}}));
     root.Write("bomb.zip", testing::StoredZip({{"a.exe", dropper}, {"b.exe", dropper}}, {0, 0}));
     root.Write("tool.exe", dropper);
@@ -1479,8 +1479,10 @@ TEST(DrevlinScanTest, MembersAreNamedByTheirChainsAndArchivesCounted) {
                            "drevlin-scan: warning: the scan is incomplete: 1 file(s) and 0 folder(s) could not be "
                            "read or fully read\n");
   const CommandResult zh = RunScan({"-q", "--lang", "zh", tree.Folder()}, tree.home.Path());
-  EXPECT_NE(zh.out.find("已扫描 3 个文件（打开了 3 个压缩包，评估了 2 个成员）；3 个可疑"), std::string::npos) << zh.out;
-  EXPECT_NE(zh.err.find("“" + tree.Bomb() + "”未能读完：压缩包限制：成员的数据互相重叠"), std::string::npos) << zh.err;
+  EXPECT_NE(zh.out.find("已扫描 3 个文件（打开了 3 个压缩包，评估了 2 个成员）；3 个可疑"), std::string::npos)
+      << zh.out;
+  EXPECT_NE(zh.err.find("“" + tree.Bomb() + "”未能读完：压缩包限制：成员的数据互相重叠"), std::string::npos)
+      << zh.err;
   EXPECT_NE(zh.err.find("无法读取或未能读完"), std::string::npos) << zh.err;
 
   const CommandResult run = RunScan({"--json", "-q", tree.Folder()}, tree.home.Path());

@@ -83,10 +83,14 @@ struct Case {
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"found",
-       [](ArchiveForm f) { return WriteArchive(f, {{"bin/tool.exe", Listed()}, {"readme.txt", NoiseBytes(3000)}}); },
+       [](ArchiveForm f) {
+         return WriteArchive(f, {{"bin/tool.exe", Listed()}, {"readme.txt", NoiseBytes(3000)}});
+       },
        [](ArchiveForm) { return Expected{.found = {"bin/tool.exe"}}; }},
       {"too-small",
-       [](ArchiveForm f) { return WriteArchive(f, {{"tiny.exe", Bytes(Listed().begin(), Listed().begin() + 1023)}}); },
+       [](ArchiveForm f) {
+         return WriteArchive(f, {{"tiny.exe", Bytes(Listed().begin(), Listed().begin() + 1023)}});
+       },
        [](ArchiveForm) { return Expected{.rated = 0}; }},
       {"not-mz",
        [](ArchiveForm f) {
@@ -96,31 +100,41 @@ const std::vector<Case>& Cases() {
        },
        [](ArchiveForm) { return Expected{.rated = 0}; }},
       {"nested",
-       [](ArchiveForm f) { return WriteArchive(f, {{"inner.zip", Zip({{"x.exe", Listed()}})}, {"y.exe", Listed()}}); },
-       [](ArchiveForm) { return Expected{.found = {"inner.zip!x.exe", "y.exe"}, .archives = 2}; }},
+       [](ArchiveForm f) {
+         return WriteArchive(f, {{"inner.zip", Zip({{"x.exe", Listed()}})}, {"y.exe", Listed()}});
+       },
+       [](ArchiveForm) {
+         return Expected{.found = {"inner.zip!x.exe", "y.exe"}, .archives = 2};
+       }},
       {"too-deep",
        // a.exe comes first in every form, so it is read before the stop.
-       [](ArchiveForm f) { return WriteArchive(f, {{"a.exe", Listed()}, ZipChain(6)}); },
+       [](ArchiveForm f) {
+         return WriteArchive(f, {{"a.exe", Listed()}, ZipChain(6)});
+       },
        [](ArchiveForm) {
          return Expected{.found = {"a.exe"}, .archives = 5, .stopped = ErrorKind::kArchiveTooDeep, .where = ChainTo(6)};
        }},
       {"encrypted",
        [](ArchiveForm f) {
-         return WriteArchive(f, {{"a.exe", Listed()}, {"secret.zip", WriteArchive(ArchiveForm::kZip, {{"x.exe", Listed()}}, "pw")}});
+         return WriteArchive(
+             f, {{"a.exe", Listed()}, {"secret.zip", WriteArchive(ArchiveForm::kZip, {{"x.exe", Listed()}}, "pw")}});
        },
        [](ArchiveForm) {
-         return Expected{.found = {"a.exe"}, .archives = 2, .stopped = ErrorKind::kArchiveEncrypted,
-                         .where = "secret.zip!x.exe"};
+         return Expected{
+             .found = {"a.exe"}, .archives = 2, .stopped = ErrorKind::kArchiveEncrypted, .where = "secret.zip!x.exe"};
        }},
       {"damaged",
        [](ArchiveForm f) {
-         const Bytes whole = WriteArchive(f, {{"a.exe", Listed()}, {"noise.bin", NoiseBytes(200'000)}, {"b.exe", Listed()}});
+         const Bytes whole =
+             WriteArchive(f, {{"a.exe", Listed()}, {"noise.bin", NoiseBytes(200'000)}, {"b.exe", Listed()}});
          // An image cut short of a whole sector is no ISO image at all.
          std::size_t cut = whole.size() * 2 / 5;
          if (f == ArchiveForm::kIso) cut -= cut % 2048;
          return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
        },
-       [](ArchiveForm) { return Expected{.found = {"a.exe"}, .foundAtMost = true, .stopped = ErrorKind::kArchiveDamaged}; }},
+       [](ArchiveForm) {
+         return Expected{.found = {"a.exe"}, .foundAtMost = true, .stopped = ErrorKind::kArchiveDamaged};
+       }},
       {"overlapping",
        // Three members whose entries all point at one member's data.
        [](ArchiveForm f) {
@@ -129,7 +143,8 @@ const std::vector<Case>& Cases() {
        },
        [](ArchiveForm f) {
          const bool top = f == ArchiveForm::kZip;
-         return Expected{.archives = top ? 1 : 2, .stopped = ErrorKind::kArchiveOverlap, .where = top ? "" : "bomb.zip"};
+         return Expected{
+             .archives = top ? 1 : 2, .stopped = ErrorKind::kArchiveOverlap, .where = top ? "" : "bomb.zip"};
        }},
       {"too-many-members",
        [](ArchiveForm f) {
@@ -146,17 +161,22 @@ const std::vector<Case>& Cases() {
          return Compresses(f) ? WriteArchive(f, {padded}) : WriteArchive(f, {{"z.zip", Zip({padded})}});
        },
        [](ArchiveForm f) {
-         return Compresses(f) ? Expected{.rated = 0, .stopped = ErrorKind::kArchiveRatio, .where = "padded.exe"}
-                              : Expected{.archives = 2, .rated = 0, .stopped = ErrorKind::kArchiveRatio,
-                                         .where = "z.zip!padded.exe"};
+         return Compresses(f)
+                    ? Expected{.rated = 0, .stopped = ErrorKind::kArchiveRatio, .where = "padded.exe"}
+                    : Expected{
+                          .archives = 2, .rated = 0, .stopped = ErrorKind::kArchiveRatio, .where = "z.zip!padded.exe"};
        }},
       {"larger-than-an-image",
        // Past the 2 MiB a file is rated to, and still opened as an archive.
-       [](ArchiveForm f) { return WriteArchive(f, {{"noise.bin", NoiseBytes(2'200'000)}, {"tool.exe", Listed()}}); },
+       [](ArchiveForm f) {
+         return WriteArchive(f, {{"noise.bin", NoiseBytes(2'200'000)}, {"tool.exe", Listed()}});
+       },
        [](ArchiveForm) { return Expected{.found = {"tool.exe"}}; }},
       {"smaller-than-an-image",
        // Under the 1 KiB a file is rated from (in the forms that compress).
-       [](ArchiveForm f) { return WriteArchive(f, {{"pad.exe", MzOf(Bytes(1500, 0))}}); },
+       [](ArchiveForm f) {
+         return WriteArchive(f, {{"pad.exe", MzOf(Bytes(1500, 0))}});
+       },
        [](ArchiveForm) { return Expected{.rated = 1}; }},
   };
   return cases;
@@ -215,7 +235,8 @@ TEST_P(EachForm, EveryCaseIsNamedCountedAndSaid) {
       EXPECT_TRUE(std::includes(want.found.begin(), want.found.end(), listed.begin(), listed.end())) << listed.size();
     } else {
       EXPECT_EQ(listed, want.found);
-      EXPECT_EQ(scanned.summary.membersRated, want.rated < 0 ? static_cast<std::int64_t>(want.found.size()) : want.rated);
+      EXPECT_EQ(scanned.summary.membersRated,
+                want.rated < 0 ? static_cast<std::int64_t>(want.found.size()) : want.rated);
       EXPECT_EQ(scanned.summary.archives, want.archives);
     }
     EXPECT_EQ(scanned.summary.suspicious, static_cast<std::int32_t>(listed.size()));
@@ -274,7 +295,9 @@ void MakeArchiveTree(const TempFolder& root) {
 TEST(ArchiveScan, AnyNumberOfJobsListsCountsAndSaysTheSame) {
   TempFolder root;
   MakeArchiveTree(root);
-  const auto scan = [&](int jobs, Scanned& out) { Scan(root.Slash(), ScanOptions{.writeLog = false, .jobs = jobs}, out); };
+  const auto scan = [&](int jobs, Scanned& out) {
+    Scan(root.Slash(), ScanOptions{.writeLog = false, .jobs = jobs}, out);
+  };
   Scanned one;
   scan(1, one);
   ASSERT_GT(one.summary.archives, 40);
@@ -297,7 +320,8 @@ TEST(ArchiveScan, AnyNumberOfJobsListsCountsAndSaysTheSame) {
 
 TEST(ArchiveScan, TheLogNamesTheChain) {
   TempFolder root;
-  root.Write("a.zip", Zip({{"bin/tool.exe", Listed()}, {"inner.7z", WriteArchive(ArchiveForm::kSevenZip, {{"x.exe", Listed()}})}}));
+  root.Write("a.zip", Zip({{"bin/tool.exe", Listed()},
+                           {"inner.7z", WriteArchive(ArchiveForm::kSevenZip, {{"x.exe", Listed()}})}}));
   Scanned scanned;
   Scan(root.Slash(), ScanOptions{.writeLog = true}, scanned);
   ASSERT_TRUE(scanned.summary.logWritten);
