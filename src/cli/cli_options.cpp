@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/exit_status.h"
@@ -95,7 +96,30 @@ int UsageError(CliText message, Language language) {
   return kExitError;
 }
 
+// Each level of nesting may hold an archive whole in memory: deeper than
+// this is no archive anyone means to open.
+constexpr int kDeepestArchives = 10;
+
 }  // namespace
+
+std::optional<std::uint64_t> ByteCountOf(std::string_view text) {
+  std::size_t digits = 0;
+  std::uint64_t count = 0;
+  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+    const auto digit = static_cast<std::uint64_t>(text[digits] - '0');
+    if (count > (UINT64_MAX - digit) / 10) return std::nullopt;
+    count = count * 10 + digit;
+  }
+  if (digits == 0) return std::nullopt;
+  const std::string_view suffix = text.substr(digits);
+  int shift = -1;
+  for (const auto& [unit, bits] : {std::pair{"", 0}, {"K", 10}, {"k", 10}, {"KiB", 10}, {"M", 20}, {"m", 20},
+                                   {"MiB", 20}, {"G", 30}, {"g", 30}, {"GiB", 30}}) {
+    if (suffix == unit) shift = bits;
+  }
+  if (shift < 0 || count == 0 || count > (UINT64_MAX >> shift)) return std::nullopt;
+  return count << shift;
+}
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   const Language language = LanguageAsked(argc, argv);
@@ -155,6 +179,26 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                               "output is the same for any N")
                    ->type_name("N")
                    ->check(CLI::Range(1, 1024));
+  auto* archiveDepth = app.add_option("--archive-depth", options.archiveDepth,
+                                      "open archives nested up to N deep, the outermost being 1 (default 5)")
+                           ->type_name("N")
+                           ->check(CLI::Range(1, kDeepestArchives));
+  std::string archiveMaxBytes;
+  auto* archiveBytes =
+      app.add_option("--archive-max-bytes", archiveMaxBytes,
+                     "stop reading an archive (nested ones included) past N bytes decompressed; K, M, G: "
+                     "KiB, MiB, GiB (default 400M)")
+          ->type_name("N")
+          ->check(CLI::Validator(
+              [language](const std::string& word) {
+                return ByteCountOf(word) ? std::string()
+                                         : std::string(CliWording(CliText::kBadByteCount, language));
+              },
+              "N"));
+  bool noArchives = false;
+  auto* archivesOff =
+      app.add_flag("--no-archives", noArchives, "rate files only: open no archive, read no file outside 1 KiB-2 MiB");
+  for (auto* archiveOption : {archiveDepth, archiveBytes}) archivesOff->excludes(archiveOption);
   // The log and the quarantine need the whole list, which --jsonl does not keep.
   for (auto* other : {json, log, quarantine}) jsonl->excludes(other);
   for (auto* scanOnly : {json, jsonl, log, quarantine, pace, cross, jobs}) {
@@ -198,6 +242,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   noLists->excludes(quarantined);
   noLists->excludes(restore);
   noLists->excludes(remove);
+  // The archive options shape a rating: a scan's, or --explain's.
+  for (auto* archiveOption : {archiveDepth, archiveBytes, archivesOff}) {
+    for (auto* other : {listRules, restore, remove, quarantined}) archiveOption->excludes(other);
+  }
   explain->excludes(listRules);
   for (auto* other : {explain, listRules, quarantined}) restore->excludes(other);
   for (auto* other : {explain, listRules, quarantined, restore}) remove->excludes(other);
@@ -216,6 +264,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     return {std::nullopt, code == 0 ? kExitNothingListed : kExitError};
   }
 
+  options.archives = !noArchives;
+  if (!archiveMaxBytes.empty()) options.archiveMaxBytes = *ByteCountOf(archiveMaxBytes);
+
+  const std::vector<std::string> typed = paths;
   // Paths as the system writes them, whichever separator was typed.
   for (std::string& path : paths) path = WithNativeSeparators(std::move(path));
   options.restoreTo = WithNativeSeparators(std::move(options.restoreTo));
@@ -254,6 +306,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   } else if (options.explain) {
     if (paths.empty()) return {std::nullopt, UsageError(CliText::kExplainNeedsFile, language)};
     options.files = std::move(paths);
+    options.filesAsTyped = typed;
   } else {
     if (paths.size() != 1) return {std::nullopt, UsageError(CliText::kGiveOneFolder, language)};
     options.folder = std::move(paths.front());
