@@ -47,6 +47,48 @@ diff <(sed 's|"folder": ".*"|"folder"|' "$work/linux.json" | sort) \
      <(sed 's|"folder": ".*"|"folder"|' "$work/windows-as-linux.json" | sort) || fail "JSON differs"
 sed -e "s|${wintree//\\/\\\\}|$tree|g" -e 's|\\|/|g' "$tree/tolbrin.log" >"$work/windows-as-linux.log"
 cmp -s <(sort "$work/linux.log") <(sort "$work/windows-as-linux.log") || fail "logs differ"
+echo "test-windows: drevlin-scan.exe names members of a zip and a 7z: '\\' on the disk, '/' inside"
+atree="$work/archive tree"
+"$linux_build/tests/windows/make_archive_tree" "$atree"
+watree="Z:${atree//\//\\}"
+set +e
+"$linux_build/src/cli/drevlin-scan" --json "$atree" >"$work/archives-linux.json"; linux_status=$?
+"$wine" "$build/src/cli/drevlin-scan.exe" --json "$watree" | tr -d '\r' >"$work/archives.json"; json_status=$?
+"$wine" "$build/src/cli/drevlin-scan.exe" --quiet "$watree" | tr -d '\r' >"$work/archives.txt"; table_status=$?
+set -e
+[ "$linux_status" = 1 ] && [ "$json_status" = 1 ] && [ "$table_status" = 1 ] ||
+  fail "archive scans exited $linux_status / $json_status / $table_status"
+in_json() { printf '%s' "$1" | sed 's/\\/\\\\/g'; }  # a text as a JSON string holds it
+for member in 'a.zip!bin/tool.exe' 'b.7z!bin/x.exe' 'nested.zip!inner/c.7z!y.exe'; do
+  grep -qF "\"path\": \"$(in_json "$watree\\dl\\$member")\"" "$work/archives.json" ||
+    fail "no $member in the JSON: $(cat "$work/archives.json")"
+  # The table shows '\' as it is where it cannot start an escape.
+  grep -qF "\\dl\\$member" "$work/archives.txt" || fail "no $member in the table: $(cat "$work/archives.txt")"
+done
+for element in "$watree\\dl\\a.zip" 'bin/tool.exe' "$watree\\dl\\nested.zip" 'inner/c.7z' 'y.exe'; do
+  grep -qxF "        \"$(in_json "$element")\"," "$work/archives.json" ||
+    grep -qxF "        \"$(in_json "$element")\"" "$work/archives.json" || fail "no container element $element"
+done
+grep -qF '"archives": 4,' "$work/archives.json" || fail "not 4 archives opened: $(cat "$work/archives.json")"
+grep -qF '"members_rated": 3,' "$work/archives.json" || fail "not 3 members rated"
+grep -qF 'Scanned 3 files (4 archives opened, 3 members rated); 3 suspicious' "$work/archives.txt" ||
+  fail "the table's totals: $(cat "$work/archives.txt")"
+# A member named as the table names it is explained, whichever separator
+# the archive's path was typed with.
+for typed in "$watree\\dl\\a.zip!bin/tool.exe" "${watree//\\//}/dl/a.zip!bin/tool.exe"; do
+  set +e
+  "$wine" "$build/src/cli/drevlin-scan.exe" --explain "$typed" | tr -d '\r' >"$work/explain.txt"; status=$?
+  set -e
+  [ "$status" = 1 ] || fail "--explain $typed exited $status: $(cat "$work/explain.txt")"
+  [ "$(head -n 1 "$work/explain.txt")" = "$watree\\dl\\a.zip!bin/tool.exe" ] && grep -q 'rules that fired:' "$work/explain.txt" ||
+    fail "--explain $typed: $(cat "$work/explain.txt")"
+done
+# The same findings as on Linux, but for the folder's form (as sets of
+# lines: equal percentages keep each system's listing order).
+sed -e "s|${watree//\\/\\\\\\\\}|$atree|g" -e 's|\\\\|/|g' "$work/archives.json" >"$work/archives-as-linux.json"
+diff <(sed 's|"folder": ".*"|"folder"|' "$work/archives-linux.json" | sort) \
+     <(sed 's|"folder": ".*"|"folder"|' "$work/archives-as-linux.json" | sort) || fail "archive JSON differs"
+
 mkdir -p "$work/empty"
 "$wine" "$build/src/cli/drevlin-scan.exe" --quiet 'Z:\tmp\no such folder' >/dev/null 2>&1 && fail "missing folder gave 0" || [ $? = 2 ] || fail "missing folder"
 "$wine" "$build/src/cli/drevlin-scan.exe" --quiet "Z:${work//\//\\}\\empty" >/dev/null || fail "empty folder"

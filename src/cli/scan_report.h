@@ -24,6 +24,8 @@ struct ScanReport {
   std::string folder;
   std::int64_t scanned = 0;     // the totals the log writes
   std::int64_t suspicious = 0;
+  std::int64_t archives = 0;      // archives opened, nested ones included
+  std::int64_t membersRated = 0;  // members of archives rated
   bool interrupted = false;       // stopped by Ctrl-C before the walk was done
   // How long the scan took (its log included), for the table's last line; the
   // JSON leaves it out, so that two runs over one tree print the same document.

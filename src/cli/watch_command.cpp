@@ -392,6 +392,7 @@ int RunWatch(const CliOptions& options, WatchOutput& out) {
   lists.Refresh(out);
   const auto rulesNow = [&] {
     LandingRules rules;
+    rules.rating = RatingRules(options);
     lists.ApplyTo(rules);
     rules.jobs = options.jobs > 0 ? options.jobs : CoreCount();
     // Looked for again each batch: the first move makes the quarantine
