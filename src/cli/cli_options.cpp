@@ -13,6 +13,7 @@
 #include "platform/display_text.h"
 #include "scan/exclusions.h"
 #include "text/cli_texts.h"
+#include "text/watch_texts.h"
 #include "text/list_texts.h"
 
 namespace drevlin::cli {
@@ -90,17 +91,27 @@ std::string SeparatorHint(const CLI::App& app, int argc, const char* const* argv
                  {{"word", first}, {"what", CliWording(what, language)}, {"command", command}});
 }
 
-int UsageError(CliText message, Language language) {
-  std::fprintf(stderr, "drevlin-scan: %s\n%s\n", std::string(CliWording(message, language)).c_str(),
+int UsageError(std::string_view message, Language language) {
+  std::fprintf(stderr, "drevlin-scan: %s\n%s\n", std::string(message).c_str(),
                std::string(CliWording(CliText::kUsageHint, language)).c_str());
   return kExitError;
 }
+
+int UsageError(CliText message, Language language) { return UsageError(CliWording(message, language), language); }
 
 // Each level of nesting may hold an archive whole in memory: deeper than
 // this is no archive anyone means to open.
 constexpr int kDeepestArchives = 10;
 
 }  // namespace
+
+EntryRules RatingRules(const CliOptions& options) {
+  EntryRules rules;
+  rules.archives = options.archives;
+  rules.limits.maxDepth = options.archiveDepth;
+  rules.limits.maxTotalBytes = options.archiveMaxBytes;
+  return rules;
+}
 
 std::optional<std::uint64_t> ByteCountOf(std::string_view text) {
   std::size_t digits = 0;
@@ -121,7 +132,7 @@ std::optional<std::uint64_t> ByteCountOf(std::string_view text) {
   return count << shift;
 }
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::optional<std::string>& watchByDefault) {
   const Language language = LanguageAsked(argc, argv);
   CLI::App app("", "drevlin-scan");
   app.formatter(std::make_shared<HelpText>(language));
@@ -179,6 +190,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                               "output is the same for any N")
                    ->type_name("N")
                    ->check(CLI::Range(1, 1024));
+  auto* watch = app.add_flag("--watch", options.watch,
+                              "rate each file that lands below each DIR once its size has held still for 2 s, "
+                              "until Ctrl-C or SIGTERM");
   auto* archiveDepth = app.add_option("--archive-depth", options.archiveDepth,
                                       "open archives nested up to N deep, the outermost being 1 (default 5)")
                            ->type_name("N")
@@ -199,8 +213,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   auto* archivesOff =
       app.add_flag("--no-archives", noArchives, "rate files only: open no archive, read no file outside 1 KiB-2 MiB");
   for (auto* archiveOption : {archiveDepth, archiveBytes}) archivesOff->excludes(archiveOption);
-  // The log and the quarantine need the whole list, which --jsonl does not keep.
-  for (auto* other : {json, log, quarantine}) jsonl->excludes(other);
+  // The log and the quarantine need the whole list, which --jsonl does not
+  // keep; a watch moves each file as it is rated (checked after the parse).
+  for (auto* other : {json, log}) jsonl->excludes(other);
+  for (auto* other : {json, log, pace, cross, explain, listRules, quarantined, restore, remove}) watch->excludes(other);
   for (auto* scanOnly : {json, jsonl, log, quarantine, pace, cross, jobs}) {
     scanOnly->excludes(explain);
     scanOnly->excludes(listRules);
@@ -238,6 +254,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   for (auto* scanOnly : {showAllowed, exclude}) {
     for (auto* other : {explain, listRules, quarantined, restore, remove}) scanOnly->excludes(other);
   }
+  for (auto* other : {allow, allowed, disallow, showAllowed}) watch->excludes(other);
   noLists->excludes(listRules);
   noLists->excludes(quarantined);
   noLists->excludes(restore);
@@ -284,6 +301,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
   }
 
+  if (options.jsonl && options.quarantine && !options.watch) {
+    return {std::nullopt, UsageError(WatchWording(WatchText::kJsonlExcludesQuarantine, language), language)};
+  }
   if (options.listRules || options.listQuarantined || options.listAllowed) {
     if (!paths.empty()) {
       return {std::nullopt, UsageError(options.listRules         ? CliText::kListRulesTakesNoPath
@@ -303,6 +323,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
               UsageError(options.restore ? CliText::kRestoreNeedsName : CliText::kDeleteNeedsName, language)};
     }
     options.stored = std::move(paths);
+  } else if (options.watch) {
+    if (paths.empty() && watchByDefault) paths.push_back(*watchByDefault);
+    if (paths.empty()) return {std::nullopt, UsageError(WatchWording(WatchText::kNeedsFolder, language), language)};
+    options.watchFolders = std::move(paths);
   } else if (options.explain) {
     if (paths.empty()) return {std::nullopt, UsageError(CliText::kExplainNeedsFile, language)};
     options.files = std::move(paths);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/rate_entry.h"
 #include "text/language.h"
 
 namespace drevlin::cli {
@@ -44,6 +45,8 @@ struct CliOptions {
   bool showAllowed = false;           // list findings marked safe too, apart
   std::vector<std::string> exclude;   // --exclude: patterns besides excluded.txt's
   bool noLists = false;               // read neither allowed.txt nor excluded.txt
+  bool watch = false;               // --watch: rate what lands in the folders until stopped
+  std::vector<std::string> watchFolders;  // with --watch: the folders to watch
 };
 
 // What parsing the command line came to: options to run with, or an exit
@@ -53,11 +56,17 @@ struct ParsedCommandLine {
   int exitStatus = 0;
 };
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+// With `watchByDefault`, --watch naming no folder watches that one.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv,
+                                   const std::optional<std::string>& watchByDefault = std::nullopt);
 
 // A count of bytes as --archive-max-bytes takes it: digits, then nothing or
 // K, M or G (or k, m, g, KiB, MiB, GiB: the same) for 1,024, 1,024² or 1,024³. None
 // for anything else, for zero, and for a count past 64 bits.
 std::optional<std::uint64_t> ByteCountOf(std::string_view text);
+
+// How the files are rated, as the options ask: archives opened or not, and
+// within which limits (a scan's, --explain's and a watch's alike).
+EntryRules RatingRules(const CliOptions& options);
 
 }  // namespace drevlin::cli

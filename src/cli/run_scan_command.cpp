@@ -19,6 +19,7 @@
 #include "cli/scan_report.h"
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
+#include "cli/watch_command.h"
 #include "platform/attributes.h"
 #include "platform/folder.h"
 #include "platform/path_separator.h"
@@ -63,9 +64,13 @@ class StandardOutput {
     Failed();
     return false;
   }
-  // Written and flushed at once, so a reader sees it as it comes.
-  void Print(std::string_view text) {
-    if (Write(text) && std::fflush(stdout) != 0) Failed();
+  // Written and flushed at once, so a reader sees it as it comes; false
+  // when it did not get through.
+  bool Print(std::string_view text) {
+    if (!Write(text)) return false;
+    if (std::fflush(stdout) == 0) return true;
+    Failed();
+    return false;
   }
   // Flushes what is left; the reason output failed, if it did.
   std::optional<std::string> Finish() {
@@ -361,16 +366,6 @@ std::optional<Verdict> RateNamedMember(const MemberName& name, const std::string
   return std::nullopt;
 }
 
-// How the files are rated, as the options ask: archives opened or not, and
-// within which limits.
-EntryRules RatingRules(const CliOptions& options) {
-  EntryRules rules;
-  rules.archives = options.archives;
-  rules.limits.maxDepth = options.archiveDepth;
-  rules.limits.maxTotalBytes = options.archiveMaxBytes;
-  return rules;
-}
-
 int Explain(const CliOptions& options, StandardOutput& out) {
   const auto buffer = WorkBuffer::Allocate();
   if (!buffer) {
@@ -528,7 +523,25 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   return report.suspicious == 0 ? kExitNothingListed : kExitFindingsListed;
 }
 
+// A watch's lines on the terminal: results on standard output, messages on
+// standard error, as a scan's.
+class TerminalWatchOutput final : public WatchOutput {
+ public:
+  explicit TerminalWatchOutput(StandardOutput& out) : out_(out) {}
+  bool Line(std::string_view text) override { return out_.Print(text); }
+  void Note(std::string_view text) override { Tell(std::string(text)); }
+
+ private:
+  StandardOutput& out_;
+};
+
+int Watch(const CliOptions& options, StandardOutput& out) {
+  TerminalWatchOutput terminal(out);
+  return RunWatch(options, terminal);
+}
+
 int RunCommand(const CliOptions& options, StandardOutput& out) {
+  if (options.watch) return Watch(options, out);
   if (options.allow || options.listAllowed || options.disallow) {
     return RunListCommand(options, [&](std::string_view text) { out.Print(text); });
   }

@@ -142,30 +142,32 @@ void PutFinding(JsonWriter& w, const Finding& f, const AllowEntry* allowed = nul
   w.EndObject();
 }
 
+void PutMove(JsonWriter& w, const QuarantineMove& m) {
+  w.BeginObject();
+  if (m.moved) PutExactText(w, "destination", m.destination);
+  if (!m.moved) {
+    w.Key("error");
+    w.String(ErrorText(m.error, Language::kEnglish, PathsIn::kExact));
+  }
+  w.Key("moved");
+  w.Bool(m.moved);
+  // Only a file with other links has the field.
+  if (m.otherLinks > 0) {
+    w.Key("other_links");
+    w.Number(m.otherLinks);
+  }
+  PutExactText(w, "path", m.source);
+  if (m.notRecorded) {
+    w.Key("record_error");
+    w.String(ErrorText(*m.notRecorded, Language::kEnglish, PathsIn::kExact));
+  }
+  w.EndObject();
+}
+
 void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
   w.Key("quarantine");
   w.BeginArray();
-  for (const QuarantineMove& m : moves) {
-    w.BeginObject();
-    if (m.moved) PutExactText(w, "destination", m.destination);
-    if (!m.moved) {
-      w.Key("error");
-      w.String(ErrorText(m.error, Language::kEnglish, PathsIn::kExact));
-    }
-    w.Key("moved");
-    w.Bool(m.moved);
-    // Only a file with other links has the field.
-    if (m.otherLinks > 0) {
-      w.Key("other_links");
-      w.Number(m.otherLinks);
-    }
-    PutExactText(w, "path", m.source);
-    if (m.notRecorded) {
-      w.Key("record_error");
-      w.String(ErrorText(*m.notRecorded, Language::kEnglish, PathsIn::kExact));
-    }
-    w.EndObject();
-  }
+  for (const QuarantineMove& m : moves) PutMove(w, m);
   w.EndArray();
 }
 
@@ -227,6 +229,22 @@ std::string FormatJsonLine(const Finding& finding, const AllowEntry* allowed) {
   return out;
 }
 
+std::string FormatMoveJsonLine(const QuarantineMove& move) {
+  std::string out;
+  JsonWriter w(out, -1);
+  PutMove(w, move);
+  out += '\n';
+  return out;
+}
+
+std::string FormatTableRow(const Finding& f, std::size_t companyWidth, Language language) {
+  std::string percent = std::to_string(f.Percent()) + "%";
+  if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
+  const std::string company = FitToWidth(DisplayText(f.verdict.company), companyWidth);
+  return percent + "  " + PadRight(CliLevelText(f.verdict.level, language), 8) + PadRight(company, companyWidth + 2) +
+         DisplayText(f.path.Whole());
+}
+
 std::string FormatJsonSummary(const ScanReport& report) {
   std::string out;
   JsonWriter w(out, -1);
@@ -280,13 +298,7 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
     }
   }
   companyWidth = std::min(companyWidth, kMaxCompanyWidth);
-  const auto row = [&](const Finding& f) {
-    std::string percent = std::to_string(f.Percent()) + "%";
-    if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
-    const std::string company = FitToWidth(DisplayText(f.verdict.company), companyWidth);
-    return percent + "  " + PadRight(CliLevelText(f.verdict.level, language), 8) + PadRight(company, companyWidth + 2) +
-           DisplayText(f.path.Whole());
-  };
+  const auto row = [&](const Finding& f) { return FormatTableRow(f, companyWidth, language); };
 
   // Sent on a row at a time once a piece is full: the table is never held whole.
   constexpr std::size_t kPiece = 64 * 1024;

@@ -316,7 +316,7 @@ TEST(DrevlinScanTest, UsageErrorsAndMissingFolderExitTwo) {
                            "--quarantined", "--restore", "--restore-to", "--cross-filesystems", "--jobs", "--pace",
                            "--quiet", "--json", "--jsonl", "--log", "--quarantine", "Exit status:", "130", "--allow",
                            "--note", "--allowed", "--disallow", "--show-allowed", "--exclude", "--no-lists",
-                           "--archive-depth", "--archive-max-bytes", "--no-archives"}) {
+                           "--archive-depth", "--archive-max-bytes", "--no-archives", "--watch", "2 s"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.out.find("Excludes"), std::string::npos) << help.out;
