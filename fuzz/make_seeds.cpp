@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> image = PeImageBuilder::Dropper().Build();
     std::vector<std::uint8_t> text(1500, 'a');
     for (ArchiveForm form : {ArchiveForm::kZip, ArchiveForm::kSevenZip, ArchiveForm::kTarGz, ArchiveForm::kTarXz,
-                             ArchiveForm::kCpio, ArchiveForm::kIso}) {
+                             ArchiveForm::kCpio, ArchiveForm::kIso, ArchiveForm::kCab}) {
       Save(archives, drevlin::testing::NameOf(form), WriteArchive(form, {{"bin/x.exe", image}, {"notes.txt", text}}));
     }
     const auto inner = WriteArchive(ArchiveForm::kZip, {{"x.exe", image}});

@@ -13,7 +13,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # needs a face for simplified Chinese, and Qt's Chinese texts are welcome.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# xdg-user-dirs names the download folder the user unit watches.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-user-dirs")
 set(CPACK_STRIP_FILES ON)
 # Folders as Debian's policy has them, whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs (drevlin.exe, drevlin-scan.exe) and their
-# tests with mingw-w64, and packs dist/drevlin-windows-x86_64.zip and the
-# installer dist/drevlin-setup-x86_64.exe (NSIS), each with the Windows
-# README (README.txt, CRLF line ends for Notepad).
+# Cross-builds the Windows programs (drevlin.exe, drevlin-scan.exe, and
+# drevlin-watch.exe, the watch that starts at logon) and their tests with
+# mingw-w64, and packs dist/drevlin-windows-x86_64.zip and the installer
+# dist/drevlin-setup-x86_64.exe (NSIS), each with the Windows README
+# (README.txt, CRLF line ends for Notepad).
 # Installs what it needs with apt-get (only what is missing).
 #
 #   scripts/build-windows.sh           everything
@@ -32,7 +33,7 @@ cmake --build "$build" -j "$(nproc)"
 
 stage="$build/dist/drevlin-windows-x86_64"
 rm -rf "$stage" && mkdir -p "$stage" dist
-cp "$build/src/winui/drevlin.exe" "$build/src/cli/drevlin-scan.exe" "$stage/"
+cp "$build/src/winui/drevlin.exe" "$build/src/cli/drevlin-scan.exe" "$build/src/cli/drevlin-watch.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
 # With a byte order mark, so that every Notepad reads it as UTF-8.
 { printf '\xEF\xBB\xBF'; sed 's/$/\r/' packaging/windows/README.txt; } >"$stage/README.txt"

@@ -47,6 +47,48 @@ diff <(sed 's|"folder": ".*"|"folder"|' "$work/linux.json" | sort) \
      <(sed 's|"folder": ".*"|"folder"|' "$work/windows-as-linux.json" | sort) || fail "JSON differs"
 sed -e "s|${wintree//\\/\\\\}|$tree|g" -e 's|\\|/|g' "$tree/tolbrin.log" >"$work/windows-as-linux.log"
 cmp -s <(sort "$work/linux.log") <(sort "$work/windows-as-linux.log") || fail "logs differ"
+echo "test-windows: drevlin-scan.exe names members of a zip and a 7z: '\\' on the disk, '/' inside"
+atree="$work/archive tree"
+"$linux_build/tests/windows/make_archive_tree" "$atree"
+watree="Z:${atree//\//\\}"
+set +e
+"$linux_build/src/cli/drevlin-scan" --json "$atree" >"$work/archives-linux.json"; linux_status=$?
+"$wine" "$build/src/cli/drevlin-scan.exe" --json "$watree" | tr -d '\r' >"$work/archives.json"; json_status=$?
+"$wine" "$build/src/cli/drevlin-scan.exe" --quiet "$watree" | tr -d '\r' >"$work/archives.txt"; table_status=$?
+set -e
+[ "$linux_status" = 1 ] && [ "$json_status" = 1 ] && [ "$table_status" = 1 ] ||
+  fail "archive scans exited $linux_status / $json_status / $table_status"
+in_json() { printf '%s' "$1" | sed 's/\\/\\\\/g'; }  # a text as a JSON string holds it
+for member in 'a.zip!bin/tool.exe' 'b.7z!bin/x.exe' 'nested.zip!inner/c.7z!y.exe'; do
+  grep -qF "\"path\": \"$(in_json "$watree\\dl\\$member")\"" "$work/archives.json" ||
+    fail "no $member in the JSON: $(cat "$work/archives.json")"
+  # The table shows '\' as it is where it cannot start an escape.
+  grep -qF "\\dl\\$member" "$work/archives.txt" || fail "no $member in the table: $(cat "$work/archives.txt")"
+done
+for element in "$watree\\dl\\a.zip" 'bin/tool.exe' "$watree\\dl\\nested.zip" 'inner/c.7z' 'y.exe'; do
+  grep -qxF "        \"$(in_json "$element")\"," "$work/archives.json" ||
+    grep -qxF "        \"$(in_json "$element")\"" "$work/archives.json" || fail "no container element $element"
+done
+grep -qF '"archives": 4,' "$work/archives.json" || fail "not 4 archives opened: $(cat "$work/archives.json")"
+grep -qF '"members_rated": 3,' "$work/archives.json" || fail "not 3 members rated"
+grep -qF 'Scanned 3 files (4 archives opened, 3 members rated); 3 suspicious' "$work/archives.txt" ||
+  fail "the table's totals: $(cat "$work/archives.txt")"
+# A member named as the table names it is explained, whichever separator
+# the archive's path was typed with.
+for typed in "$watree\\dl\\a.zip!bin/tool.exe" "${watree//\\//}/dl/a.zip!bin/tool.exe"; do
+  set +e
+  "$wine" "$build/src/cli/drevlin-scan.exe" --explain "$typed" | tr -d '\r' >"$work/explain.txt"; status=$?
+  set -e
+  [ "$status" = 1 ] || fail "--explain $typed exited $status: $(cat "$work/explain.txt")"
+  [ "$(head -n 1 "$work/explain.txt")" = "$watree\\dl\\a.zip!bin/tool.exe" ] && grep -q 'rules that fired:' "$work/explain.txt" ||
+    fail "--explain $typed: $(cat "$work/explain.txt")"
+done
+# The same findings as on Linux, but for the folder's form (as sets of
+# lines: equal percentages keep each system's listing order).
+sed -e "s|${watree//\\/\\\\\\\\}|$atree|g" -e 's|\\\\|/|g' "$work/archives.json" >"$work/archives-as-linux.json"
+diff <(sed 's|"folder": ".*"|"folder"|' "$work/archives-linux.json" | sort) \
+     <(sed 's|"folder": ".*"|"folder"|' "$work/archives-as-linux.json" | sort) || fail "archive JSON differs"
+
 mkdir -p "$work/empty"
 "$wine" "$build/src/cli/drevlin-scan.exe" --quiet 'Z:\tmp\no such folder' >/dev/null 2>&1 && fail "missing folder gave 0" || [ $? = 2 ] || fail "missing folder"
 "$wine" "$build/src/cli/drevlin-scan.exe" --quiet "Z:${work//\//\\}\\empty" >/dev/null || fail "empty folder"
@@ -91,6 +133,37 @@ scan --restore --restore-to "Z:${work//\//\\}\\elsewhere" "${names[@]}" || fail 
 [ "$(find "$work/elsewhere" -type f | wc -l)" = "${#names[@]}" ] || fail "--restore-to put back $(find "$work/elsewhere" -type f | wc -l) of ${#names[@]}"
 cmp -s "$work/qtree-before/setup.exe" "$work/elsewhere/setup.exe" || fail "setup.exe differs after --restore-to"
 
+echo "test-windows: drevlin-scan.exe --watch rates what lands in a watched folder; Ctrl-C ends it with the totals"
+watched="$work/watched"
+"$linux_build/tests/windows/make_scan_tree" "$work/landing"
+mkdir -p "$watched"
+LC_ALL=C.UTF-8 "$wine" "$build/src/cli/drevlin-scan.exe" --watch "Z:${watched//\//\\}" >"$work/watch.out" 2>"$work/watch.err" &
+watcher=$!
+for _ in $(seq 1 200); do grep -q watching "$work/watch.err" && break; sleep 0.2; done
+grep -q watching "$work/watch.err" || fail "the watch did not start: $(cat "$work/watch.err")"
+# A folder that comes in with what it holds; a download under its partial
+# name, renamed once done; a plain file.
+cp -r "$work/landing/tools" "$watched/"
+cp "$work/landing/setup.exe" "$watched/setup.exe.crdownload"
+mv "$watched/setup.exe.crdownload" "$watched/setup.exe"
+cp "$work/landing/docs/note0.txt" "$watched/"
+for _ in $(seq 1 300); do
+  grep -q '\\setup.exe' "$work/watch.out" && grep -q '更新程序.exe' "$work/watch.out" && break
+  sleep 0.2
+done
+kill -INT "$watcher"
+set +e
+wait "$watcher"; status=$?
+set -e
+tr -d '\r' <"$work/watch.out" >"$work/watch.txt"
+[ "$status" = 130 ] || fail "the watch ended with $status: $(cat "$work/watch.txt" "$work/watch.err")"
+[ "$(grep -c '%  ' "$work/watch.txt")" = 3 ] || fail "the watch listed: $(cat "$work/watch.txt")"
+for name in 'tools\\更新程序.exe' 'tools\\viewer.exe' '\\setup.exe$'; do
+  grep -q "$name" "$work/watch.txt" || fail "the watch did not list $name: $(cat "$work/watch.txt")"
+done
+grep -qx 'Watch ended: rated 4 file(s); 3 listed, 0 marked safe, 0 quarantined, 0 could not be read.' "$work/watch.txt" ||
+  fail "the watch's totals: $(cat "$work/watch.txt")"
+
 echo "test-windows: the quarantine folder and a folder inside it are refused as the folder to scan"
 mkdir -p "$vault/inside"
 for root in "C:\\users\\$(id -un)\\Virus-Quarantine" "C:\\users\\$(id -un)\\Virus-Quarantine\\inside"; do
@@ -125,9 +198,11 @@ echo "test-windows: the installer, silent, per user"
 xvfb-run -a -s "-screen 0 1280x800x24" "$wine" dist/drevlin-setup-x86_64.exe /S || fail "the installer failed"
 profile=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)
 installed="$profile/AppData/Local/Programs/Drevlin"
-for file in drevlin.exe drevlin-scan.exe README.txt uninstall.exe; do
+for file in drevlin.exe drevlin-scan.exe drevlin-watch.exe README.txt uninstall.exe; do
   [ -f "$installed/$file" ] || fail "not installed: $file"
 done
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+! "$wine" reg query "$run_key" /v "Drevlin Watch" >/dev/null 2>&1 || fail "the silent install turned the logon watch on"
 [ ! -e "$installed/README.md" ] || fail "the Linux README is installed"
 # Notepad's form: a byte order mark and CRLF line ends.
 [ "$(head -c 3 "$installed/README.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.txt has no byte order mark"
@@ -141,7 +216,8 @@ uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Drevlin'
 
 echo "test-windows: version information in the programs and the installer, the icon's sizes"
 version=$(sed -n 's/^project([^)]*VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-for exe in "$installed/drevlin.exe" "$installed/drevlin-scan.exe" "$PWD/dist/drevlin-setup-x86_64.exe"; do
+for exe in "$installed/drevlin.exe" "$installed/drevlin-scan.exe" "$installed/drevlin-watch.exe" \
+  "$PWD/dist/drevlin-setup-x86_64.exe"; do
   info=$("$wine" "$build/tests/windows/version_info_dump.exe" "Z:${exe//\//\\}" | tr -d '\r') ||
     fail "no version information in $exe"
   for line in Language=0804 CompanyName=Drevlin ProductName=Drevlin "FileVersion=$version.0"; do
@@ -214,4 +290,30 @@ done
 [ ! -e "$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Drevlin.lnk" ] || fail "the shortcut is left"
 ! "$wine" reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall entry is left"
 ! "$wine" reg query 'HKCU\Software\Classes\Directory\shell\Drevlin.Scan' >/dev/null 2>&1 || fail "the verb is left"
+
+echo "test-windows: the logon watch: chosen with /WATCH, started by the installer, ended by the uninstaller"
+# Wine links the profile's Downloads to the Linux home folder: here it is
+# a folder of its own.
+downloads="$profile/Downloads"
+rm -f "$downloads"
+mkdir -p "$downloads"
+watch_log="$profile/AppData/Local/Drevlin/watch.log"
+xvfb-run -a -s "-screen 0 1280x800x24" "$wine" dist/drevlin-setup-x86_64.exe /S /WATCH || fail "the installer failed with /WATCH"
+"$wine" reg query "$run_key" /v "Drevlin Watch" 2>/dev/null | grep -q 'drevlin-watch.exe" --watch' ||
+  fail "no Run entry for the logon watch"
+for _ in $(seq 1 200); do grep -q "watching '.*Downloads'" "$watch_log" 2>/dev/null && break; sleep 0.2; done
+grep -q "watching '.*Downloads'" "$watch_log" 2>/dev/null || fail "the logon watch did not start: $(cat "$watch_log" 2>&1)"
+cp "$work/landing/setup.exe" "$downloads/setup.exe"
+for _ in $(seq 1 200); do grep -q 'Downloads\\setup.exe' "$watch_log" && break; sleep 0.2; done
+grep -q '%  medium .*Downloads\\setup.exe'$'\r''$' "$watch_log" || fail "the logon watch did not list setup.exe: $(cat "$watch_log")"
+# A second start (the next logon's) leaves the first alone.
+"$wine" "$installed/drevlin-watch.exe" --watch || fail "a second logon watch failed"
+"$wine" "$installed/uninstall.exe" /S || fail "the uninstaller failed with the watch running"
+for _ in $(seq 1 100); do [ -e "$installed" ] || break; sleep 0.3; done
+[ ! -e "$installed" ] || fail "the program folder is still there (the watch kept it?)"
+! "$wine" reg query "$run_key" /v "Drevlin Watch" >/dev/null 2>&1 || fail "the Run entry is left"
+tr -d '\r' <"$watch_log" >"$work/watch-log.txt"
+[ "$(grep -c 'drevlin-watch .* started' "$work/watch-log.txt")" = 1 ] || fail "the logon watch started twice: $(cat "$work/watch-log.txt")"
+grep -q 'the watch was asked to stop$' "$work/watch-log.txt" || fail "the watch was not asked to stop: $(cat "$work/watch-log.txt")"
+grep -q 'Watch ended: rated 1 file(s); 1 listed' "$work/watch-log.txt" || fail "no totals in the log: $(cat "$work/watch-log.txt")"
 echo "test-windows: all passed"

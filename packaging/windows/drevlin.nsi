@@ -2,8 +2,13 @@
 ; both programs and the README into the user's program folder, a Start-menu
 ; entry, an uninstaller listed in Apps & Features, and an Explorer verb on
 ; folders and drives that opens the window on that folder and scans it.
+; An unticked option (or /WATCH on a silent install) also starts the watch
+; of the Downloads folder now and at every logon: a Run entry for
+; drevlin-watch.exe, which has no console window and writes its lines to
+; %LOCALAPPDATA%\Drevlin\watch.log. An upgrade keeps the choice made before.
 ; The uninstaller removes exactly what was installed: the quarantine folder
-; (Virus-Quarantine in the user's profile) is the user's data and stays.
+; (Virus-Quarantine in the user's profile) is the user's data and stays, as
+; do the watch's logs.
 ; Neither replaces nor removes a program that is running: they ask for it to
 ; be closed, and a silent run (/S) ends with exit code 2, having changed
 ; nothing (run the uninstaller with _?=<its folder> to wait for its code).
@@ -42,6 +47,10 @@ ManifestDPIAware true
 !define SETTINGS_KEY "Software\Drevlin"
 !define VERB "Drevlin.Scan"
 !define VERB_TEXT "用 Drevlin 扫描"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_VALUE "Drevlin Watch"
+; Set, the running drevlin-watch.exe ends (as after SIGTERM).
+!define WATCH_STOP_EVENT "Local\Drevlin.WatchStop"
 
 Name "${APP}"
 OutFile "${OUTFILE}"
@@ -52,6 +61,7 @@ BrandingText "${APP} ${VERSION}"
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "Sections.nsh"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 ; The product's pictures, drawn at build time from the icon: the side
@@ -65,6 +75,7 @@ BrandingText "${APP} ${VERSION}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\drevlin.exe"
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -98,6 +109,31 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${APP}"
   ${EndIf}
 !macroend
 
+; Ends the logon watch, if it runs: its stop event is set and its program
+; file waited for (at most 10 s); the programs' own check follows.
+!macro DefineStopWatch PREFIX
+  Function ${PREFIX}StopWatch
+    System::Call 'kernel32::OpenEventW(i 0x0002, i 0, w "${WATCH_STOP_EVENT}") p .R1'
+    ${If} $R1 != 0
+      System::Call 'kernel32::SetEvent(p R1)'
+      StrCpy $R2 0
+      ${Do}
+        StrCpy $0 ""
+        !insertmacro ProgramInUse "drevlin-watch.exe"
+        ${If} $0 == ""
+        ${OrIf} $R2 >= 50
+          ${Break}
+        ${EndIf}
+        Sleep 200
+        IntOp $R2 $R2 + 1
+      ${Loop}
+      System::Call 'kernel32::CloseHandle(p R1)'
+    ${EndIf}
+  FunctionEnd
+!macroend
+!insertmacro DefineStopWatch ""
+!insertmacro DefineStopWatch "un."
+
 ; Returns only when neither program in the install folder is running: asks
 ; the user to close it (retry or cancel); a cancel, or any silent run, ends
 ; the installer or uninstaller with exit code 2 before it has changed
@@ -108,6 +144,7 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${APP}"
       StrCpy $0 ""
       !insertmacro ProgramInUse "drevlin.exe"
       !insertmacro ProgramInUse "drevlin-scan.exe"
+      !insertmacro ProgramInUse "drevlin-watch.exe"
       ${If} $0 == ""
         Return
       ${EndIf}
@@ -137,14 +174,18 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "LegalCopyright" "${APP}"
   WriteRegStr HKCU "Software\Classes\${CLASS}\shell\${VERB}\command" "" '"$INSTDIR\drevlin.exe" "%1"'
 !macroend
 
-Section "Drevlin"
+Section "Drevlin" SecMain
+  SectionIn RO
   SetShellVarContext current
   ; Before anything is written: an upgrade must not leave the old program
-  ; running beside new files.
+  ; running beside new files. The logon watch is ours to end; the section
+  ; below starts it again when it is chosen.
+  Call StopWatch
   Call WaitUntilClosed
   SetOutPath "$INSTDIR"
   File "${STAGE}\drevlin.exe"
   File "${STAGE}\drevlin-scan.exe"
+  File "${STAGE}\drevlin-watch.exe"
   File "${STAGE}\README.txt"
   ; The README of earlier versions, replaced by README.txt.
   Delete "$INSTDIR\README.md"
@@ -169,14 +210,39 @@ Section "Drevlin"
   ; In KiB, as Apps & Features reads it: the program folder as installed.
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
+  ; Written again below when the watch is chosen.
+  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
 SectionEnd
+
+; The Downloads folder (wherever the user moved it) watched from every logon,
+; and from now: drevlin-watch.exe, with no console window.
+Section /o "登录时监视“下载”文件夹（新下载的文件一落地就评估）" SecWatch
+  SetShellVarContext current
+  WriteRegStr HKCU "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\drevlin-watch.exe" --watch'
+  Exec '"$INSTDIR\drevlin-watch.exe" --watch'
+SectionEnd
+
+; The watch is chosen by /WATCH on the command line (for a silent install),
+; or kept as an earlier install left it.
+Function .onInit
+  ReadRegStr $0 HKCU "${RUN_KEY}" "${RUN_VALUE}"
+  ${GetParameters} $1
+  ClearErrors
+  ${GetOptions} $1 "/WATCH" $2
+  ${If} $0 != ""
+  ${OrIfNot} ${Errors}
+    SectionSetFlags ${SecWatch} ${SF_SELECTED}
+  ${EndIf}
+FunctionEnd
 
 Section "Uninstall"
   SetShellVarContext current
   ; Before anything is removed, the uninstall entry above all: a refused
   ; uninstall leaves everything as it was, so it can be run again.
+  Call un.StopWatch
   Call un.WaitUntilClosed
   Delete "$SMPROGRAMS\${APP}.lnk"
+  DeleteRegValue HKCU "${RUN_KEY}" "${RUN_VALUE}"
   DeleteRegKey HKCU "Software\Classes\Directory\shell\${VERB}"
   DeleteRegKey HKCU "Software\Classes\Drive\shell\${VERB}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
@@ -186,6 +252,7 @@ Section "Uninstall"
   ; Last, so that the folder going away means the uninstall is done.
   Delete "$INSTDIR\drevlin.exe"
   Delete "$INSTDIR\drevlin-scan.exe"
+  Delete "$INSTDIR\drevlin-watch.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\uninstall.exe"

@@ -33,6 +33,9 @@ struct Feed {
   std::span<const std::uint8_t> memory;
   std::uint64_t size;
   std::uint64_t position = 0;
+  // The library's seeks so far, and where the last one went.
+  std::uint64_t seeks = 0;
+  std::uint64_t seekedTo = 0;
   std::vector<std::uint8_t> block;
   std::optional<Error> error;
 };
@@ -67,6 +70,8 @@ la_int64_t FeedSeek(struct archive* /*a*/, void* data, la_int64_t offset, int wh
   // Kept within [0, size], so no sum can overflow.
   if (offset < -base || offset > size - base) return ARCHIVE_FATAL;
   feed.position = static_cast<std::uint64_t>(base + offset);
+  ++feed.seeks;
+  feed.seekedTo = feed.position;
   return base + offset;
 }
 
@@ -112,10 +117,29 @@ std::string NameOf(struct archive_entry* entry) {
 }
 
 // The bytes one member has cost so far: decompressed, and taken from its
-// archive's source since its data began.
+// archive's source since its data began. The library may seek while it
+// reads a member (a 7z's reader reads its header at the end, then seeks
+// back to the data): the source's position then starts again from where
+// the seek went, and what was taken before it still counts.
 struct MemberCost {
-  la_int64_t startConsumed = 0;
+  MemberCost(struct archive* a, const Feed& feed)
+      : from(archive_filter_bytes(a, -1)), lastSeen(from), seeks(feed.seeks) {}
+  la_int64_t from;      // the source's position the count goes on from
+  la_int64_t lastSeen;  // the position when last counted
+  std::uint64_t seeks;  // the seeks made when `from` was set
+  std::uint64_t taken = 0;  // taken before the last seek
   std::uint64_t decompressed = 0;
+
+  // What the member has taken from the source, the library now at `now`.
+  std::uint64_t Taken(const Feed& feed, la_int64_t now) {
+    if (feed.seeks != seeks) {
+      taken += static_cast<std::uint64_t>(std::max<la_int64_t>(0, lastSeen - from));
+      from = static_cast<la_int64_t>(feed.seekedTo);
+      seeks = feed.seeks;
+    }
+    lastSeen = now;
+    return taken + static_cast<std::uint64_t>(std::max<la_int64_t>(0, now - from));
+  }
 };
 
 class Walker {
@@ -147,7 +171,7 @@ class Walker {
     archive_read_set_seek_callback(a.get(), FeedSeek);
     archive_read_set_skip_callback(a.get(), FeedSkip);
     archive_read_set_callback_data(a.get(), &feed);
-    if (archive_read_open1(a.get()) != ARCHIVE_OK) return Fail(Failure(a.get(), feed));
+    if (archive_read_open1(a.get()) != ARCHIVE_OK) return Fail(OpenFailure(feed));
 
     for (bool first_entry = true;; first_entry = false) {
       struct archive_entry* entry = nullptr;
@@ -185,7 +209,7 @@ class Walker {
     const bool sized = archive_entry_size_is_set(entry) != 0;
     const std::uint64_t size = sized ? static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry))) : 0;
     const bool imageSized = !sized || (size >= limits_.smallestMember && size <= limits_.largestMember);
-    MemberCost cost{archive_filter_bytes(a, -1), 0};
+    MemberCost cost(a, feed);
 
     // The first bytes tell an image from a nested archive from the rest;
     // every member is looked at this far, so no archive inside goes unsaid.
@@ -267,7 +291,7 @@ class Walker {
       if (out.data() >= buffer_.data() && out.data() < buffer_.data() + buffer_.size()) {
         dirty_ = std::max(dirty_, static_cast<std::size_t>(out.data() - buffer_.data()) + filled);
       }
-      if (Status counted = Count(a, static_cast<std::uint64_t>(n), cost); !counted) return counted.error();
+      if (Status counted = Count(a, feed, static_cast<std::uint64_t>(n), cost); !counted) return counted.error();
     }
     return filled;
   }
@@ -294,7 +318,7 @@ class Walker {
         if (archive_entry_is_encrypted(entry)) return Fail(Error::Of(ErrorKind::kArchiveEncrypted, Operation::kRead));
         return Fail(Failure(a, feed));
       }
-      return Count(a, left, cost);
+      return Count(a, feed, left, cost);
     }
     for (;;) {
       Result<std::size_t> got = ReadData(a, feed, entry, buffer_.first(std::min(buffer_.size(), kFeedBlock)), cost);
@@ -304,16 +328,16 @@ class Walker {
   }
 
   // Adds `n` decompressed bytes to the member's and the archive's cost.
-  Status Count(struct archive* a, std::uint64_t n, MemberCost& cost) {
+  Status Count(struct archive* a, const Feed& feed, std::uint64_t n, MemberCost& cost) {
     cost.decompressed += n;
     tally_.decompressed += n;
+    // What the member took from the source since its data began, followed
+    // at every step so that no seek goes unseen.
+    const std::uint64_t consumed = std::max<std::uint64_t>(1, cost.Taken(feed, archive_filter_bytes(a, -1)));
     if (tally_.decompressed > limits_.maxTotalBytes) {
       return Fail(Error::Of(ErrorKind::kArchiveTooLarge, Operation::kRead).Limit(limits_.maxTotalBytes));
     }
     if (cost.decompressed > limits_.ratioFloor) {
-      // What the member took from the source since its data began (a seek
-      // back, as a zip's reader makes, counts as nothing taken).
-      const auto consumed = static_cast<std::uint64_t>(std::max<la_int64_t>(1, archive_filter_bytes(a, -1) - cost.startConsumed));
       if (consumed <= UINT64_MAX / limits_.maxRatio && cost.decompressed > limits_.maxRatio * consumed) {
         return Fail(Error::Of(ErrorKind::kArchiveRatio, Operation::kRead).Limit(limits_.maxRatio));
       }
@@ -321,8 +345,17 @@ class Walker {
     return {};
   }
 
-  // What a failed call of the library means: the source's read failed, the
-  // archive is encrypted, or it is damaged.
+  // What a failed opening means: the source's read failed, or no format
+  // took the bytes. The library is not asked about encryption then: after
+  // a failed opening its format points past its table of formats, and
+  // asking reads whatever lies there (a hostile file crashed the fuzzer so).
+  static Error OpenFailure(const Feed& feed) {
+    if (feed.error) return feed.error->During(Operation::kRead, {});
+    return Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead);
+  }
+
+  // What a failed call of the library on an open archive means: the
+  // source's read failed, the archive is encrypted, or it is damaged.
   static Error Failure(struct archive* a, const Feed& feed) {
     if (feed.error) return feed.error->During(Operation::kRead, {});
     if (archive_read_has_encrypted_entries(a) > 0) return Error::Of(ErrorKind::kArchiveEncrypted, Operation::kRead);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/exit_status.h"
@@ -12,6 +13,7 @@
 #include "platform/display_text.h"
 #include "scan/exclusions.h"
 #include "text/cli_texts.h"
+#include "text/watch_texts.h"
 #include "text/list_texts.h"
 
 namespace drevlin::cli {
@@ -89,15 +91,48 @@ std::string SeparatorHint(const CLI::App& app, int argc, const char* const* argv
                  {{"word", first}, {"what", CliWording(what, language)}, {"command", command}});
 }
 
-int UsageError(CliText message, Language language) {
-  std::fprintf(stderr, "drevlin-scan: %s\n%s\n", std::string(CliWording(message, language)).c_str(),
+int UsageError(std::string_view message, Language language) {
+  std::fprintf(stderr, "drevlin-scan: %s\n%s\n", std::string(message).c_str(),
                std::string(CliWording(CliText::kUsageHint, language)).c_str());
   return kExitError;
 }
 
+int UsageError(CliText message, Language language) { return UsageError(CliWording(message, language), language); }
+
+// Each level of nesting may hold an archive whole in memory: deeper than
+// this is no archive anyone means to open.
+constexpr int kDeepestArchives = 10;
+
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+EntryRules RatingRules(const CliOptions& options) {
+  EntryRules rules;
+  rules.archives = options.archives;
+  rules.limits.maxDepth = options.archiveDepth;
+  rules.limits.maxTotalBytes = options.archiveMaxBytes;
+  return rules;
+}
+
+std::optional<std::uint64_t> ByteCountOf(std::string_view text) {
+  std::size_t digits = 0;
+  std::uint64_t count = 0;
+  for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+    const auto digit = static_cast<std::uint64_t>(text[digits] - '0');
+    if (count > (UINT64_MAX - digit) / 10) return std::nullopt;
+    count = count * 10 + digit;
+  }
+  if (digits == 0) return std::nullopt;
+  const std::string_view suffix = text.substr(digits);
+  int shift = -1;
+  for (const auto& [unit, bits] : {std::pair{"", 0}, {"K", 10}, {"k", 10}, {"KiB", 10}, {"M", 20}, {"m", 20},
+                                   {"MiB", 20}, {"G", 30}, {"g", 30}, {"GiB", 30}}) {
+    if (suffix == unit) shift = bits;
+  }
+  if (shift < 0 || count == 0 || count > (UINT64_MAX >> shift)) return std::nullopt;
+  return count << shift;
+}
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv, const std::optional<std::string>& watchByDefault) {
   const Language language = LanguageAsked(argc, argv);
   CLI::App app("", "drevlin-scan");
   app.formatter(std::make_shared<HelpText>(language));
@@ -155,8 +190,33 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                               "output is the same for any N")
                    ->type_name("N")
                    ->check(CLI::Range(1, 1024));
-  // The log and the quarantine need the whole list, which --jsonl does not keep.
-  for (auto* other : {json, log, quarantine}) jsonl->excludes(other);
+  auto* watch = app.add_flag("--watch", options.watch,
+                              "rate each file that lands below each DIR once its size has held still for 2 s, "
+                              "until Ctrl-C or SIGTERM");
+  auto* archiveDepth = app.add_option("--archive-depth", options.archiveDepth,
+                                      "open archives nested up to N deep, the outermost being 1 (default 5)")
+                           ->type_name("N")
+                           ->check(CLI::Range(1, kDeepestArchives));
+  std::string archiveMaxBytes;
+  auto* archiveBytes =
+      app.add_option("--archive-max-bytes", archiveMaxBytes,
+                     "stop reading an archive (nested ones included) past N bytes decompressed; K, M, G: "
+                     "KiB, MiB, GiB (default 400M)")
+          ->type_name("N")
+          ->check(CLI::Validator(
+              [language](const std::string& word) {
+                return ByteCountOf(word) ? std::string()
+                                         : std::string(CliWording(CliText::kBadByteCount, language));
+              },
+              "N"));
+  bool noArchives = false;
+  auto* archivesOff =
+      app.add_flag("--no-archives", noArchives, "rate files only: open no archive, read no file outside 1 KiB-2 MiB");
+  for (auto* archiveOption : {archiveDepth, archiveBytes}) archivesOff->excludes(archiveOption);
+  // The log and the quarantine need the whole list, which --jsonl does not
+  // keep; a watch moves each file as it is rated (checked after the parse).
+  for (auto* other : {json, log}) jsonl->excludes(other);
+  for (auto* other : {json, log, pace, cross, explain, listRules, quarantined, restore, remove}) watch->excludes(other);
   for (auto* scanOnly : {json, jsonl, log, quarantine, pace, cross, jobs}) {
     scanOnly->excludes(explain);
     scanOnly->excludes(listRules);
@@ -194,10 +254,15 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
   for (auto* scanOnly : {showAllowed, exclude}) {
     for (auto* other : {explain, listRules, quarantined, restore, remove}) scanOnly->excludes(other);
   }
+  for (auto* other : {allow, allowed, disallow, showAllowed}) watch->excludes(other);
   noLists->excludes(listRules);
   noLists->excludes(quarantined);
   noLists->excludes(restore);
   noLists->excludes(remove);
+  // The archive options shape a rating: a scan's, or --explain's.
+  for (auto* archiveOption : {archiveDepth, archiveBytes, archivesOff}) {
+    for (auto* other : {listRules, restore, remove, quarantined}) archiveOption->excludes(other);
+  }
   explain->excludes(listRules);
   for (auto* other : {explain, listRules, quarantined}) restore->excludes(other);
   for (auto* other : {explain, listRules, quarantined, restore}) remove->excludes(other);
@@ -216,6 +281,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     return {std::nullopt, code == 0 ? kExitNothingListed : kExitError};
   }
 
+  options.archives = !noArchives;
+  if (!archiveMaxBytes.empty()) options.archiveMaxBytes = *ByteCountOf(archiveMaxBytes);
+
+  const std::vector<std::string> typed = paths;
   // Paths as the system writes them, whichever separator was typed.
   for (std::string& path : paths) path = WithNativeSeparators(std::move(path));
   options.restoreTo = WithNativeSeparators(std::move(options.restoreTo));
@@ -232,6 +301,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
   }
 
+  if (options.jsonl && options.quarantine && !options.watch) {
+    return {std::nullopt, UsageError(WatchWording(WatchText::kJsonlExcludesQuarantine, language), language)};
+  }
   if (options.listRules || options.listQuarantined || options.listAllowed) {
     if (!paths.empty()) {
       return {std::nullopt, UsageError(options.listRules         ? CliText::kListRulesTakesNoPath
@@ -251,9 +323,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
               UsageError(options.restore ? CliText::kRestoreNeedsName : CliText::kDeleteNeedsName, language)};
     }
     options.stored = std::move(paths);
+  } else if (options.watch) {
+    if (paths.empty() && watchByDefault) paths.push_back(*watchByDefault);
+    if (paths.empty()) return {std::nullopt, UsageError(WatchWording(WatchText::kNeedsFolder, language), language)};
+    options.watchFolders = std::move(paths);
   } else if (options.explain) {
     if (paths.empty()) return {std::nullopt, UsageError(CliText::kExplainNeedsFile, language)};
     options.files = std::move(paths);
+    options.filesAsTyped = typed;
   } else {
     if (paths.size() != 1) return {std::nullopt, UsageError(CliText::kGiveOneFolder, language)};
     options.folder = std::move(paths.front());

@@ -2,8 +2,10 @@
 
 #include "cli/terminal_text.h"
 #include "rating/rule_table.h"
+#include "scan/entry_path.h"
 #include "text/cli_texts.h"
 #include "text/list_texts.h"
+#include "text/error_texts.h"
 
 namespace drevlin::cli {
 
@@ -24,6 +26,25 @@ bool StoppedEarly(RatingOutcome outcome) {
   return outcome != RatingOutcome::kListed && outcome != RatingOutcome::kBelowThreshold;
 }
 
+// A rating's outcome in a few words: listed with its level, below the
+// threshold, or why it stopped.
+std::string OutcomeWords(const Verdict& verdict, Language language) {
+  switch (verdict.outcome) {
+    case RatingOutcome::kListed:
+      return CliSays(CliText::kOutcomeListed, language, {{"level", CliLevelText(verdict.level, language)}});
+    case RatingOutcome::kBelowThreshold:
+      return std::string(CliWording(CliText::kOutcomeBelowThreshold, language));
+    default:
+      break;
+  }
+  std::string out(CliWording(CliText::kOutcomeNotListed, language));
+  out += OutcomeText(verdict.outcome, language);
+  if (verdict.stopSection >= 0) {
+    out += CliSays(CliText::kStopSection, language, {{"section", std::to_string(verdict.stopSection)}});
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string FormatRuleTable(Language language) {
@@ -39,23 +60,7 @@ std::string FormatExplanation(std::string_view path, const Verdict& verdict, Lan
                               const AllowEntry* allowed) {
   std::string out = DisplayText(path);
   out += CliWording(CliText::kOutcome, language);
-  switch (verdict.outcome) {
-    case RatingOutcome::kListed:
-      out += CliSays(CliText::kOutcomeListed, language, {{"level", CliLevelText(verdict.level, language)}});
-      break;
-    case RatingOutcome::kBelowThreshold:
-      out += CliWording(CliText::kOutcomeBelowThreshold, language);
-      break;
-    default:
-      out += CliWording(CliText::kOutcomeNotListed, language);
-      break;
-  }
-  if (StoppedEarly(verdict.outcome)) {
-    out += OutcomeText(verdict.outcome, language);
-    if (verdict.stopSection >= 0) {
-      out += CliSays(CliText::kStopSection, language, {{"section", std::to_string(verdict.stopSection)}});
-    }
-  }
+  out += OutcomeWords(verdict, language);
   out += "\n";
   if (allowed != nullptr) {
     out += CliSays(CliText::kExplainAllowed, language, {{"marked", MarkedSafeText(*allowed, language)}});
@@ -85,6 +90,45 @@ std::string FormatExplanation(std::string_view path, const Verdict& verdict, Lan
                   {"divisor", std::to_string(verdict.divisor)},
                   {"percent", std::to_string(verdict.percent)}});
   if (!verdict.company.empty()) out += CliSays(CliText::kCompany, language, {{"company", DisplayText(verdict.company)}});
+  return out;
+}
+
+}  // namespace drevlin::cli
+
+namespace drevlin::cli {
+
+std::string FormatArchiveExplanation(std::string_view path, const EntryRating& rating, Language language) {
+  std::string out = DisplayText(path);
+  out += CliWording(CliText::kOutcome, language);
+  if (const auto& error = rating.archiveError) {
+    // Where the reading stopped: the archive, then the members that led there.
+    std::string where(path);
+    if (!error->path.empty()) where += kMemberSeparator + error->path;
+    out += CliSays(CliText::kOutcomeArchivePartly, language,
+                   {{"path", DisplayText(where)}, {"reason", ReasonText(*error, language)}});
+  } else {
+    out += CliWording(CliText::kOutcomeArchive, language);
+  }
+  out += "\n";
+  if (rating.members.empty()) {
+    out += CliWording(CliText::kArchiveNoMembers, language);
+    return out;
+  }
+  out += CliSays(CliText::kArchiveMembers, language, {{"count", std::to_string(rating.members.size())}});
+  for (const MemberVerdict& member : rating.members) {
+    std::string chain;
+    for (const std::string& name : member.names) {
+      if (!chain.empty()) chain += kMemberSeparator;
+      chain += name;
+    }
+    std::string outcome = OutcomeWords(member.verdict, language);
+    if (member.verdict.Listed()) {
+      outcome += CliSays(CliText::kMemberPercent, language, {{"percent", std::to_string(member.verdict.percent)}});
+    }
+    // Names inside an archive are whatever its maker wrote: escaped.
+    out += CliSays(CliText::kArchiveMemberLine, language, {{"name", DisplayText(chain)}, {"outcome", outcome}});
+  }
+  out += CliWording(CliText::kArchiveMemberHint, language);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "rating/verdict.h"
 #include "scan/allow_list.h"
+#include "scan/rate_entry.h"
 #include "text/language.h"
 
 namespace drevlin::cli {
@@ -19,5 +20,10 @@ std::string FormatRuleTable(Language language);
 // the percentage.
 std::string FormatExplanation(std::string_view path, const Verdict& verdict, Language language,
                               const AllowEntry* allowed = nullptr);
+
+// How an archive was read, as `--explain` prints it: that it is one, whether
+// it was read to its end (and if not, where and why it stopped), and each
+// member that may be an image with its outcome (`rating` keeps them all).
+std::string FormatArchiveExplanation(std::string_view path, const EntryRating& rating, Language language);
 
 }  // namespace drevlin::cli

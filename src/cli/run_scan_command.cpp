@@ -19,11 +19,13 @@
 #include "cli/scan_report.h"
 #include "cli/terminal_observer.h"
 #include "cli/terminal_text.h"
+#include "cli/watch_command.h"
 #include "platform/attributes.h"
 #include "platform/folder.h"
 #include "platform/path_separator.h"
 #include "platform/terminal.h"
 #include "rating/work_buffer.h"
+#include "scan/archive_member.h"
 #include "scan/file_pipeline.h"
 #include "scan/quarantine.h"
 #include "scan/quarantine_folders.h"
@@ -62,9 +64,13 @@ class StandardOutput {
     Failed();
     return false;
   }
-  // Written and flushed at once, so a reader sees it as it comes.
-  void Print(std::string_view text) {
-    if (Write(text) && std::fflush(stdout) != 0) Failed();
+  // Written and flushed at once, so a reader sees it as it comes; false
+  // when it did not get through.
+  bool Print(std::string_view text) {
+    if (!Write(text)) return false;
+    if (std::fflush(stdout) == 0) return true;
+    Failed();
+    return false;
   }
   // Flushes what is left; the reason output failed, if it did.
   std::optional<std::string> Finish() {
@@ -238,14 +244,17 @@ int Restore(const CliOptions& options, StandardOutput& out) {
 // is named as such.
 void WarnOfUnreadable(const ScanSummary& summary, Language language) {
   if (summary.unreadable.empty()) return;
+  bool partly = false;  // an archive among them was opened but not read to its end
   for (const UnreadableEntry& entry : summary.unreadable) {
-    const CliText said = entry.Skipped() ? CliText::kSkippedEntry
-                         : entry.folder  ? CliText::kCannotReadFolder
-                                         : CliText::kCannotReadFile;
+    const CliText said = entry.Skipped()        ? CliText::kSkippedEntry
+                         : entry.NotFullyRead() ? CliText::kArchiveNotFullyRead
+                         : entry.folder         ? CliText::kCannotReadFolder
+                                                : CliText::kCannotReadFile;
+    partly = partly || entry.NotFullyRead();
     Tell(CliSays(said, language, {{"path", DisplayText(entry.path)}, {"reason", ErrorText(entry.error, language)}}));
   }
   if (summary.UnreadableFiles() + summary.UnreadableFolders() == 0) return;
-  Tell(CliSays(CliText::kScanIncomplete, language,
+  Tell(CliSays(partly ? CliText::kScanIncompleteArchives : CliText::kScanIncomplete, language,
                 {{"files", std::to_string(summary.UnreadableFiles())},
                  {"folders", std::to_string(summary.UnreadableFolders())}}));
 }
@@ -325,6 +334,38 @@ const AllowEntry* MarkedSafe(const std::string& file, const EntryRating& rating,
   return entry ? list.Find(entry->digest, entry->size) : nullptr;
 }
 
+// The member `file` names, if it names one: the archive's path as the
+// system writes it, the names inside as `typed` (the same text before its
+// separators were made the system's, which leaves the length as it is):
+// inside an archive '/' is no separator of the system's.
+std::optional<MemberName> NamedMember(const std::string& file, const std::string& typed) {
+  std::optional<MemberName> member = SplitMemberName(file);
+  if (member && typed.size() == file.size()) member->chain = typed.substr(typed.size() - member->chain.size());
+  return member;
+}
+
+// `--explain ARCHIVE!MEMBER`: the member found in its archive and rated as
+// the scan rates it, or why it could not be.
+std::optional<Verdict> RateNamedMember(const MemberName& name, const std::string& text, WorkBuffer& buffer,
+                                       const EntryRules& rules, Language language) {
+  std::optional<Verdict> verdict;
+  const Status found = FindMember(name, buffer, rules.limits,
+                                  [&](const ArchiveMember& member) { verdict = RateMember(buffer.Bytes(), member); });
+  if (verdict) return verdict;
+  const drevlin::Error& error = found.error();
+  if (StopsArchive(error)) {
+    // Said as a scan says it: where the reading stopped, and why.
+    const std::string where = error.path.empty() ? name.archive : name.archive + kMemberSeparator + error.path;
+    Tell(CliSays(CliText::kArchiveNotFullyRead, language,
+                  {{"path", DisplayText(where)}, {"reason", ReasonText(error, language)}}));
+  } else {
+    const std::string reason =
+        error.kind == ErrorKind::kSystem ? PathProblem(error, language) : ReasonText(error, language);
+    Tell(CliSays(CliText::kCannotRateMember, language, {{"path", DisplayText(text)}, {"reason", reason}}));
+  }
+  return std::nullopt;
+}
+
 int Explain(const CliOptions& options, StandardOutput& out) {
   const auto buffer = WorkBuffer::Allocate();
   if (!buffer) {
@@ -332,25 +373,57 @@ int Explain(const CliOptions& options, StandardOutput& out) {
     return kExitError;
   }
   const UserLists lists = ListsForScan(options);
-  EntryRules rules;
+  // An archive's every member that may be an image is told, listed or not.
+  EntryRules rules = RatingRules(options);
+  rules.allMembers = true;
   if (!lists.allowed->Empty()) rules.allowed = lists.allowed;
   int status = kExitNothingListed;
+  const auto outcome = [&](bool failed, bool listed) {
+    if (failed) {
+      status = kExitError;
+    } else if (listed && status == kExitNothingListed) {
+      status = kExitFindingsListed;
+    }
+  };
   bool first = true;
-  Unkept unkept;
-  for (const std::string& file : options.files) {
-    const EntryRating rating = SettleFile(file, *buffer, unkept, rules);
-    const Verdict& verdict = rating.verdict;
-    const drevlin::Error why = rating.why.value_or(drevlin::Error{});
+  const auto print = [&](const std::string& text) {
     if (!first) out.Print("\n");
     first = false;
-    out.Print(FormatExplanation(file, verdict, options.language, MarkedSafe(file, rating, *lists.allowed)));
+    out.Print(text);
+  };
+  Unkept unkept;
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    const std::string& file = options.files[i];
+    // A name that is no file of its own may name a member, as findings do.
+    if (const auto member = options.archives ? NamedMember(file, options.filesAsTyped[i]) : std::nullopt) {
+      // Named as the scan names it.
+      const std::string name = member->archive + kMemberSeparator + member->chain;
+      const std::optional<Verdict> verdict = RateNamedMember(*member, name, *buffer, rules, options.language);
+      if (verdict) {
+        const AllowEntry* safe = nullptr;
+        if (!lists.allowed->Empty()) {
+          const auto entry = AllowEntryForFile(name, {}, 0);
+          if (entry) safe = lists.allowed->Find(entry->digest, entry->size);
+        }
+        print(FormatExplanation(name, *verdict, options.language, safe));
+      }
+      outcome(!verdict, verdict && verdict->Listed());
+      continue;
+    }
+    const EntryRating rating = SettleFile(file, *buffer, unkept, rules);
+    if (rating.archive) {
+      print(FormatArchiveExplanation(file, rating, options.language));
+      outcome(false, rating.AnyListed());
+      continue;
+    }
+    const Verdict& verdict = rating.verdict;
+    const drevlin::Error why = rating.why.value_or(drevlin::Error{});
+    print(FormatExplanation(file, verdict, options.language, MarkedSafe(file, rating, *lists.allowed)));
     if (verdict.outcome == RatingOutcome::kCannotOpen) {
       Tell(CliSays(CliText::kCannotOpenAsFile, options.language,
                     {{"path", DisplayText(file)}, {"reason", WhyNotOpened(file, why, options.language)}}));
-      status = kExitError;
-    } else if (verdict.Listed() && status == kExitNothingListed) {
-      status = kExitFindingsListed;
     }
+    outcome(verdict.outcome == RatingOutcome::kCannotOpen, verdict.Listed());
   }
   return status;
 }
@@ -384,7 +457,8 @@ int Scan(const CliOptions& options, StandardOutput& out) {
                           .skipFolders = std::move(quarantine),
                           .crossFileSystems = options.crossFileSystems,
                           .jobs = options.jobs > 0 ? options.jobs : CoreCount(),
-                          .keepFindings = !options.jsonl};
+                          .keepFindings = !options.jsonl,
+                          .rating = RatingRules(options)};
   // What the user marked safe is not listed, and what they excluded is not
   // opened; --show-allowed lists the first apart (--jsonl as it comes).
   ListsForScan(options).ApplyTo(scanOptions);
@@ -449,7 +523,25 @@ int Scan(const CliOptions& options, StandardOutput& out) {
   return report.suspicious == 0 ? kExitNothingListed : kExitFindingsListed;
 }
 
+// A watch's lines on the terminal: results on standard output, messages on
+// standard error, as a scan's.
+class TerminalWatchOutput final : public WatchOutput {
+ public:
+  explicit TerminalWatchOutput(StandardOutput& out) : out_(out) {}
+  bool Line(std::string_view text) override { return out_.Print(text); }
+  void Note(std::string_view text) override { Tell(std::string(text)); }
+
+ private:
+  StandardOutput& out_;
+};
+
+int Watch(const CliOptions& options, StandardOutput& out) {
+  TerminalWatchOutput terminal(out);
+  return RunWatch(options, terminal);
+}
+
 int RunCommand(const CliOptions& options, StandardOutput& out) {
+  if (options.watch) return Watch(options, out);
   if (options.allow || options.listAllowed || options.disallow) {
     return RunListCommand(options, [&](std::string_view text) { out.Print(text); });
   }

@@ -47,6 +47,8 @@ ScanReport Report(ScanSession& session, std::string folder, bool handOver) {
     const ScanSummary summary = session.Summary();
     report.scanned = summary.scanned;
     report.suspicious = summary.suspicious;
+    report.archives = summary.archives;
+    report.membersRated = summary.membersRated;
     report.unreadable = summary.unreadable;
     report.allowed = summary.allowed;
     report.excludedFiles = summary.excludedFiles;
@@ -91,6 +93,27 @@ std::string OtherLinksText(std::uint64_t links, Language language) {
   return CliSays(CliText::kOtherLinks, language, {{"count", std::to_string(links)}});
 }
 
+// A member's file on the disk, then its name in each archive, outermost
+// first; each element's exact bytes too when any is not UTF-8 (names in
+// archives are whatever bytes their archive holds).
+void PutContainer(JsonWriter& w, const EntryPath& path) {
+  std::vector<std::string> chain{path.OnDisk().Whole()};
+  chain.insert(chain.end(), path.Members().begin(), path.Members().end());
+  w.Key("container");
+  w.BeginArray();
+  for (const std::string& element : chain) w.String(element);
+  w.EndArray();
+  if (std::all_of(chain.begin(), chain.end(), [](const std::string& e) { return IsValidUtf8(e); })) return;
+  w.Key("container_bytes");
+  w.BeginArray();
+  for (const std::string& element : chain) {
+    w.BeginArray();
+    for (const char c : element) w.Number(static_cast<unsigned char>(c));
+    w.EndArray();
+  }
+  w.EndArray();
+}
+
 // Keys go in sorted order: the text is what a sorted JSON object dumps. A
 // finding marked safe says when and why.
 void PutFinding(JsonWriter& w, const Finding& f, const AllowEntry* allowed = nullptr) {
@@ -106,6 +129,7 @@ void PutFinding(JsonWriter& w, const Finding& f, const AllowEntry* allowed = nul
   }
   w.Key("company");
   w.String(f.verdict.company);
+  if (f.path.InArchive()) PutContainer(w, f.path);
   w.Key("divisor");
   w.Number(f.verdict.divisor);
   w.Key("level");
@@ -118,36 +142,38 @@ void PutFinding(JsonWriter& w, const Finding& f, const AllowEntry* allowed = nul
   w.EndObject();
 }
 
+void PutMove(JsonWriter& w, const QuarantineMove& m) {
+  w.BeginObject();
+  if (m.moved) PutExactText(w, "destination", m.destination);
+  if (!m.moved) {
+    w.Key("error");
+    w.String(ErrorText(m.error, Language::kEnglish, PathsIn::kExact));
+  }
+  w.Key("moved");
+  w.Bool(m.moved);
+  // Only a file with other links has the field.
+  if (m.otherLinks > 0) {
+    w.Key("other_links");
+    w.Number(m.otherLinks);
+  }
+  PutExactText(w, "path", m.source);
+  if (m.notRecorded) {
+    w.Key("record_error");
+    w.String(ErrorText(*m.notRecorded, Language::kEnglish, PathsIn::kExact));
+  }
+  w.EndObject();
+}
+
 void PutQuarantine(JsonWriter& w, const std::vector<QuarantineMove>& moves) {
   w.Key("quarantine");
   w.BeginArray();
-  for (const QuarantineMove& m : moves) {
-    w.BeginObject();
-    if (m.moved) PutExactText(w, "destination", m.destination);
-    if (!m.moved) {
-      w.Key("error");
-      w.String(ErrorText(m.error, Language::kEnglish, PathsIn::kExact));
-    }
-    w.Key("moved");
-    w.Bool(m.moved);
-    // Only a file with other links has the field.
-    if (m.otherLinks > 0) {
-      w.Key("other_links");
-      w.Number(m.otherLinks);
-    }
-    PutExactText(w, "path", m.source);
-    if (m.notRecorded) {
-      w.Key("record_error");
-      w.String(ErrorText(*m.notRecorded, Language::kEnglish, PathsIn::kExact));
-    }
-    w.EndObject();
-  }
+  for (const QuarantineMove& m : moves) PutMove(w, m);
   w.EndArray();
 }
 
 // The fields before "findings": how many were kept from it as marked safe
-// (with --show-allowed, which), and how many entries the exclusions left
-// alone.
+// (with --show-allowed, which), the archives opened, and how many entries
+// the exclusions left alone.
 void PutListCounts(JsonWriter& w, const ScanReport& report, bool withFindings) {
   w.Key("allowed");
   w.Number(report.allowed);
@@ -157,6 +183,8 @@ void PutListCounts(JsonWriter& w, const ScanReport& report, bool withFindings) {
     for (const AllowedFinding& a : *report.allowedFindings) PutFinding(w, a.finding, &a.entry);
     w.EndArray();
   }
+  w.Key("archives");
+  w.Number(report.archives);
   w.Key("excluded_files");
   w.Number(report.excludedFiles);
   w.Key("excluded_folders");
@@ -164,11 +192,14 @@ void PutListCounts(JsonWriter& w, const ScanReport& report, bool withFindings) {
 }
 
 // The document's fields after "findings": the folder, whether it was
-// stopped, the moves (when asked for), the totals and what could not be read.
+// stopped, the members rated, the moves (when asked for), the totals and
+// what could not be read.
 void PutTotals(JsonWriter& w, const ScanReport& report, bool withQuarantine) {
   PutExactText(w, "folder", report.folder);
   w.Key("interrupted");
   w.Bool(report.interrupted);
+  w.Key("members_rated");
+  w.Number(report.membersRated);
   if (withQuarantine && report.quarantine) PutQuarantine(w, *report.quarantine);
   w.Key("scanned");
   w.Number(report.scanned);
@@ -196,6 +227,22 @@ std::string FormatJsonLine(const Finding& finding, const AllowEntry* allowed) {
   PutFinding(w, finding, allowed);
   out += '\n';
   return out;
+}
+
+std::string FormatMoveJsonLine(const QuarantineMove& move) {
+  std::string out;
+  JsonWriter w(out, -1);
+  PutMove(w, move);
+  out += '\n';
+  return out;
+}
+
+std::string FormatTableRow(const Finding& f, std::size_t companyWidth, Language language) {
+  std::string percent = std::to_string(f.Percent()) + "%";
+  if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
+  const std::string company = FitToWidth(DisplayText(f.verdict.company), companyWidth);
+  return percent + "  " + PadRight(CliLevelText(f.verdict.level, language), 8) + PadRight(company, companyWidth + 2) +
+         DisplayText(f.path.Whole());
 }
 
 std::string FormatJsonSummary(const ScanReport& report) {
@@ -251,13 +298,7 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
     }
   }
   companyWidth = std::min(companyWidth, kMaxCompanyWidth);
-  const auto row = [&](const Finding& f) {
-    std::string percent = std::to_string(f.Percent()) + "%";
-    if (percent.size() < 7) percent.insert(0, 7 - percent.size(), ' ');
-    const std::string company = FitToWidth(DisplayText(f.verdict.company), companyWidth);
-    return percent + "  " + PadRight(CliLevelText(f.verdict.level, language), 8) + PadRight(company, companyWidth + 2) +
-           DisplayText(f.path.Whole());
-  };
+  const auto row = [&](const Finding& f) { return FormatTableRow(f, companyWidth, language); };
 
   // Sent on a row at a time once a piece is full: the table is never held whole.
   constexpr std::size_t kPiece = 64 * 1024;
@@ -287,8 +328,16 @@ bool WriteTable(const ScanReport& report, const std::function<bool(std::string_v
     }
     out += "\n";
   }
+  // Archive counts only where an archive was opened: a tree without any
+  // ends as it always did.
+  const std::string archives =
+      report.archives == 0 ? std::string()
+                           : CliSays(CliText::kScannedArchives, language,
+                                     {{"archives", std::to_string(report.archives)},
+                                      {"members", std::to_string(report.membersRated)}});
   out += CliSays(CliText::kScannedTotals, language,
                  {{"scanned", std::to_string(report.scanned)},
+                  {"archives", archives},
                   {"suspicious", std::to_string(report.suspicious)},
                   {"elapsed", report.seconds ? ElapsedText(*report.seconds, language) : std::string()}});
   if (report.interrupted) out += CliWording(CliText::kScanInterrupted, language);

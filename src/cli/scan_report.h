@@ -24,6 +24,8 @@ struct ScanReport {
   std::string folder;
   std::int64_t scanned = 0;     // the totals the log writes
   std::int64_t suspicious = 0;
+  std::int64_t archives = 0;      // archives opened, nested ones included
+  std::int64_t membersRated = 0;  // members of archives rated
   bool interrupted = false;       // stopped by Ctrl-C before the walk was done
   // How long the scan took (its log included), for the table's last line; the
   // JSON leaves it out, so that two runs over one tree print the same document.
@@ -56,6 +58,10 @@ bool WriteJson(const ScanReport& report, const std::function<bool(std::string_vi
 // --jsonl: one finding as one line, as it appears in WriteJson's "findings"
 // (or, marked safe as `allowed` says, in its "allowed_findings").
 std::string FormatJsonLine(const Finding& finding, const AllowEntry* allowed = nullptr);
+// One move as one line, as it appears in WriteJson's "quarantine".
+std::string FormatMoveJsonLine(const QuarantineMove& move);
+// One finding as the table's row (its company cut to `companyWidth`), without a line end.
+std::string FormatTableRow(const Finding& finding, std::size_t companyWidth, Language language);
 // --jsonl's last line: WriteJson's document without "findings" (nor "quarantine").
 std::string FormatJsonSummary(const ScanReport& report);
 // The table a person reads, in `language`.

@@ -81,9 +81,7 @@ void ReadMembers(ReadOnlyFile& file, WorkBuffer& buffer, const EntryRules& rules
   const AllowList* allowed = rules.allowed.get();
   const ArchiveVisitor visit = [&](const ArchiveMember& member) {
     if (goingOn && !goingOn()) return false;
-    const std::string_view name = MemberRatedName(member.names.empty() ? std::string_view() : member.names.back());
-    // A member has no attributes of its own: nothing hidden, nothing read-only.
-    Verdict verdict = RateImage(std::span<const std::uint8_t>(room), member.bytes.size(), name, 0);
+    Verdict verdict = RateMember(room, member);
     const AllowEntry* safe = nullptr;
     if (verdict.Listed() && allowed != nullptr && allowed->HoldsSize(member.bytes.size())) {
       safe = allowed->Find(Sha256Of(member.bytes), member.bytes.size());
@@ -171,6 +169,11 @@ bool EntryRating::AnyListed() const {
 std::string_view MemberRatedName(std::string_view memberName) {
   const std::size_t slash = memberName.find_last_of("/\\");
   return slash == std::string_view::npos ? memberName : memberName.substr(slash + 1);
+}
+
+Verdict RateMember(std::span<const std::uint8_t> room, const ArchiveMember& member) {
+  const std::string_view name = MemberRatedName(member.names.empty() ? std::string_view() : member.names.back());
+  return RateImage(room, member.bytes.size(), name, 0);
 }
 
 void RateEntry(const Folder& folder, const std::string& name, std::string_view path, WorkBuffer& buffer,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,5 +84,11 @@ void RateEntry(const std::string& path, WorkBuffer& buffer, const EntryRules& ru
 // The name the rules read for a member: its own last name, after the last
 // '/' (or '\', which some archives use) of its name in its archive.
 std::string_view MemberRatedName(std::string_view memberName);
+
+// A member handed on by the archive reader, rated as the scan rates it:
+// from `room` (the work buffer the reader filled: the member at its start,
+// zero after it), by its own last name, with no attributes (a member has
+// none of its own: nothing hidden, nothing read-only).
+Verdict RateMember(std::span<const std::uint8_t> room, const ArchiveMember& member);
 
 }  // namespace drevlin

@@ -78,14 +78,18 @@ void ScanSession::FileListed(EntryPath path, Verdict verdict, const FileIdentity
   observer_->OnFindingAdded(finding, row, count);
 }
 
-void ScanSession::Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& observer) {
-  Follow(observer);
+void ScanSession::Begin(const std::string& folderPath) {
   auto resolved = ResolvedPath(folderPath);
   UpdateSummary([&](ScanSummary& summary) {
     summary.folder = folderPath;
     summary.resolvedFolder = resolved ? std::move(resolved).value() : std::string();
     summary.end = ScanEnd::kRunning;
   });
+}
+
+void ScanSession::Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& observer) {
+  Follow(observer);
+  Begin(folderPath);
   // Opened once: the walk and the log reach the folder through this handle,
   // so a path swapped for a link meanwhile leads neither anywhere else.
   const auto folder = Folder::Open(folderPath);

@@ -47,6 +47,12 @@ class ScanSession final : public ScanSink {
   // thread and reports to `observer`; call it once.
   void Run(std::string folderPath, WorkBuffer& buffer, ScanObserver& observer);
 
+  // Names the folder (ending with the separator) that what the session is
+  // fed lies below, as Run does before it walks: for files fed with no walk
+  // (those that land in a watched folder), so that a quarantine of their
+  // findings reaches them through that folder as it does a walk's.
+  void Begin(const std::string& folderPath);
+
   // Has `observer` told of every step the session is fed from now on (Run
   // does this itself). Call it before feeding, on the feeding thread.
   void Follow(ScanObserver& observer) { observer_ = &observer; }

@@ -20,11 +20,24 @@ struct UnreadableEntry {
   Error error;
 
   bool Skipped() const { return error.Is(ErrorKind::kQuarantineFolder); }
+  // An archive opened but not read to its end (a limit, damage, encryption).
+  bool NotFullyRead() const;
 };
 
-// `error` as an unreadable entry keeps it: the reason alone, without the
-// operation and the path, which the entry says itself.
-inline Error ReasonOf(const Error& error) { return Error::Of(error.kind, Operation::kNone, {}, error.system); }
+// Whether `error` is one that stops or cuts short the reading of an
+// archive: a limit passed, damage, encrypted members.
+inline bool StopsArchive(const Error& error) {
+  return error.kind >= ErrorKind::kArchiveTooManyMembers && error.kind <= ErrorKind::kArchiveEncrypted;
+}
+
+inline bool UnreadableEntry::NotFullyRead() const { return StopsArchive(error); }
+
+// `error` as an unreadable entry keeps it: the reason alone (with the limit
+// it passed, which its words name), without the operation and the path,
+// which the entry says itself.
+inline Error ReasonOf(const Error& error) {
+  return Error::Of(error.kind, Operation::kNone, {}, error.system).Limit(error.limit);
+}
 
 enum class ScanEnd : std::uint8_t { kNotRun, kRunning, kFinished, kStopped };
 

@@ -11,24 +11,27 @@ namespace {
 using enum CliText;
 
 // In CliText order; "{name}" stands where a value goes.
-constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kMarkedSafeRow) + 1> kCliTexts{{
+constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kCannotRateMember) + 1> kCliTexts{{
     // The whole --help: one screen, one line per option; the details are in
     // the manual page. Its last line says where.
     {kHelp,
      "用法：drevlin-scan [选项] FOLDER     评估 FOLDER 下的 32 位可执行文件\n"
      "      drevlin-scan --explain FILE... 逐条规则显示每个文件如何评估\n"
      "      drevlin-scan --list-rules      列出每条规则及其分数\n"
-     "      drevlin-scan --quarantined     列出隔离区中的文件\n"
      "      drevlin-scan --restore NAME... 把隔离的文件放回原处（按存储名）\n"
      "      drevlin-scan --delete NAME...  永久删除隔离的文件\n"
      "      drevlin-scan --allow FILE...   按内容标记为安全（--note TEXT）\n"
      "      drevlin-scan --allowed         列出它们；--disallow SHA256... 取消标记\n"
+     "      drevlin-scan --watch DIR...    评估落入 DIR 的文件（大小保持 2 秒不变后）\n"
      "\n"
      "扫描：\n"
      "  -j, --jobs N           用 N 个线程评估（默认每个核心一个；输出相同）\n"
      "  --cross-filesystems    也经由链接进入其他文件系统\n"
      "  --exclude PATTERN      跳过 FOLDER 下与之匹配的路径（*、?、** 任意层）\n"
      "  --show-allowed         也列出标记为安全的发现；--no-lists：不读两个列表\n"
+     "  --archive-depth N      打开至多嵌套 N 层的压缩包（1 到 10，默认 5）\n"
+     "  --archive-max-bytes N  每个压缩包至多解压 N 字节（可带 K、M、G；默认 400M）\n"
+     "  --no-archives          只评估文件，不打开压缩包\n"
      "  --pace, -q, --quiet    像窗口一样暂停；不在标准错误上显示进度行\n"
      "输出：\n"
      "  --json                 输出一个 JSON 文档而不是表格\n"
@@ -37,27 +40,29 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kMarkedSafeRow) 
      "  --lang zh|en           消息用中文 (zh) 或英文 (en，默认)\n"
      "隔离：\n"
      "  --quarantine           把每个列出的文件移入隔离文件夹\n"
-     "  --quarantined --json   列表带规则、权限、所有者、大小和 SHA-256\n"
+     "  --quarantined [--json] 列出隔离区（--json：带规则、权限、所有者、SHA-256）\n"
      "  --restore-to DIR       与 --restore 一起：把文件放入 DIR\n"
      "\n"
-     "扫描选项只用于扫描；--jsonl 不能与 --json、--log 或 --quarantine 同用。\n"
-     "名称以“-”开头的 FOLDER 请放在 -- 之后。-h, --help：本帮助；另有 --version。\n"
-     "退出状态：0 没有列出文件，1 列出了文件，2 出错（在标准错误上说明），\n"
-     "130 被 Ctrl-C 停止（仍输出已发现的）。\n",
+     "扫描选项只用于扫描（压缩包选项也可用于 --explain）；--jsonl 不能与 --json、\n"
+     "--log 或 --quarantine 同用。名称以“-”开头的 FOLDER 请放在 -- 之后。\n"
+     "退出状态：0 没有列出文件，1 列出了文件，2 出错，130 被 Ctrl-C 停止。\n",
      "Usage: drevlin-scan [options] FOLDER  rate the 32-bit executables below FOLDER\n"
      "       drevlin-scan --explain FILE... show how each file is rated, rule by rule\n"
      "       drevlin-scan --list-rules      print every rule with its points\n"
-     "       drevlin-scan --quarantined     list what the quarantine holds\n"
      "       drevlin-scan --restore NAME... give quarantined files back (stored names)\n"
      "       drevlin-scan --delete NAME...  delete quarantined files for good\n"
      "       drevlin-scan --allow FILE...   mark files safe by content (--note TEXT)\n"
      "       drevlin-scan --allowed         list them; --disallow SHA256... unmarks\n"
+     "       drevlin-scan --watch DIR...    rate what lands below DIR, once still 2 s\n"
      "\n"
      "Scan:\n"
      "  -j, --jobs N           rate in N threads (default: one per core; same output)\n"
      "  --cross-filesystems    follow links onto other file systems too\n"
      "  --exclude PATTERN      leave out the paths below FOLDER it matches (*, ?, **)\n"
      "  --show-allowed         list marked-safe findings; --no-lists: skip both lists\n"
+     "  --archive-depth N      open archives nested up to N deep (1 to 10, default 5)\n"
+     "  --archive-max-bytes N  read an archive to N bytes unpacked (K, M, G; 400M)\n"
+     "  --no-archives          rate files only: open no archive\n"
      "  --pace, -q, --quiet    pause as the window does; no progress line on stderr\n"
      "Output:\n"
      "  --json                 one JSON document instead of the table\n"
@@ -66,13 +71,12 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kMarkedSafeRow) 
      "  --lang zh|en           messages in Chinese (zh) or English (en, the default)\n"
      "Quarantine:\n"
      "  --quarantine           move every listed file into the quarantine folder\n"
-     "  --quarantined --json   the list with rules, mode, owner, size and SHA-256\n"
+     "  --quarantined [--json] what it holds (--json: rules, mode, owner, SHA-256)\n"
      "  --restore-to DIR       with --restore: put the files into DIR instead\n"
      "\n"
-     "Scan options go with a scan only; --jsonl not with --json, --log, --quarantine.\n"
-     "A FOLDER starting with '-' goes after --. -h, --help: this help; also --version.\n"
-     "Exit status: 0 nothing listed, 1 something listed, 2 an error (said on stderr),\n"
-     "130 stopped by Ctrl-C (what was found so far is still printed).\n"},
+     "The scan options go with a scan only (the archive ones with --explain too), and\n"
+     "--jsonl not with --json, --log or --quarantine. Put a FOLDER named -x after --.\n"
+     "Exit status: 0 nothing listed, 1 listed, 2 an error, 130 stopped by Ctrl-C.\n"},
     {kHelpMoreInManual, "更多说明见手册页：man drevlin-scan\n", "More in the manual page: man drevlin-scan\n"},
     {kHelpMoreInReadme, "更多说明见 drevlin-scan.exe 旁的 README。\n", "More in the README beside drevlin-scan.exe.\n"},
     {kUsageHint, "运行 --help 查看更多说明。", "Run with --help for more information."},
@@ -114,8 +118,8 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kMarkedSafeRow) 
     {kLevelLow, "低", "low"},
     {kLevelMedium, "中", "medium"},
     {kLevelHigh, "高", "high"},
-    {kScannedTotals, "已扫描 {scanned} 个文件；{suspicious} 个可疑{elapsed}。\n",
-     "Scanned {scanned} files; {suspicious} suspicious{elapsed}.\n"},
+    {kScannedTotals, "已扫描 {scanned} 个文件{archives}；{suspicious} 个可疑{elapsed}。\n",
+     "Scanned {scanned} files{archives}; {suspicious} suspicious{elapsed}.\n"},
     {kElapsedSeconds, "，用时 {seconds} 秒", " in {seconds} s"},
     {kElapsedMinutes, "，用时 {minutes} 分 {seconds} 秒", " in {minutes} min {seconds} s"},
     {kScanInterrupted, "已中断：扫描在走完整个文件夹之前被停止。\n",
@@ -211,6 +215,24 @@ constexpr std::array<TextRow<CliText>, static_cast<std::size_t>(kMarkedSafeRow) 
      "Excluded: {files} file(s) not opened, {folders} folder(s) not entered.\n"},
     {kExplainAllowed, "  允许（{marked}）\n", "  allowed ({marked})\n"},
     {kMarkedSafeRow, "{row}（{marked}）\n", "{row}  ({marked})\n"},
+
+    {kBadByteCount, "--archive-max-bytes 需要大于 0 的字节数，可带 K、M 或 G（KiB、MiB、GiB）",
+     "--archive-max-bytes takes a number of bytes above 0, with K, M or G for KiB, MiB or GiB"},
+    {kScannedArchives, "（打开了 {archives} 个压缩包，评估了 {members} 个成员）",
+     " ({archives} archives opened, {members} members rated)"},
+    {kArchiveNotFullyRead, "“{path}”未能读完：{reason}", "'{path}' not fully read: {reason}"},
+    {kScanIncompleteArchives, "警告：扫描不完整：{files} 个文件和 {folders} 个文件夹无法读取或未能读完",
+     "warning: the scan is incomplete: {files} file(s) and {folders} folder(s) could not be read or fully read"},
+    {kOutcomeArchive, "压缩包，已读完", "an archive, read to its end"},
+    {kOutcomeArchivePartly, "压缩包，未能读完（“{path}”：{reason}）", "an archive, not fully read ('{path}': {reason})"},
+    {kArchiveMembers, "  可能是可执行文件的成员（{count} 个）：\n", "  members that may be images ({count}):\n"},
+    {kArchiveNoMembers, "  没有成员可能是可执行文件（1 KiB 到 2 MiB 且以“MZ”开头）\n",
+     "  no member may be an image (1 KiB to 2 MiB, starting with \"MZ\")\n"},
+    {kArchiveMemberLine, "    {name}：{outcome}\n", "    {name}: {outcome}\n"},
+    {kMemberPercent, "，{percent} %", ", {percent} %"},
+    {kArchiveMemberHint, "  （--explain 压缩包!成员 显示某个成员触发的规则）\n",
+     "  (--explain ARCHIVE!MEMBER shows the rules a member fired)\n"},
+    {kCannotRateMember, "无法评估“{path}”：{reason}", "cannot rate '{path}': {reason}"},
 }};
 static_assert(CompleteTable(kCliTexts), "every CliText needs its row, in order, in both languages");
 

@@ -135,6 +135,19 @@ enum class CliText : std::uint8_t {
   kExcludedTotal,
   kExplainAllowed,
   kMarkedSafeRow,
+  // Archives.
+  kBadByteCount,
+  kScannedArchives,
+  kArchiveNotFullyRead,
+  kScanIncompleteArchives,
+  kOutcomeArchive,
+  kOutcomeArchivePartly,
+  kArchiveMembers,
+  kArchiveNoMembers,
+  kArchiveMemberLine,
+  kMemberPercent,
+  kArchiveMemberHint,
+  kCannotRateMember,
 };
 
 // The wording of `id`; "{name}" stands where a value goes.

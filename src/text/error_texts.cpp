@@ -91,7 +91,7 @@ constexpr std::array<TextRow<ErrorKind>, static_cast<std::size_t>(kLastErrorKind
     {ErrorKind::kArchiveOverlap, "压缩包限制：成员的数据互相重叠", "archive limit: members whose data overlap"},
     {ErrorKind::kArchiveNestedTooLarge, "压缩包限制：大于 {limit} 的内层压缩包未打开",
      "archive limit: a nested archive larger than {limit} is not opened"},
-    {ErrorKind::kArchiveDamaged, "已损坏：未能读完", "damaged: not fully read"},
+    {ErrorKind::kArchiveDamaged, "已损坏或不完整", "damaged or cut short"},
     {ErrorKind::kArchiveEncrypted, "已加密：成员未读取", "encrypted: members not read"},
     {ErrorKind::kMemberNotFound, "它不是压缩包，或其中没有这个名字的可执行文件成员",
      "it is no archive, or holds no executable member of that name"},

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -51,12 +52,14 @@ const char* NameOf(ArchiveForm form) {
     case ArchiveForm::kTarXz: return "tar.xz";
     case ArchiveForm::kCpio: return "cpio";
     case ArchiveForm::kIso: return "iso";
+    case ArchiveForm::kCab: return "cab";
   }
   return "?";
 }
 
 std::vector<std::uint8_t> WriteArchive(ArchiveForm form, const std::vector<ArchiveFile>& files,
                                        const std::string& passphrase) {
+  if (form == ArchiveForm::kCab) return StoredCab(files);
   std::unique_ptr<struct archive, int (*)(struct archive*)> owner(archive_write_new(), archive_write_free);
   struct archive* a = owner.get();
   switch (form) {
@@ -83,6 +86,7 @@ std::vector<std::uint8_t> WriteArchive(ArchiveForm form, const std::vector<Archi
       break;
     case ArchiveForm::kCpio: Check(archive_write_set_format_cpio_newc(a), a, "cpio"); break;
     case ArchiveForm::kIso: Check(archive_write_set_format_iso9660(a), a, "iso"); break;
+    case ArchiveForm::kCab: break;  // written by hand above
   }
   // Whole blocks are padded with zeros only where a format needs them.
   archive_write_set_bytes_in_last_block(a, 1);
@@ -182,6 +186,58 @@ std::vector<std::uint8_t> StoredZip(const std::vector<ArchiveFile>& files, const
   Put32(out, size);
   Put32(out, directory);
   Put16(out, 0);
+  return out;
+}
+
+std::vector<std::uint8_t> StoredCab(const std::vector<ArchiveFile>& files) {
+  constexpr std::size_t kHeader = 36;
+  constexpr std::size_t kFolder = 8;
+  constexpr std::size_t kBlock = 32 * 1024;  // a data block's most uncompressed bytes
+  constexpr std::uint32_t kArchiveBit = 0x20;
+  constexpr std::uint32_t kNameIsUtf8 = 0x80;
+  std::vector<std::uint8_t> entries;
+  std::vector<std::uint8_t> data;  // the folder's bytes, all files one after another
+  for (const ArchiveFile& file : files) {
+    Put32(entries, static_cast<std::uint32_t>(file.bytes.size()));
+    Put32(entries, static_cast<std::uint32_t>(data.size()));
+    Put16(entries, 0);       // the folder
+    Put16(entries, 0x5821);  // 2024-01-01
+    Put16(entries, 0);       // midnight
+    Put16(entries, kArchiveBit | kNameIsUtf8);
+    entries.insert(entries.end(), file.name.begin(), file.name.end());
+    entries.push_back(0);
+    data.insert(data.end(), file.bytes.begin(), file.bytes.end());
+  }
+  const std::size_t blocks = (data.size() + kBlock - 1) / kBlock;
+  const std::size_t firstBlock = kHeader + kFolder + entries.size();
+  const std::size_t total = firstBlock + blocks * 8 + data.size();
+
+  std::vector<std::uint8_t> out;
+  out.insert(out.end(), {'M', 'S', 'C', 'F'});
+  Put32(out, 0);
+  Put32(out, static_cast<std::uint32_t>(total));
+  Put32(out, 0);
+  Put32(out, static_cast<std::uint32_t>(kHeader + kFolder));  // the first file entry
+  Put32(out, 0);
+  out.push_back(3);  // version 1.3
+  out.push_back(1);
+  Put16(out, 1);  // folders
+  Put16(out, static_cast<std::uint32_t>(files.size()));
+  Put16(out, 0);  // flags: no reserve, no previous or next cabinet
+  Put16(out, 0x1234);  // set id
+  Put16(out, 0);       // its number in the set
+  Put32(out, static_cast<std::uint32_t>(firstBlock));
+  Put16(out, static_cast<std::uint32_t>(blocks));
+  Put16(out, 0);  // stored
+  out.insert(out.end(), entries.begin(), entries.end());
+  for (std::size_t at = 0; at < data.size(); at += kBlock) {
+    const std::size_t size = std::min(kBlock, data.size() - at);
+    Put32(out, 0);  // no checksum
+    Put16(out, static_cast<std::uint32_t>(size));
+    Put16(out, static_cast<std::uint32_t>(size));
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+               data.begin() + static_cast<std::ptrdiff_t>(at + size));
+  }
   return out;
 }
 

@@ -6,8 +6,9 @@
 
 namespace drevlin::testing {
 
-// The archive forms the tests write with libarchive's writer.
-enum class ArchiveForm { kZip, kSevenZip, kTarGz, kTarXz, kCpio, kIso };
+// The archive forms the tests write: with libarchive's writer, and a cab
+// by hand (StoredCab).
+enum class ArchiveForm { kZip, kSevenZip, kTarGz, kTarXz, kCpio, kIso, kCab };
 
 const char* NameOf(ArchiveForm form);
 
@@ -31,5 +32,10 @@ std::vector<std::uint8_t> NoiseBytes(std::size_t size, std::uint32_t seed = 1);
 // per name, and a central directory whose entry i points at the local
 // header of member `pointAt[i]` (its own, when pointAt is empty).
 std::vector<std::uint8_t> StoredZip(const std::vector<ArchiveFile>& files, const std::vector<std::size_t>& pointAt = {});
+
+// A cabinet written by hand (libarchive reads cab but cannot write it): one
+// folder of uncompressed data blocks holding `files` one after another,
+// their names flagged as UTF-8, no checksums.
+std::vector<std::uint8_t> StoredCab(const std::vector<ArchiveFile>& files);
 
 }  // namespace drevlin::testing

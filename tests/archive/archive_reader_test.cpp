@@ -185,6 +185,14 @@ TEST_P(EachForm, AMemberPastTheFloorThatShrankAHundredfoldIsALimit) {
   }
 }
 
+TEST_P(EachForm, AMemberPastTheFloorThatDoesNotShrinkIsRead) {
+  // First in the archive: a 7z's reader seeks back from its header to it.
+  const Bytes big = MzOf(NoiseBytes(1'500'000));
+  const Seen seen = ReadAll(Write({{"big.exe", big}, {"tool.exe", Image()}}));
+  ASSERT_TRUE(seen.status) << seen.status.error();
+  EXPECT_EQ(seen.tally.handed, 2u);
+}
+
 TEST_P(EachForm, DecompressedBytesAreCountedReadOrSkipped) {
   ArchiveLimits limits;
   limits.maxTotalBytes = 256 * 1024;

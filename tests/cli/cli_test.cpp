@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "archive/archive_fixture.h"
+#include "cli/cli_options.h"
 #include "cli/progress_line.h"
 #include "cli/quarantine_report.h"
 #include "cli/scan_report.h"
@@ -309,12 +310,13 @@ TEST(DrevlinScanTest, UsageErrorsAndMissingFolderExitTwo) {
     widest = std::max(widest, end - at);
     ++lines;
   }
-  EXPECT_LE(lines, 30u) << help.out;
+  EXPECT_LE(lines, 32u) << help.out;
   EXPECT_LE(widest, 80u) << help.out;
   for (const char* part : {"Usage: drevlin-scan", "Scan:", "Output:", "Quarantine:", "--explain", "--list-rules",
                            "--quarantined", "--restore", "--restore-to", "--cross-filesystems", "--jobs", "--pace",
                            "--quiet", "--json", "--jsonl", "--log", "--quarantine", "Exit status:", "130", "--allow",
-                           "--note", "--allowed", "--disallow", "--show-allowed", "--exclude", "--no-lists"}) {
+                           "--note", "--allowed", "--disallow", "--show-allowed", "--exclude", "--no-lists",
+                           "--archive-depth", "--archive-max-bytes", "--no-archives", "--watch", "2 s"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(help.out.find("Excludes"), std::string::npos) << help.out;
@@ -1709,6 +1711,257 @@ TEST(DrevlinScanTest, ExclusionsFromTheOptionAndTheFileAreCounted) {
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err.rfind("drevlin-scan: " + said + "\n", 0), 0u) << bad.err;
   }
+}
+
+// A tree of archives: a zip holding an image and a 7z that holds another,
+// a zip bomb of overlapping members, and an image on its own.
+struct ArchiveTree {
+  TempFolder root;
+  TempFolder home;
+  ArchiveTree() {
+    using testing::ArchiveForm;
+    using testing::WriteArchive;
+    const auto dropper = PeImageBuilder::Dropper().Build();
+    const auto inner = WriteArchive(ArchiveForm::kSevenZip, {{"x.exe", PeImageBuilder::Typical().Build()}});
+    root.Write("dl/a.zip", WriteArchive(ArchiveForm::kZip, {{"bin/tool.exe", dropper},
+                                                             {"inner.7z", inner},
+                                                             {"notes.txt", testing::NoiseBytes(3000)}}));
+    root.Write("bomb.zip", testing::StoredZip({{"a.exe", dropper}, {"b.exe", dropper}}, {0, 0}));
+    root.Write("tool.exe", dropper);
+  }
+  std::string Folder() const { return root.Path().string(); }
+  std::string Zip() const { return Folder() + "/dl/a.zip"; }
+  std::string Bomb() const { return Folder() + "/bomb.zip"; }
+};
+
+TEST(DrevlinScanTest, ByteCountsTakeKMAndG) {
+  const struct {
+    const char* text;
+    std::optional<std::uint64_t> count;
+  } cases[] = {
+      {"4096", 4096},
+      {"1K", 1024},
+      {"1KiB", 1024},
+      {"400M", 400ull << 20},
+      {"400m", 400ull << 20},
+      {"3GiB", 3ull << 30},
+      {"18446744073709551615", UINT64_MAX},
+      {"0", std::nullopt},
+      {"0K", std::nullopt},
+      {"", std::nullopt},
+      {"M", std::nullopt},
+      {"-1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1.5M", std::nullopt},
+      {"12X", std::nullopt},
+      {"1MB", std::nullopt},  // a decimal megabyte or a binary one: said no way
+      {"18446744073709551616", std::nullopt},
+      {"17179869184G", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ByteCountOf(c.text), c.count) << c.text;
+}
+
+TEST(DrevlinScanTest, ArchiveOptionsShapeTheScanAndBadValuesAreUsageErrors) {
+  ArchiveTree tree;
+  const CommandResult bytes = RunScan({"-q", "--archive-max-bytes", "2K", tree.Folder()}, tree.home.Path());
+  EXPECT_NE(bytes.err.find("drevlin-scan: '" + tree.Zip() + "!bin/tool.exe' not fully read: archive limit: more "
+                           "than 2 KiB decompressed\n"),
+            std::string::npos)
+      << bytes.err;
+  const CommandResult depth = RunScan({"-q", "--archive-depth", "1", tree.Folder()}, tree.home.Path());
+  EXPECT_NE(depth.err.find("'" + tree.Zip() + "!inner.7z' not fully read: archive limit: archives nested more than "
+                           "1 deep\n"),
+            std::string::npos)
+      << depth.err;
+  EXPECT_NE(depth.out.find(tree.Zip() + "!bin/tool.exe\n"), std::string::npos) << depth.out;
+
+  // Files only: as before archives were opened, to the byte.
+  const CommandResult files = RunScan({"-q", "--no-archives", tree.Folder()}, tree.home.Path());
+  EXPECT_EQ(files.status, 1) << files.err;
+  EXPECT_EQ(files.err, "");
+  EXPECT_EQ(files.out.find('!'), std::string::npos) << files.out;
+  EXPECT_NE(files.out.find("\nScanned 3 files; 1 suspicious in "), std::string::npos) << files.out;
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--archive-depth", "0"},
+           {"--archive-depth", "11"},
+           {"--archive-depth", "x"},
+           {"--archive-max-bytes", "0"},
+           {"--archive-max-bytes", "12X"},
+           {"--no-archives", "--archive-depth", "3"},
+           {"--no-archives", "--archive-max-bytes", "1M"},
+           {"--archive-depth", "3", "--list-rules"},
+           {"--archive-max-bytes", "1M", "--quarantined"},
+       }) {
+    std::vector<std::string> line = args;
+    if (std::find(args.begin(), args.end(), "--quarantined") == args.end() &&
+        std::find(args.begin(), args.end(), "--list-rules") == args.end()) {
+      line.push_back(tree.Folder());
+    }
+    const CommandResult run = RunScan(line, tree.home.Path());
+    EXPECT_EQ(run.status, 2) << args.front() << " " << args.back();
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("drevlin-scan: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("Run with --help for more information."), std::string::npos) << run.err;
+  }
+  const CommandResult bad = RunScan({"--archive-max-bytes", "12X", tree.Folder()}, tree.home.Path());
+  EXPECT_NE(bad.err.find("takes a number of bytes above 0, with K, M or G for KiB, MiB or GiB"), std::string::npos)
+      << bad.err;
+}
+
+TEST(DrevlinScanTest, MembersAreNamedByTheirChainsAndArchivesCounted) {
+  ArchiveTree tree;
+  const CommandResult table = RunScan({"-q", tree.Folder()}, tree.home.Path());
+  ASSERT_EQ(table.status, 1) << table.err;
+  for (const std::string& path : {tree.Zip() + "!bin/tool.exe\n", tree.Zip() + "!inner.7z!x.exe\n",
+                                  tree.Folder() + "/tool.exe\n"}) {
+    EXPECT_NE(table.out.find(path), std::string::npos) << path << table.out;
+  }
+  // The archive counts once among the files; three archives opened (the
+  // 7z inside and the bomb too), two members rated.
+  EXPECT_NE(table.out.find("\nScanned 3 files (3 archives opened, 2 members rated); 3 suspicious in "),
+            std::string::npos)
+      << table.out;
+  EXPECT_EQ(table.err, "drevlin-scan: '" + tree.Bomb() +
+                           "' not fully read: archive limit: members whose data overlap\n"
+                           "drevlin-scan: warning: the scan is incomplete: 1 file(s) and 0 folder(s) could not be "
+                           "read or fully read\n");
+  const CommandResult zh = RunScan({"-q", "--lang", "zh", tree.Folder()}, tree.home.Path());
+  EXPECT_NE(zh.out.find("已扫描 3 个文件（打开了 3 个压缩包，评估了 2 个成员）；3 个可疑"), std::string::npos)
+      << zh.out;
+  EXPECT_NE(zh.err.find("“" + tree.Bomb() + "”未能读完：压缩包限制：成员的数据互相重叠"), std::string::npos)
+      << zh.err;
+  EXPECT_NE(zh.err.find("无法读取或未能读完"), std::string::npos) << zh.err;
+
+  const CommandResult run = RunScan({"--json", "-q", tree.Folder()}, tree.home.Path());
+  ASSERT_EQ(run.status, 1) << run.err;
+  const json doc = json::parse(run.out);
+  // Keys in sorted order, as every document the scanner writes.
+  EXPECT_EQ(doc.dump(2) + "\n", run.out);
+  EXPECT_EQ(doc["scanned"], 3);
+  EXPECT_EQ(doc["archives"], 3);
+  EXPECT_EQ(doc["members_rated"], 2);
+  std::map<std::string, json> byPath;
+  for (const json& f : doc["findings"]) byPath[f["path"]] = f;
+  ASSERT_EQ(byPath.size(), 3u) << run.out;
+  EXPECT_EQ(byPath.at(tree.Zip() + "!bin/tool.exe")["container"], json({tree.Zip(), "bin/tool.exe"}));
+  EXPECT_EQ(byPath.at(tree.Zip() + "!inner.7z!x.exe")["container"], json({tree.Zip(), "inner.7z", "x.exe"}));
+  // A file's finding keeps the fields it always had, and no more.
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : byPath.at(tree.Folder() + "/tool.exe").items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"company", "divisor", "level", "path", "percent", "rules"}));
+  EXPECT_EQ(doc["unreadable"],
+            json::parse(R"([{"error": "archive limit: members whose data overlap", "folder": false, "path": ")" +
+                        tree.Bomb() + R"("}])"));
+
+  // The same member, rated the same, as a JSON line.
+  const CommandResult lines = RunScan({"--jsonl", "-q", tree.Folder()}, tree.home.Path());
+  std::istringstream in(lines.out);
+  std::set<std::string> streamed;
+  for (std::string line; std::getline(in, line);) {
+    const json parsed = json::parse(line);
+    if (parsed.contains("path")) {
+      EXPECT_EQ(parsed, byPath.at(parsed["path"])) << line;
+      streamed.insert(parsed["path"].get<std::string>());
+    } else {
+      EXPECT_EQ(parsed["archives"], 3);
+      EXPECT_EQ(parsed["members_rated"], 2);
+    }
+  }
+  EXPECT_EQ(streamed.size(), 3u);
+
+  for (const char* jobs : {"1", "2", "4"}) {
+    EXPECT_EQ(RunScan({"--json", "-q", "--jobs", jobs, tree.Folder()}, tree.home.Path()).out, run.out) << jobs;
+  }
+}
+
+TEST(DrevlinScanTest, ExplainRatesAMemberAsTheScanAndListsAnArchive) {
+  ArchiveTree tree;
+  // A member is rated as the same bytes would be as a file of its name.
+  const std::string file = tree.root.Write("alone/tool.exe", PeImageBuilder::Dropper().Build()).string();
+  const std::string member = tree.Zip() + "!bin/tool.exe";
+  const CommandResult asMember = RunScan({"--explain", member}, tree.home.Path());
+  const CommandResult asFile = RunScan({"--explain", file}, tree.home.Path());
+  ASSERT_EQ(asMember.status, 1) << asMember.err;
+  EXPECT_EQ(asMember.err, "");
+  EXPECT_EQ(asMember.out.substr(0, member.size() + 1), member + "\n");
+  EXPECT_EQ(asMember.out.substr(member.size()), asFile.out.substr(file.size())) << asMember.out;
+  EXPECT_NE(asMember.out.find("rules that fired:"), std::string::npos) << asMember.out;
+
+  const CommandResult archive = RunScan({"--explain", tree.Zip(), tree.Bomb()}, tree.home.Path());
+  EXPECT_EQ(archive.status, 1) << archive.err;
+  std::size_t at = 0;
+  for (const std::string& part :
+       {tree.Zip() + "\n  outcome: an archive, read to its end\n  members that may be images (2):\n",
+        std::string("    bin/tool.exe: listed, medium, "), std::string("    inner.7z!x.exe: listed, low, 5 %\n"),
+        std::string("  (--explain ARCHIVE!MEMBER shows the rules a member fired)\n"),
+        tree.Bomb() + "\n  outcome: an archive, not fully read ('" + tree.Bomb() +
+            "': archive limit: members whose data overlap)\n  no member may be an image"}) {
+    at = archive.out.find(part, at);
+    ASSERT_NE(at, std::string::npos) << "'" << part << "' missing or out of order in:\n" << archive.out;
+  }
+
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } failures[] = {
+      {{tree.Zip() + "!nope.exe"},
+       "drevlin-scan: cannot rate '" + tree.Zip() + "!nope.exe': it is no archive, or holds no executable member of "
+       "that name\n"},
+      {{tree.Folder() + "/tool.exe!x.exe"},
+       "drevlin-scan: cannot rate '" + tree.Folder() + "/tool.exe!x.exe': it is no archive, or holds no executable "
+       "member of that name\n"},
+      {{tree.Folder() + "/gone.zip!x.exe"},
+       "drevlin-scan: cannot open '" + tree.Folder() + "/gone.zip!x.exe' as a file: it does not exist\n"},
+      {{"--archive-depth", "1", tree.Zip() + "!inner.7z!x.exe"},
+       "drevlin-scan: '" + tree.Zip() + "!inner.7z' not fully read: archive limit: archives nested more than 1 "
+       "deep\n"},
+  };
+  for (const auto& f : failures) {
+    std::vector<std::string> args{"--explain"};
+    args.insert(args.end(), f.args.begin(), f.args.end());
+    const CommandResult run = RunScan(args, tree.home.Path());
+    EXPECT_EQ(run.status, 2) << f.args.back();
+    EXPECT_EQ(run.err, f.err);
+  }
+  // Without archives a member's name is only a name.
+  EXPECT_NE(RunScan({"--explain", "--no-archives", member}, tree.home.Path()).err.find("as a file: it does not exist"),
+            std::string::npos);
+}
+
+TEST(DrevlinScanTest, NamesInsideArchivesAreEscapedOnTheTerminalAndExactInJson) {
+  using testing::ArchiveForm;
+  using testing::WriteArchive;
+  TempFolder root, home;
+  // An escape sequence, a right-to-left override and a byte that is no UTF-8.
+  const std::string evil = "x\x1b[31m\xe2\x80\xae\xff.exe";
+  const std::string shown = "x\\x1B[31m\\u202E\\xFF.exe";
+  const std::string locked = "s\x1b]0;t\x07.zip";
+  const auto secret = WriteArchive(ArchiveForm::kZip, {{"x.exe", PeImageBuilder::Dropper().Build()}}, "pw");
+  root.Write("a.cpio", WriteArchive(ArchiveForm::kCpio, {{evil, PeImageBuilder::Dropper().Build()}, {locked, secret}}));
+  const std::string archive = root.Path().string() + "/a.cpio";
+
+  const CommandResult table = RunScan({"-q", root.Path().string()}, home.Path());
+  EXPECT_NE(table.out.find(archive + "!" + shown + "\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.err.find("'" + archive + "!s\\x1B]0;t\\x07.zip!x.exe' not fully read: encrypted: members not read"),
+            std::string::npos)
+      << table.err;
+  const CommandResult explained = RunScan({"--explain", archive}, home.Path());
+  EXPECT_NE(explained.out.find("    " + shown + ": listed"), std::string::npos) << explained.out;
+  for (const CommandResult* run : {&table, &explained}) {
+    EXPECT_EQ(run->out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run->err.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run->out.find("\xe2\x80\xae"), std::string::npos);
+  }
+
+  const CommandResult run = RunScan({"--json", "-q", root.Path().string()}, home.Path());
+  const json finding = json::parse(run.out)["findings"].at(0);
+  std::vector<std::uint8_t> exact(evil.begin(), evil.end());
+  std::vector<std::uint8_t> disk(archive.begin(), archive.end());
+  EXPECT_EQ(finding["container_bytes"], json({disk, exact}));
+  const std::string whole = archive + "!" + evil;
+  EXPECT_EQ(finding["path_bytes"], json(std::vector<std::uint8_t>(whole.begin(), whole.end())));
+  EXPECT_EQ(json::parse(run.out)["unreadable"].at(0)["path"], archive + "!" + locked + "!x.exe");
 }
 
 }  // namespace

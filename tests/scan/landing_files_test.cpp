@@ -28,6 +28,7 @@ TEST(PartialDownloadTest, NamesStillBeingWrittenAreKnownByTheirSuffix) {
       {"setup.exe.crdownload", true}, {"SETUP.EXE.CRDOWNLOAD", true}, {"setup.exe.part", true},
       {"setup.exe.partial", true},    {"setup.exe.download", true},   {"setup.exe.opdownload", true},
       {"setup.exe.tmp", true},        {"film.iso.!qB", true},         {"film.iso.!ut", true},
+      {"film.iso.!bt", true},         {"notes.txt.crswap", true},     {"Unconfirmed 81.crdownload", true},
       {"setup.exe", false},           {"setup.particle", false},      {"setup.part.exe", false},
       {"part", false},                {".part", false},               {"setup.exe.parts", false},
   };
@@ -119,6 +120,27 @@ TEST(LandingFilesTest, EachLandingIsHandedOnOnce) {
   look.Put("b.exe", 10);
   landing.Noticed("b.exe", t0 + ms(5000));
   EXPECT_EQ(landing.Settled(t0 + ms(7000)), Strings{"b.exe"});
+}
+
+// What was handed on is known by its content's file, size and time of
+// change, whatever its name now; past the memory's size the oldest is
+// forgotten and would be rated again.
+TEST(LandingFilesTest, ContentHandedOnIsKnownUnderAnyNameUntilForgotten) {
+  FakeLook look;
+  LandingFiles landing(look, 2);
+  for (const char* name : {"a.exe", "b.exe", "c.exe"}) {
+    look.Put(name, 10);
+    landing.Noticed(name, t0);
+  }
+  EXPECT_EQ(landing.Settled(t0 + kSettleTime), (Strings{"a.exe", "b.exe", "c.exe"}));
+  for (const char* name : {"a.exe", "c.exe"}) {
+    look.files[std::string("moved-") + name] = look.files[name];
+    look.files.erase(name);
+  }
+  landing.Noticed("moved-c.exe", t0 + ms(3000));
+  EXPECT_EQ(landing.Waiting(), 0u);
+  landing.Noticed("moved-a.exe", t0 + ms(3000));
+  EXPECT_EQ(landing.Settled(t0 + ms(5000)), Strings{"moved-a.exe"});
 }
 
 TEST(LandingFilesTest, AFileGoneOrNoLongerAFileIsDroppedUnsaid) {
