@@ -1,6 +1,7 @@
 #include "dialog/held_control.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "text/held_texts.h"
 
@@ -38,7 +39,7 @@ void HeldControl::OnWake() {
   if (!work_) return;  // closing
   for (HeldWork::Outcome& outcome : work_->Take()) {
     if (outcome.waiting) surface_.SetSummary(TextOf(HeldText::kWaiting, surface_.TextLanguage()));
-    if (outcome.restore || outcome.deleted) done_ = std::move(outcome);
+    if (outcome.marking || outcome.restore || outcome.deleted) done_ = std::move(outcome);
     if (!outcome.listing) continue;
     const QuarantineListing& listing = *outcome.listing;
     if (!listing.folder.empty()) folder_ = listing.folder;
@@ -57,7 +58,11 @@ void HeldControl::OnWake() {
   if (done_ && !work_->Busy()) {
     const HeldWork::Outcome done = std::move(*done_);
     done_.reset();
-    if (done.restore) {
+    if (done.marking) {
+      const bool failed = done.marking->error || (done.restore && (done.restore->Failed() > 0 || done.restore->error));
+      surface_.ShowMessage(MarkSafeResultText(*done.marking, done.restore ? &*done.restore : nullptr, surface_.TextLanguage()),
+                           failed);
+    } else if (done.restore) {
       const RestoreRun& run = *done.restore;
       surface_.ShowMessage(RestoreResultText(run, target_, surface_.TextLanguage()), run.Failed() > 0 || run.error.has_value());
     } else {
@@ -108,6 +113,7 @@ void HeldControl::UpdateCommands() {
   on.restore = idle && !Names(selected_, false).empty();
   on.remove = on.restore;
   on.drop = idle && !Names(selected_, true).empty();
+  on.markSafe = on.restore;
   on.open = !folder_.empty();
   surface_.EnableCommands(on);
 }
@@ -122,6 +128,22 @@ void HeldControl::Restore(std::span<const int> rows, const std::string& intoFold
   }
   target_ = intoFolder.empty() ? RestoreTarget::kOriginal : RestoreTarget::kChosenFolder;
   Start(work_->Restore(std::move(names), intoFolder));
+}
+
+void HeldControl::MarkSafe(std::span<const int> rows) {
+  if (!work_ || work_->Busy()) return;
+  std::vector<std::string> names = Names(rows, false);
+  if (names.empty() || !surface_.Confirm(MarkSafeQuestionText(names.size(), surface_.TextLanguage()))) return;
+  // The content as the record has it: the restore checks the stored file
+  // against the same SHA-256 before it gives it back.
+  std::vector<AllowEntry> entries;
+  const std::string today = UtcTimeText(std::time(nullptr)).substr(0, 10);
+  for (const QuarantineRecord& record : shown_) {
+    if (std::find(names.begin(), names.end(), record.stored) == names.end()) continue;
+    entries.push_back({.digest = record.kept.digest, .size = record.kept.size, .date = today, .note = {}});
+  }
+  target_ = RestoreTarget::kOriginal;
+  Start(work_->MarkSafeAndRestore(std::move(names), std::move(entries)));
 }
 
 void HeldControl::Delete(std::span<const int> rows) {

@@ -25,6 +25,7 @@ struct HeldCommands {
   bool restore = false;  // the selection holds files still there, nothing runs
   bool remove = false;   // 永久删除: the same
   bool drop = false;     // 移除记录: the selection holds rows whose file is gone, nothing runs
+  bool markSafe = false; // 标记为安全: as restore
   bool open = false;     // the folder is known
 };
 
@@ -76,6 +77,12 @@ class HeldControl {
   // is refused as the target.
   void Restore(std::span<const int> rows, const std::string& intoFolder);
 
+  // 标记为安全: after asking, adds the recorded SHA-256 and size of the
+  // stored files of `rows` that are still there to the user's allowed.txt
+  // (dated today, no note) and then restores them to where they came from.
+  // The list is changed first: when that fails nothing is restored; a file
+  // that cannot be restored stays marked, and the box says both.
+  void MarkSafe(std::span<const int> rows);
   // 永久删除: after asking, deletes the stored files of `rows` that are still
   // there for good.
   void Delete(std::span<const int> rows);

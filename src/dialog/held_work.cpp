@@ -27,6 +27,33 @@ Status HeldWork::Restore(std::vector<std::string> names, std::string intoFolder)
   });
 }
 
+Status HeldWork::MarkSafeAndRestore(std::vector<std::string> names, std::vector<AllowEntry> entries) {
+  return Run([this, names = std::move(names), entries = std::move(entries)] {
+    Outcome done;
+    Marking marking;
+    // Marked first: a file is never given back unmarked without a word,
+    // and one that cannot be given back stays marked, as the box says.
+    const auto changed = ChangeAllowList(
+        [&](AllowList& list) {
+          for (const AllowEntry& entry : entries) marking.marked += list.Add(entry) ? 1 : 0;
+          return marking.marked > 0;
+        },
+        &marking.refused);
+    if (changed) {
+      marking.marked = entries.size();  // those listed before count as marked too
+      done.restore = RestoreQuarantined(names, {}, Wait());
+    } else {
+      marking.marked = 0;
+      marking.error = changed.error();
+    }
+    done.marking = std::move(marking);
+    Hand(std::move(done));
+    Outcome listed;
+    listed.listing = ListQuarantined(Wait());
+    Hand(std::move(listed));
+  });
+}
+
 Status HeldWork::Delete(std::vector<std::string> names) {
   return Run([this, names = std::move(names)] {
     Outcome deleted;

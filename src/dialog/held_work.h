@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "dialog/window_worker.h"
+#include "platform/owner_check.h"
+#include "scan/allow_list.h"
 #include "scan/quarantine_delete.h"
 #include "scan/quarantine_restore.h"
 
@@ -23,9 +25,17 @@ namespace drevlin {
 // and returns once the worker is done: after that `wake` is never called.
 class HeldWork {
  public:
+  // How a 标记为安全 went with the list: the entries written (none when
+  // the list could not be changed, and then nothing was restored).
+  struct Marking {
+    std::size_t marked = 0;
+    std::optional<Error> error;
+    RefusedOwner refused;
+  };
   // One thing the worker handed over, in the order it happened.
   struct Outcome {
     bool waiting = false;                      // another Drevlin holds the quarantine
+    std::optional<Marking> marking;            // a 标记为安全 ended (its restore beside it, then the listing)
     std::optional<RestoreRun> restore;         // a restore ended (the listing follows)
     std::optional<DeleteRun> deleted;          // a delete ended (the listing follows)
     std::optional<QuarantineListing> listing;  // the quarantine was read
@@ -41,6 +51,11 @@ class HeldWork {
   // Restores `names` (into `intoFolder` when not empty), then reads the
   // quarantine anew. Fails when no thread could be started.
   Status Restore(std::vector<std::string> names, std::string intoFolder);
+  // Adds `entries` (the recorded content of the stored files `names`) to
+  // the user's allowed.txt, then, only once they are written, restores
+  // `names` to where they came from, then reads the quarantine anew. Fails
+  // when no thread could be started.
+  Status MarkSafeAndRestore(std::vector<std::string> names, std::vector<AllowEntry> entries);
   // Deletes the stored files `names` for good (or drops their records when
   // the files are gone), then reads the quarantine anew. Fails when no
   // thread could be started.

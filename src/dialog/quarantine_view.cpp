@@ -172,6 +172,23 @@ std::string DeleteResultText(const DeleteRun& run, bool dropped, Language langua
   return text;
 }
 
+std::string MarkSafeResultText(const HeldWork::Marking& marking, const RestoreRun* restore, Language language) {
+  if (marking.error) {
+    return Fill(TextOf(HeldText::kCannotMarkSafe, language), {ErrorText(*marking.error, marking.refused, language)});
+  }
+  std::string text = Fill(TextOf(HeldText::kMarkedSafe, language), {std::to_string(marking.marked)});
+  if (restore == nullptr) return text;
+  text += "\n" + RestoreResultText(*restore, RestoreTarget::kOriginal, language);
+  if (OutcomeOf(*restore).failed > 0 || (restore->error && restore->results.empty())) {
+    text += "\n\n" + std::string(TextOf(HeldText::kMarkKept, language));
+  }
+  return text;
+}
+
+std::string MarkSafeQuestionText(std::size_t count, Language language) {
+  return Fill(TextOf(HeldText::kMarkSafeQuestion, language), {std::to_string(count)});
+}
+
 std::string DeleteQuestionText(std::size_t count, Language language) {
   return Fill(TextOf(HeldText::kDeleteQuestion, language), {std::to_string(count)});
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dialog/held_work.h"
 #include "scan/quarantine_delete.h"
 #include "scan/quarantine_restore.h"
 #include "text/held_texts.h"
@@ -67,6 +68,13 @@ std::string RestoreReasonText(const Error& error, RestoreTarget target, Language
 // most 20 listed), then what opening the quarantine settled or found
 // damaged.
 std::string DeleteResultText(const DeleteRun& run, bool dropped, Language language);
+
+// What 标记为安全 did: how many files were marked, then, when they were,
+// what their restore did (RestoreResultText) and, for files it could not
+// give back, that they stay marked; or why the list could not be changed
+// (and so nothing was restored).
+std::string MarkSafeResultText(const HeldWork::Marking& marking, const RestoreRun* restore, Language language);
+std::string MarkSafeQuestionText(std::size_t count, Language language);
 
 // The question before 永久删除 and before 移除记录, naming the count.
 std::string DeleteQuestionText(std::size_t count, Language language);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,7 +22,9 @@
 #include "text/window_texts.h"
 #include "scan/run_outcome.h"
 #include "scan/scan_log.h"
+#include "scan/user_lists.h"
 #include "text/failure_texts.h"
+#include "text/list_texts.h"
 
 namespace drevlin {
 
@@ -43,6 +46,8 @@ struct ScanControl::State {
   std::shared_ptr<std::atomic<bool>> quarantineStop;
   // The latest Quarantine: only its progress is shown.
   std::uint64_t latestQuarantine = 0;
+  // The stop of the 标记为安全 under way.
+  std::shared_ptr<std::atomic<bool>> markStop;
   // Quarantines pressed and not yet ended: the ticks stay frozen meanwhile.
   int quarantinesPending = 0;
   bool draining = false;
@@ -72,6 +77,7 @@ struct ScanControl::State {
       if (session) session->RequestStop();
     }
     if (quarantineStop) quarantineStop->store(true);
+    if (markStop) markStop->store(true);
   }
 
   // On the worker: one scan, from its start to its log. A start that had to
@@ -82,6 +88,11 @@ struct ScanControl::State {
     // The quarantine folder is looked up at every start: it may have been
     // made (or moved) since the last scan, and is never walked.
     ScanOptions sessionOptions = options;
+    // The user's lists too: changed since the last scan, they count now.
+    // Lists the options bring already (a test's) stand.
+    UserLists lists = LoadUserLists();
+    if (!sessionOptions.rating.allowed && !lists.allowed->Empty()) sessionOptions.rating.allowed = lists.allowed;
+    if (!sessionOptions.exclusions && !lists.exclusions->Empty()) sessionOptions.exclusions = lists.exclusions;
     const std::vector<FolderId> quarantine = QuarantineSkipFolders();
     for (const FolderId& skip : quarantine) sessionOptions.skipFolders.push_back(skip);
     // The quarantine folder (as the folder 打开隔离文件夹 opened, say) or a
@@ -107,7 +118,8 @@ struct ScanControl::State {
       session = next;
     }
     events.Post(ScanBegun{start});
-    ScanWorkerProc(*next, std::move(folder), start, events, dialog);
+    ScanWorkerProc(*next, std::move(folder), start, events, dialog,
+                   ListNotes{std::move(lists.notUsed), std::move(lists.skipped)});
   }
 
   // On the worker: the quarantine of the rows the window had ticked.
@@ -143,6 +155,22 @@ struct ScanControl::State {
         [&](const Finding& finding, const QuarantineMove& move) {
           events.Post(QuarantineFileTried{press, finding, move.moved, ++tried, total});
         });
+    events.Post(std::move(ended));
+  }
+
+  // On the worker: 标记为安全 of the findings the window's rows showed.
+  void RunMarkSafe(std::uint64_t press, const std::shared_ptr<ScanSession>& of, std::vector<Finding> findings,
+                   const std::shared_ptr<std::atomic<bool>>& stop) {
+    MarkSafeEnded ended{press, MarkFindingsSafe(std::move(findings), std::time(nullptr), *stop)};
+    if (of && ended.run.Marked() > 0) {
+      // The scan's own list agrees with the window's, for a quarantine after.
+      of->Exclusive([&] {
+        FindingList& list = of->Findings();
+        for (int r = list.Count() - 1; r >= 0; --r) {
+          if (MarkedByRun(list.At(r), ended.run)) list.Remove(r);
+        }
+      });
+    }
     events.Post(std::move(ended));
   }
 
@@ -199,10 +227,13 @@ struct ScanControl::State {
                          MessageStyle::kOwnedWarning);
       return;
     }
-    // One box says all, so that two never stack: what could not be read,
-    // then the log's failure.
-    std::string message;
-    if (!summary.unreadable.empty()) message = IncompleteScanText(summary, dialog.TextLanguage());
+    // One box says all, so that two never stack: the lists that could not
+    // be used, what could not be read, then the log's failure.
+    std::string message = ListNotesText(e.lists.notUsed, e.lists.skipped, dialog.TextLanguage());
+    if (!summary.unreadable.empty()) {
+      if (!message.empty()) message += "\n\n";
+      message += IncompleteScanText(summary, dialog.TextLanguage());
+    }
     if (summary.logError) {
       if (!message.empty()) message += "\n\n";
       message += LogFailedText(summary.folder + std::string(kScanLogName), *summary.logError, dialog.TextLanguage());
@@ -233,6 +264,17 @@ struct ScanControl::State {
       quarantineStop.reset();
     }
     ShowQuarantineRun(dialog, e.run);
+  }
+  // The rows of the files marked go, those of the same file together.
+  void Apply(const MarkSafeEnded& e) {
+    for (int r = shown.Count() - 1; r >= 0; --r) {
+      if (MarkedByRun(shown.At(r), e.run)) shown.Remove(r);
+    }
+    if (e.press == buttonsOwner) {
+      ShowIdleButtons(dialog);
+      markStop.reset();
+    }
+    ShowMarkSafeRun(dialog, e.run);
   }
 };
 
@@ -286,6 +328,28 @@ void ScanControl::OnQuarantine() {
       })) {
     s.QuarantineSettled();
     ShowIdleButtons(s.dialog);
+  }
+}
+
+void ScanControl::OnMarkSafe(std::span<const int> rows) {
+  State& s = *state_;
+  if (!CanMarkSafe()) return;
+  std::vector<Finding> findings;
+  for (const int row : rows) {
+    if (s.shown.Valid(row)) findings.push_back(s.shown.At(row));
+  }
+  if (findings.empty()) return;
+  ShowScanningButtons(s.dialog);
+  const std::uint64_t press = s.Press();
+  s.buttonsOwner = press;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  s.markStop = stop;
+  s.dialog.SetText(IDC_CURRENT_FILE, TextOf(WindowText::kMarkingSafe, s.dialog.TextLanguage()));
+  if (!s.worker.Post([&s, press, of = Session(), findings = std::move(findings), stop]() mutable {
+        s.RunMarkSafe(press, of, std::move(findings), stop);
+      })) {
+    ShowIdleButtons(s.dialog);
+    s.dialog.SetText(IDC_CURRENT_FILE, {});
   }
 }
 

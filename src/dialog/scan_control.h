@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "scan/finding_list.h"
@@ -13,11 +14,15 @@ namespace drevlin {
 class Dialog;
 
 // Starts and stops scans and quarantines for one dialog: the Start, Stop
-// and Quarantine buttons' handlers, shared by every window. The handlers
-// and DrainEvents run on the dialog's own thread. Scans and quarantines run
-// one at a time, in the order pressed, on one worker that lives as long as
-// the dialog; the worker posts what happens and the window applies it on
-// its thread (DrainEvents), so neither ever waits for the other to answer.
+// and Quarantine buttons' handlers and the row menu's 标记为安全, shared by
+// every window. Each scan uses the user's lists (allowed.txt, excluded.txt),
+// read anew when it starts; what they held that could not be used is said
+// after the scan, first in the box that says what could not be read. The
+// handlers and DrainEvents run on the dialog's own thread. Scans and
+// quarantines run one at a time, in the order pressed, on one worker that
+// lives as long as the dialog; the worker posts what happens and the window
+// applies it on its thread (DrainEvents), so neither ever waits for the
+// other to answer.
 class ScanControl {
  public:
   explicit ScanControl(Dialog& dialog, ScanOptions options = {});
@@ -36,6 +41,15 @@ class ScanControl {
   // the worker; the buttons show it running until it has ended, and the
   // ticks stay as they are (Shown().TicksFrozen()) until it has ended too.
   void OnQuarantine();
+
+  // 标记为安全 of the row menu: marks the content of the files of the shown
+  // list's `rows` safe, on the worker (hashing reads them), dated today
+  // with no note (MarkFindingsSafe); the rows of the files marked then
+  // leave the list, and the status line says how many were marked, a box
+  // which were not and why. Only while nothing runs (CanMarkSafe).
+  void OnMarkSafe(std::span<const int> rows);
+  // Whether 标记为安全 can be used now: no scan, quarantine or marking runs.
+  bool CanMarkSafe() const { return !WorkerRunning(); }
 
   // A folder was chosen (选择): it goes into the folder field. Another folder
   // than the one there clears the list, its counts and the status line,

@@ -35,8 +35,9 @@ namespace {
 // for the window.
 class PostingScanObserver : public ScanObserver {
  public:
-  PostingScanObserver(WindowEventQueue& events, Dialog& dialog, std::uint64_t start, std::string given)
-      : events_(events), dialog_(dialog), start_(start), given_(std::move(given)) {}
+  PostingScanObserver(WindowEventQueue& events, Dialog& dialog, std::uint64_t start, std::string given,
+                      ListNotes lists)
+      : events_(events), dialog_(dialog), start_(start), given_(std::move(given)), lists_(std::move(lists)) {}
 
   void OnFileStarted(std::string_view path) override { events_.Post(FileStarted{std::string(path)}); }
 
@@ -63,20 +64,23 @@ class PostingScanObserver : public ScanObserver {
     pending_.clear();
   }
 
-  void OnScanEnded(const ScanSummary& summary) override { events_.Post(ScanEnded{start_, summary, given_}); }
+  void OnScanEnded(const ScanSummary& summary) override {
+    events_.Post(ScanEnded{start_, summary, given_, std::move(lists_)});
+  }
 
  private:
   WindowEventQueue& events_;
   Dialog& dialog_;
   const std::uint64_t start_;
   const std::string given_;
+  ListNotes lists_;
   std::vector<WindowEvent> pending_;
 };
 
 }  // namespace
 
 void ScanWorkerProc(ScanSession& session, std::string folderText, std::uint64_t start, WindowEventQueue& events,
-                    Dialog& dialog) {
+                    Dialog& dialog, ListNotes lists) {
   std::unique_ptr<WorkBuffer> buffer = WorkBuffer::Allocate();
   if (!buffer) {
     // A row of the table: the view outlives the event.
@@ -95,7 +99,7 @@ void ScanWorkerProc(ScanSession& session, std::string folderText, std::uint64_t 
     }
     folderPath = std::move(*system);
   }
-  PostingScanObserver observer(events, dialog, start, folderPath);
+  PostingScanObserver observer(events, dialog, start, folderPath, std::move(lists));
   folderPath = WithTrailingSeparator(std::move(folderPath));
   session.Run(std::move(folderPath), *buffer, observer);
 }

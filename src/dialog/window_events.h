@@ -10,10 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "dialog/mark_safe.h"
 #include "platform/error.h"
 #include "scan/finding.h"
 #include "scan/quarantine.h"
 #include "scan/scan_session.h"
+#include "scan/user_lists.h"
 
 namespace drevlin {
 
@@ -51,10 +53,17 @@ struct WalkEnded {
   // Why the folder itself could not be scanned; nothing when it was.
   std::optional<Error> failed;
 };
+// What loading the user's lists for a scan found to say: lists it went
+// without, lines it skipped.
+struct ListNotes {
+  std::vector<ListNotUsed> notUsed;
+  std::vector<SkippedLine> skipped;
+};
 struct ScanEnded {
   std::uint64_t start = 0;
   ScanSummary summary;
   std::string given;  // the folder as the user gave it
+  ListNotes lists;
 };
 // The quarantine waits for another Drevlin that holds it.
 struct QuarantineWaiting {};
@@ -74,9 +83,16 @@ struct QuarantineEnded {
   std::vector<std::int32_t> moved;
 };
 
+// A 标记为安全 of press `press` has ended: the rows of the files it marked
+// leave the window's list.
+struct MarkSafeEnded {
+  std::uint64_t press = 0;
+  MarkSafeRun run;
+};
+
 using WindowEvent = std::variant<ScanBegun, ScanNotBegun, ScanHasNoFolder, ScanRefused, FileStarted, FindingAdded,
                                  FileRated, WalkEnded, ScanEnded, QuarantineWaiting, QuarantineFileTried,
-                                 QuarantineEnded>;
+                                 QuarantineEnded, MarkSafeEnded>;
 
 // The events on their way from the worker to the window: the worker posts
 // and returns at once; the window takes them all on its own thread. The

@@ -58,15 +58,20 @@ Status FindMember(const MemberName& name, WorkBuffer& buffer, const ArchiveLimit
                   const std::function<void(const ArchiveMember& member)>& found) {
   auto file = ReadOnlyFile::Open(name.archive);
   if (!file) return std::move(file).error();
+  return FindMemberIn(*file, name.archive, name.chain, buffer, limits, found);
+}
+
+Status FindMemberIn(ReadOnlyFile& file, const std::string& path, const std::string& chain, WorkBuffer& buffer,
+                    const ArchiveLimits& limits, const std::function<void(const ArchiveMember& member)>& found) {
   std::array<std::uint8_t, kArchiveSignatureBytes> head{};
-  const auto read = file->ReadAt(0, head);
-  if (!read) return read.error().During(Operation::kRead, name.archive);
+  const auto read = file.ReadAt(0, head);
+  if (!read) return read.error().During(Operation::kRead, path);
   if (!IsArchiveSignature(std::span(head).first(*read))) return Error::Of(ErrorKind::kMemberNotFound);
   buffer.Clear();
-  FileSource source(*file);
+  FileSource source(file);
   bool seen = false;
   const Status status = ReadArchive(source, buffer.Fill(WorkBuffer::kSize), limits, [&](const ArchiveMember& member) {
-    if (!SameChain(Joined(member.names), name.chain)) return true;
+    if (!SameChain(Joined(member.names), chain)) return true;
     seen = true;
     found(member);
     return false;

@@ -11,6 +11,7 @@
 
 namespace drevlin {
 
+class ReadOnlyFile;
 class WorkBuffer;
 
 // A member named the way findings name it: the archive's path on the disk,
@@ -34,5 +35,8 @@ std::optional<MemberName> SplitMemberName(const std::string& text);
 // as the scan meets them.
 Status FindMember(const MemberName& name, WorkBuffer& buffer, const ArchiveLimits& limits,
                   const std::function<void(const ArchiveMember& member)>& found);
+// The same in the archive `file`, opened already (`path` names it in errors).
+Status FindMemberIn(ReadOnlyFile& file, const std::string& path, const std::string& chain, WorkBuffer& buffer,
+                    const ArchiveLimits& limits, const std::function<void(const ArchiveMember& member)>& found);
 
 }  // namespace drevlin

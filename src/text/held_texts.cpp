@@ -69,6 +69,14 @@ constexpr std::array<TextRow<HeldText>, static_cast<std::size_t>(H::kLast) + 1> 
     {H::kMoreNotes, "……另有 {1} 条", "… and {1} more"},
     {H::kMembersHeading, "因压缩包中的这些成员而隔离：", "Quarantined for these members of the archive:"},
     {H::kMoreMembers, "……另有 {1} 个成员", "… and {1} more members"},
+
+    {H::kMarkSafe, "标记为安全", "Mark safe"},
+    {H::kMarkSafeQuestion, "将 {1} 个文件标记为安全并恢复？它们的内容以后不再列为可疑。",
+     "Mark {1} files safe and restore them? Their content is no longer listed as suspicious."},
+    {H::kMarkedSafe, "已标记为安全：{1} 个文件。", "Marked safe: {1} file(s)."},
+    {H::kCannotMarkSafe, "无法标记为安全，因此未恢复任何文件：{1}", "Cannot mark safe, so nothing was restored: {1}"},
+    {H::kMarkKept, "未能恢复的文件仍标记为安全：它们的内容再次出现时不会列出。",
+     "The files not restored stay marked safe: their content is not listed when it is met again."},
 }};
 static_assert(CompleteTable(kHeldTexts));
 

@@ -62,7 +62,13 @@ enum class HeldText : std::uint8_t {
   // A held archive's tooltip: the member findings it was taken for.
   kMembersHeading,
   kMoreMembers,        // {1}
-  kLast = kMoreMembers,
+  // 标记为安全 of a stored file.
+  kMarkSafe,
+  kMarkSafeQuestion,   // {1}
+  kMarkedSafe,         // {1}
+  kCannotMarkSafe,     // {1} why
+  kMarkKept,
+  kLast = kMarkKept,
 };
 
 // The text of `id` in `language`.

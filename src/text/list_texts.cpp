@@ -33,9 +33,10 @@ enum class ListText : std::uint8_t {
   kMarkedSafeOn,
   kMarkedSafeNote,
   kMarkedSafeOnNote,
+  kLinesSkipped,
 };
 
-constexpr std::array<TextRow<ListText>, static_cast<std::size_t>(ListText::kMarkedSafeOnNote) + 1> kListTexts{{
+constexpr std::array<TextRow<ListText>, static_cast<std::size_t>(ListText::kLinesSkipped) + 1> kListTexts{{
     {ListText::kSkippedLine, "{path} 第 {line} 行已跳过：{reason}", "{path}: line {line} is skipped: {reason}"},
     {ListText::kNotUsed, "{error}。扫描不使用它，因此可能列出更多文件",
      "{error}; the scan goes on without it, so it may list more"},
@@ -43,6 +44,8 @@ constexpr std::array<TextRow<ListText>, static_cast<std::size_t>(ListText::kMark
     {ListText::kMarkedSafeOn, "于 {date} 标记为安全", "marked safe on {date}"},
     {ListText::kMarkedSafeNote, "已标记为安全：{note}", "marked safe: {note}"},
     {ListText::kMarkedSafeOnNote, "于 {date} 标记为安全：{note}", "marked safe on {date}: {note}"},
+    {ListText::kLinesSkipped, "您的列表中有 {count} 行已损坏，已跳过（其余各行照常使用）：",
+     "Damaged lines in your lists, skipped (the other lines count): {count}"},
 }};
 static_assert(CompleteTable(kListTexts), "every list text needs its row, in order, in both languages");
 
@@ -69,6 +72,18 @@ std::string MarkedSafeText(const AllowEntry& entry, Language language) {
   const ListText id = entry.date.empty() ? (entry.note.empty() ? ListText::kMarkedSafe : ListText::kMarkedSafeNote)
                                          : (entry.note.empty() ? ListText::kMarkedSafeOn : ListText::kMarkedSafeOnNote);
   return FillIn(Wording(id, language), {{"date", entry.date}, {"note", DisplayText(entry.note)}});
+}
+
+std::string ListNotesText(std::span<const ListNotUsed> notUsed, std::span<const SkippedLine> skipped,
+                          Language language, std::size_t maxListed) {
+  std::string text;
+  for (const ListNotUsed& list : notUsed) text += (text.empty() ? "" : "\n") + ListNotUsedText(list, language);
+  if (skipped.empty()) return text;
+  if (!text.empty()) text += "\n";
+  text += FillIn(Wording(ListText::kLinesSkipped, language), {{"count", std::to_string(skipped.size())}});
+  for (std::size_t i = 0; i < skipped.size() && i < maxListed; ++i) text += "\n" + SkippedLineText(skipped[i], language);
+  if (skipped.size() > maxListed) text += "\n" + MoreNotesText(skipped.size() - maxListed, language);
+  return text;
 }
 
 }  // namespace drevlin

@@ -36,27 +36,51 @@ constexpr std::array<TextRow<WindowText>, static_cast<std::size_t>(W::kLast) + 1
      "Drevlin 启发式可执行文件扫描器\n\n"
      "1. 按“选择”指定要扫描的目录。\n"
      "2. 按“开始扫描”（或回车）查找可疑的 32 位 Windows 可执行文件，"
-     "结果按可疑概率从高到低排列。\n"
+     "结果按可疑概率从高到低排列。压缩包中的文件显示为“压缩包!成员”（如 setup.zip!bin/tool.exe）。\n"
      "3. 勾选文件后按“放入隔离区”，文件会被移到您的用户目录下的 Virus-Quarantine 文件夹，"
      "存为只有您能读写的普通数据文件；同名的文件另加编号（name.001 …）。"
-     "每个文件的原路径和 SHA-256 记在该文件夹的 manifest.jsonl 中。扫描从不进入这个文件夹。\n"
+     "每个文件的原路径和 SHA-256 记在该文件夹的 manifest.jsonl 中。扫描从不进入这个文件夹。"
+     "勾选压缩包中的一个文件会勾选同一压缩包的所有行：移动的是整个压缩包。\n"
      "4. 恢复：按 Ctrl+Shift+Q（或在结果列表的右键菜单中选“隔离区...”）打开“隔离区”，"
      "列出隔离的文件，选中后按“恢复到原处”（原处已有文件时不覆盖）或“恢复到...”放到另选的目录。"
-     "终端中 drevlin-scan --quarantined 与 --restore 存储名 做同样的事。\n\n"
+     "终端中 drevlin-scan --quarantined 与 --restore 存储名 做同样的事。\n"
+     "5. 标记为安全：右键菜单中的“标记为安全”把所选文件的内容（SHA-256 与大小）记入 allowed.txt，"
+     "这些行随即离开列表；以后扫描时内容相同的文件照常计数，但不再列出，文件一旦改变就会再次列出。"
+     "压缩包中的文件按它自己的内容标记。“隔离区”中的“标记为安全”先标记所选文件，再把它恢复到原处。\n"
+     "6. 排除：不想扫描的路径写在 excluded.txt 中，每行一个模式，相对于所扫描的目录，用 / 分隔："
+     "* 代表名字中的任意字符，? 代表一个字符，** 代表任意层文件夹，以 / 结尾的只指文件夹"
+     "（例如 **/cache/、**/*.iso、tools/build-*/）。排除的文件夹不会进入，排除的文件不会打开；# 开头的行是注释。\n"
+     "两个列表都在您的配置文件夹中：Linux 上是 $XDG_CONFIG_HOME/drevlin（通常为 ~/.config/drevlin），"
+     "Windows 上是 %APPDATA%\\Drevlin。每次扫描都重新读取；列表须只属于您、别人不能写入，否则不使用，"
+     "扫描后会说明。\n\n"
      "每次扫描结束后，结果记录在所扫描目录中的 tolbrin.log。",
      "Drevlin heuristic executable scanner\n\n"
      "1. Press “Choose” to pick the folder to scan.\n"
      "2. Press “Start scan” (or Enter) to look for suspicious 32-bit Windows executables; "
-     "the results are listed from the most suspicious down.\n"
+     "the results are listed from the most suspicious down. A file inside an archive is shown as "
+     "archive!member (setup.zip!bin/tool.exe).\n"
      "3. Tick files and press “Quarantine”: they are moved into the Virus-Quarantine folder in your "
      "home folder and kept as plain data files only you can read and write; a name already taken "
      "gets a number (name.001 …). Each file's original path and SHA-256 are recorded in that folder's "
-     "manifest.jsonl. Scans never enter that folder.\n"
+     "manifest.jsonl. Scans never enter that folder. Ticking a file inside an archive ticks every row "
+     "of that archive: the whole archive is moved.\n"
      "4. Restoring: press Ctrl+Shift+Q (or choose “Quarantine...” in the result list's context menu) "
      "to open the quarantine view, which lists the quarantined files; select some and press "
      "“Restore” (a file already at the original place is never overwritten) or “Restore to...” "
      "to put them in another folder. In a terminal, drevlin-scan --quarantined and "
-     "--restore STORED-NAME do the same.\n\n"
+     "--restore STORED-NAME do the same.\n"
+     "5. Marking safe: “Mark as safe” in the context menu records the content of the selected files "
+     "(SHA-256 and size) in allowed.txt, and their rows leave the list; later scans count files of that "
+     "content but do not list them, until the file changes. A file inside an archive is marked by its own "
+     "content. “Mark safe” in the quarantine view marks the selected files, then restores them.\n"
+     "6. Exclusions: paths not to scan go into excluded.txt, one pattern a line, relative to the scanned "
+     "folder and written with /: * stands for any characters within a name, ? for one character, ** for "
+     "any number of folders, and a pattern ending in / names folders only (**/cache/, **/*.iso, "
+     "tools/build-*/). An excluded folder is not entered and an excluded file not opened; lines starting "
+     "with # are comments.\n"
+     "Both lists live in your configuration folder: $XDG_CONFIG_HOME/drevlin on Linux (usually "
+     "~/.config/drevlin), %APPDATA%\\Drevlin on Windows. They are read anew for every scan; a list must be "
+     "yours alone, with nobody else allowed to write it, or it is not used and the scan says so.\n\n"
      "After each scan the results are recorded in tolbrin.log in the scanned folder."},
     {W::kMessageCaption, "Drevlin", "Drevlin"},
 
@@ -137,6 +161,18 @@ constexpr std::array<TextRow<WindowText>, static_cast<std::size_t>(W::kLast) + 1
      "\n"
      "To scan in a terminal use drevlin-scan. See {1}.\n"},
     {W::kManualBesideProgram, "程序目录中的 README", "the README in the program's folder"},
+
+    {W::kMarkSafeItem, "标记为安全(&S)", "Mark as &safe"},
+    {W::kMarkingSafe, "正在标记为安全……", "Marking safe…"},
+    {W::kMarkedSafeCount, "已标记为安全：{1} 个文件", "Marked safe: {1} file(s)"},
+    {W::kNotMarkedSafeCount, "，{1} 个未能标记", ", not marked: {1}"},
+    {W::kMarkSafeStopped, "，已停止：未尝试 {1} 个", ", stopped: not tried: {1}"},
+    {W::kNotMarkedSafeHeader, "{1} 个文件未能标记为安全，仍列在表中：\n",
+     "Files that could not be marked safe, still listed: {1}\n"},
+    {W::kCannotMarkSafe, "无法标记为安全：{1}", "Cannot mark safe: {1}"},
+    // A menu line, not a command: it says what ticking one of these rows means.
+    {W::kArchiveRows, "隔离时将移动整个压缩包 {1}（{2} 行）", "Quarantine moves the whole archive {1} ({2} row(s))"},
+    {W::kMoreArchives, "……另有 {1} 个压缩包", "… and {1} more archives"},
 }};
 static_assert(CompleteTable(kWindowTexts));
 

@@ -84,7 +84,18 @@ enum class WindowText : std::uint8_t {
   kLanguageOptionWord,          // {1} what followed --lang
   kWindowHelp,                  // {1} where more is said
   kManualBesideProgram,
-  kLast = kManualBesideProgram,
+  // 标记为安全 in the row menu, and what it did.
+  kMarkSafeItem,
+  kMarkingSafe,
+  kMarkedSafeCount,             // {1} marked
+  kNotMarkedSafeCount,          // {1} not marked
+  kMarkSafeStopped,             // {1} not tried
+  kNotMarkedSafeHeader,         // {1} how many
+  kCannotMarkSafe,              // {1} why
+  // The row menu's line for the rows of an archive's members.
+  kArchiveRows,                 // {1} the archive's name, {2} its rows
+  kMoreArchives,                // {1} how many more archives
+  kLast = kMoreArchives,
 };
 
 // The text of `id` in `language`.

@@ -26,6 +26,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/quarantine_view.h"
+#include "dialog/row_menu.h"
 #include "dialog/window_layout.h"
 #include "platform/default_folder.h"
 #include "platform/path_separator.h"
@@ -37,6 +38,7 @@
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
 #include "ui/eliding_label.h"
+#include "ui/path_delegate.h"
 #include "ui/quarantine_dlg.h"
 
 namespace drevlin {
@@ -204,6 +206,7 @@ void CMainDlg::OnInitDialog() {
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // A long path keeps its start and its file name; the tooltip has it whole.
   m_list->setTextElideMode(Qt::ElideMiddle);
+  m_list->setItemDelegateForColumn(kColumnPath, new PathDelegate(m_list));
   m_list->setItemDelegateForColumn(kColumnCompany, new EndElidingDelegate(m_list));
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_list, &QWidget::customContextMenuRequested, this, &CMainDlg::OnListContextMenu);
@@ -403,17 +406,28 @@ QMenu* CMainDlg::ListContextMenu(int rowUnderPointer) {
   if (rowUnderPointer >= 0 && std::find(rows.begin(), rows.end(), rowUnderPointer) == rows.end()) {
     rows = {rowUnderPointer};
   }
-  std::vector<std::string> paths;
+  std::vector<std::string> paths;  // as shown: a member's with its chain
+  std::vector<std::string> files;  // on the disk: a member's archive
   const FindingList& shown = scan_.Shown();
   for (const int row : rows) {
-    if (shown.Valid(row)) paths.push_back(shown.At(row).path);
+    if (!shown.Valid(row)) continue;
+    paths.push_back(shown.At(row).path);
+    files.push_back(shown.At(row).path.OnDisk());
   }
 
+  // What ticking a member row means: its whole archive moves.
+  const std::vector<std::string> archives = ArchiveRowLines(shown, rows, language_);
+  for (const std::string& line : archives) menu->addAction(FromBytes(line))->setEnabled(false);
+  if (!archives.empty()) menu->addSeparator();
   QAction* open = menu->addAction(FromBytes(TextOf(WindowText::kOpenFolderItem, language_)));
   QAction* copy = menu->addAction(FromBytes(TextOf(WindowText::kCopyPathsItem, language_)));
+  QAction* markSafe = menu->addAction(FromBytes(TextOf(WindowText::kMarkSafeItem, language_)));
   open->setEnabled(!paths.empty());
   copy->setEnabled(!paths.empty());
-  connect(open, &QAction::triggered, this, [this, paths] { OpenFolder(FolderOf(paths.front())); });
+  markSafe->setEnabled(!paths.empty() && scan_.CanMarkSafe());
+  connect(open, &QAction::triggered, this, [this, files] { OpenFolder(FolderOf(files.front())); });
+  // The rows as the menu was opened for them: nothing runs meanwhile.
+  connect(markSafe, &QAction::triggered, this, [this, rows] { scan_.OnMarkSafe(rows); });
   connect(copy, &QAction::triggered, this, [paths] {
     QString text;
     for (const std::string& path : paths) {

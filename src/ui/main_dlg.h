@@ -56,8 +56,9 @@ class CMainDlg : public QDialog, public Dialog {
   void SetFolderOpener(std::function<void(const std::string& folder)> opener);
 
   // The list's context menu for the rows selected (and the row under the
-  // pointer): 打开所在文件夹, 复制路径, 全部勾选, 全部取消, 隔离区... The
-  // caller owns it.
+  // pointer): for member rows, a line per archive saying it moves whole;
+  // 打开所在文件夹 (a member's archive's), 复制路径, 标记为安全, 全部勾选,
+  // 全部取消, 隔离区... The caller owns it.
   QMenu* ListContextMenu(int rowUnderPointer);
 
   // The control with identifier `id`, or nullptr.

@@ -84,6 +84,7 @@ QuarantineDlg::QuarantineDlg(QWidget* parent, Language language, CFolderPicker& 
   auto* buttons = new QHBoxLayout;
   restore_ = AddButton(buttons, text(HeldText::kRestore), this);
   restoreTo_ = AddButton(buttons, text(HeldText::kRestoreTo), this);
+  markSafe_ = AddButton(buttons, text(HeldText::kMarkSafe), this);
   delete_ = AddButton(buttons, text(HeldText::kDelete), this);
   drop_ = AddButton(buttons, text(HeldText::kDropRecords), this);
   open_ = AddButton(buttons, text(HeldText::kOpenFolder), this);
@@ -100,6 +101,7 @@ QuarantineDlg::QuarantineDlg(QWidget* parent, Language language, CFolderPicker& 
   });
   connect(restore_, &QPushButton::clicked, this, [this] { OnRestore(false); });
   connect(restoreTo_, &QPushButton::clicked, this, [this] { OnRestore(true); });
+  connect(markSafe_, &QPushButton::clicked, this, &QuarantineDlg::OnMarkSafe);
   connect(delete_, &QPushButton::clicked, this, &QuarantineDlg::OnDelete);
   connect(drop_, &QPushButton::clicked, this, &QuarantineDlg::OnDropGone);
   connect(open_, &QPushButton::clicked, this, [this] {
@@ -158,6 +160,10 @@ void QuarantineDlg::OnRestore(bool chooseFolder) {
   control_->Restore(rows, into);
 }
 
+void QuarantineDlg::OnMarkSafe() {
+  if (control_) control_->MarkSafe(SelectedRows());
+}
+
 void QuarantineDlg::OnDelete() {
   if (control_) control_->Delete(SelectedRows());
 }
@@ -203,6 +209,7 @@ void QuarantineDlg::ShowRows(std::span<const HeldRow> rows) {
 void QuarantineDlg::EnableCommands(const HeldCommands& on) {
   restore_->setEnabled(on.restore);
   restoreTo_->setEnabled(on.restore);
+  markSafe_->setEnabled(on.markSafe);
   delete_->setEnabled(on.remove);
   drop_->setEnabled(on.drop);
   open_->setEnabled(on.open);

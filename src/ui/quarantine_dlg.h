@@ -23,9 +23,9 @@ class WindowWake;
 // quarantine holds (stored name, local time, percent, original path;
 // highest percent or newest first), marks the rows whose file is gone and
 // says the listing's notes under the list, gives the selected files back
-// to where they came from or into a chosen folder, deletes them for good or
-// drops the records of gone files (after asking), and opens the quarantine
-// folder. Reads, restores and deletes run off the window's thread: while
+// to where they came from or into a chosen folder, marks them safe and
+// gives them back, deletes them for good or drops the records of gone files
+// (each after asking), and opens the quarantine folder. Reads, restores and deletes run off the window's thread: while
 // another Drevlin holds the quarantine the dialog says so and stays
 // responsive, and closing it ends the wait with nothing done.
 class QuarantineDlg : public QDialog, private HeldSurface {
@@ -44,6 +44,8 @@ class QuarantineDlg : public QDialog, private HeldSurface {
   // Restores the selected files: to their original paths, or into a folder
   // the user chooses first; a box says how it went once it is done.
   void OnRestore(bool chooseFolder);
+  // 标记为安全 of the selected files, after asking: marked, then restored.
+  void OnMarkSafe();
   // 永久删除 and 移除记录 on the selected rows, after asking.
   void OnDelete();
   void OnDropGone();
@@ -78,6 +80,7 @@ class QuarantineDlg : public QDialog, private HeldSurface {
   QLabel* notes_ = nullptr;
   QPushButton* restore_ = nullptr;
   QPushButton* restoreTo_ = nullptr;
+  QPushButton* markSafe_ = nullptr;
   QPushButton* delete_ = nullptr;
   QPushButton* drop_ = nullptr;
   QPushButton* open_ = nullptr;

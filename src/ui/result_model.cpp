@@ -1,6 +1,7 @@
 #include "ui/result_model.h"
 
 #include "dialog/columns.h"
+#include "dialog/elide_path.h"
 #include "dialog/finding_texts.h"
 
 namespace drevlin {
@@ -51,6 +52,11 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
       return list_->IsTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(ColumnAlignment(index.column()));
+    case kKeptTailRole: {
+      if (index.column() != kColumnPath) return {};
+      const std::size_t start = KeptTailStart(finding, ColumnText(finding, kColumnPath, language_));
+      return start == std::string_view::npos ? qlonglong{-1} : static_cast<qlonglong>(start);
+    }
     default:
       return {};
   }

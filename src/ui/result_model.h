@@ -15,6 +15,10 @@ namespace drevlin {
 class ResultModel : public QAbstractTableModel, private FindingListObserver {
  public:
   // The texts are in `language`.
+  // The byte offset in the path column's text (as UTF-8) from which a cut
+  // keeps the tail whole (KeptTailStart), or -1.
+  static constexpr int kKeptTailRole = Qt::UserRole + 1;
+
   explicit ResultModel(Language language = Language::kChinese, QObject* parent = nullptr);
   ~ResultModel() override;
 

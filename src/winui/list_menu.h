@@ -18,6 +18,7 @@ enum ListCommand : UINT {
   kCmdTickAll,
   kCmdUntickAll,
   kCmdQuarantineView,
+  kCmdMarkSafe,
 };
 
 // Owns a popup menu and destroys it when it goes.
@@ -45,19 +46,33 @@ class UniqueMenu {
   HMENU menu_ = nullptr;
 };
 
-// A context menu of the result list and the paths of the rows it was opened
-// for, taken when it was built: rows a running scan inserts meanwhile move
+// A context menu of the result list and the rows it was opened for, their
+// paths taken when it was built: rows a running scan inserts meanwhile move
 // the others, and the commands still act on the files the user saw.
 struct ListMenu {
   UniqueMenu menu;
-  std::vector<std::string> paths;
+  std::vector<std::string> paths;  // as shown: a member's with its chain
+  std::vector<std::string> files;  // on the disk: a member's archive
+  std::vector<int> rows;           // for 标记为安全, which only runs while no scan does
 };
 
-// 打开所在文件夹 and 复制路径 (greyed when `paths` is empty), a separator,
-// 全部勾选 and 全部取消 (greyed unless `canTick`: the list has rows and no
-// quarantine waits or runs), a separator and 隔离区... (always there); in
-// `language`.
-ListMenu BuildListMenu(std::vector<std::string> paths, bool canTick, Language language);
+// What a menu is built from: the rows it acts on and what may be done now.
+struct ListMenuState {
+  std::vector<int> rows;
+  std::vector<std::string> paths;
+  std::vector<std::string> files;
+  // Lines for the member rows among them (ArchiveRowLines), shown greyed
+  // above the commands.
+  std::vector<std::string> archiveLines;
+  bool canTick = false;      // the list has rows and no quarantine waits or runs
+  bool canMarkSafe = false;  // nothing runs
+};
+
+// The archive lines and a separator (when there are any); 打开所在文件夹,
+// 复制路径 and 标记为安全 (greyed when there are no paths; 标记为安全 also
+// unless `canMarkSafe`), a separator, 全部勾选 and 全部取消 (greyed unless
+// `canTick`), a separator and 隔离区... (always there); in `language`.
+ListMenu BuildListMenu(ListMenuState state, Language language);
 
 // The paths one per line, with the "\r\n" Windows programs expect.
 std::wstring PathLines(const std::vector<std::string>& paths);

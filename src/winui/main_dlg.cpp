@@ -8,6 +8,7 @@
 #include "dialog/control_ids.h"
 #include "dialog/dialog_texts.h"
 #include "dialog/quarantine_view.h"
+#include "dialog/row_menu.h"
 #include "dialog/window_layout.h"
 #include "platform/pause.h"
 #include "platform/win32/wide_text.h"
@@ -273,14 +274,22 @@ ListMenu MainDlg::ListContextMenu(int rowUnderPointer) {
   if (rowUnderPointer >= 0 && std::find(rows.begin(), rows.end(), rowUnderPointer) == rows.end()) {
     rows = {rowUnderPointer};
   }
+  ListMenuState state;
+  state.paths = list_.PathsOf(rows);
+  state.files = list_.FilesOf(rows);
+  state.archiveLines = ArchiveRowLines(scan_.Shown(), rows, language_);
   // While a quarantine waits or runs the ticks are its own.
-  return BuildListMenu(list_.PathsOf(rows), list_.Count() > 0 && !scan_.Shown().TicksFrozen(), language_);
+  state.canTick = list_.Count() > 0 && !scan_.Shown().TicksFrozen();
+  state.canMarkSafe = scan_.CanMarkSafe();
+  state.rows = std::move(rows);
+  return BuildListMenu(std::move(state), language_);
 }
 
 void MainDlg::OnListMenuCommand(const ListMenu& menu, UINT command) {
   switch (command) {
     case kCmdOpenFolder:
-      if (!menu.paths.empty() && openFolder_) openFolder_(menu.paths.front());
+      // A member's archive is shown selected: what lies inside it has no place in Explorer.
+      if (!menu.files.empty() && openFolder_) openFolder_(menu.files.front());
       break;
     case kCmdCopyPaths:
       if (!menu.paths.empty() && !CopyToClipboard(window_.load(), PathLines(menu.paths))) {
@@ -295,6 +304,9 @@ void MainDlg::OnListMenuCommand(const ListMenu& menu, UINT command) {
       break;
     case kCmdQuarantineView:
       OnQuarantineView();
+      break;
+    case kCmdMarkSafe:
+      scan_.OnMarkSafe(menu.rows);
       break;
     default:
       break;  // the menu was dismissed

@@ -58,8 +58,9 @@ class MainDlg : public Dialog {
 
   // The result list's context menu for the selected rows, or for the row
   // under the pointer alone when that one is not selected (-1: no row
-  // there): 打开所在文件夹, 复制路径, 全部勾选, 全部取消, 隔离区... Window
-  // thread only.
+  // there): for member rows a line per archive saying it moves whole, then
+  // 打开所在文件夹 (a member's archive selected), 复制路径, 标记为安全,
+  // 全部勾选, 全部取消, 隔离区... Window thread only.
   ListMenu ListContextMenu(int rowUnderPointer);
   // Carries out `command` (a ListCommand) of `menu`. Window thread only.
   void OnListMenuCommand(const ListMenu& menu, UINT command);

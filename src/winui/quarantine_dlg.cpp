@@ -26,13 +26,14 @@ struct Follow {
   bool right, down, wider, taller;
 };
 
-constexpr std::array<Follow, 10> kFollow{{
+constexpr std::array<Follow, 11> kFollow{{
     {IDC_HELD_SUMMARY, false, false, true, false},
     {IDC_HELD_ORDER, true, false, false, false},
     {IDC_HELD_LIST, false, false, true, true},
     {IDC_HELD_NOTES, false, true, true, false},
     {IDC_HELD_RESTORE, false, true, false, false},
     {IDC_HELD_RESTORE_TO, false, true, false, false},
+    {IDC_HELD_MARK_SAFE, false, true, false, false},
     {IDC_HELD_DELETE, false, true, false, false},
     {IDC_HELD_DROP, false, true, false, false},
     {IDC_HELD_OPEN, false, true, false, false},
@@ -80,6 +81,9 @@ INT_PTR QuarantineDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
           return TRUE;
         case IDC_HELD_RESTORE_TO:
           if (clicked) OnRestore(true);
+          return TRUE;
+        case IDC_HELD_MARK_SAFE:
+          if (clicked && control_) control_->MarkSafe(SelectedRows());
           return TRUE;
         case IDC_HELD_DELETE:
           if (clicked && control_) control_->Delete(SelectedRows());
@@ -139,6 +143,7 @@ void QuarantineDlg::OnInitDialog() {
   ::SetWindowTextW(window_, win32::ToWide(text(HeldText::kTitle)).c_str());
   SetText(window_, IDC_HELD_RESTORE, text(HeldText::kRestore));
   SetText(window_, IDC_HELD_RESTORE_TO, text(HeldText::kRestoreTo));
+  SetText(window_, IDC_HELD_MARK_SAFE, text(HeldText::kMarkSafe));
   SetText(window_, IDC_HELD_DELETE, text(HeldText::kDelete));
   SetText(window_, IDC_HELD_DROP, text(HeldText::kDropRecords));
   SetText(window_, IDC_HELD_OPEN, text(HeldText::kOpenFolder));
@@ -279,6 +284,7 @@ void QuarantineDlg::ShowRows(std::span<const HeldRow> rows) {
 void QuarantineDlg::EnableCommands(const HeldCommands& on) {
   ::EnableWindow(::GetDlgItem(window_, IDC_HELD_RESTORE), on.restore);
   ::EnableWindow(::GetDlgItem(window_, IDC_HELD_RESTORE_TO), on.restore);
+  ::EnableWindow(::GetDlgItem(window_, IDC_HELD_MARK_SAFE), on.markSafe);
   ::EnableWindow(::GetDlgItem(window_, IDC_HELD_DELETE), on.remove);
   ::EnableWindow(::GetDlgItem(window_, IDC_HELD_DROP), on.drop);
   ::EnableWindow(::GetDlgItem(window_, IDC_HELD_OPEN), on.open);

@@ -18,12 +18,13 @@ namespace drevlin::winui {
 // original path; highest percent or newest first), marks the rows whose
 // file is gone and says the listing's notes under the list (all of them in
 // a box when clicked), gives the selected files back to where they came
-// from or into a folder the user chooses, deletes them for good or drops
-// the records of gone files (after asking), and opens the quarantine
-// folder. Reads, restores and deletes run off the dialog's thread: while
-// another Drevlin holds the quarantine the dialog says so and stays
-// responsive, and closing it ends the wait with nothing done. It never
-// opens larger than the work area of its screen.
+// from or into a folder the user chooses, marks them safe and gives them
+// back, deletes them for good or drops the records of gone files (each
+// after asking), and opens the quarantine folder. Reads, restores and
+// deletes run off the dialog's thread: while another Drevlin holds the
+// quarantine the dialog says so and stays responsive, and closing it ends
+// the wait with nothing done. It never opens larger than the work area of
+// its screen.
 class QuarantineDlg : private HeldSurface {
  public:
   // `openFolder` shows a folder in the file manager.

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "dialog/columns.h"
+#include "dialog/elide_path.h"
 #include "dialog/finding_texts.h"
 #include "dialog/window_layout.h"
 #include "platform/win32/wide_text.h"
-#include "winui/elide_middle.h"
 #include "winui/select_all.h"
 
 namespace drevlin::winui {
@@ -140,10 +140,13 @@ void ResultList::EndRemove() {
 
 void ResultList::RowChanged(int row) {
   if (!list_) return;
+  // Also told while a tick of the user's is taken (the other rows of its
+  // archive follow it): that one's syncing goes on after.
+  const bool was = syncing_;
   syncing_ = true;
   ShowTick(row);
   ListView_Update(list_, row);
-  syncing_ = false;
+  syncing_ = was;
 }
 
 int ResultList::Count() const { return list_ ? ListView_GetItemCount(list_) : 0; }
@@ -189,6 +192,15 @@ std::vector<std::string> ResultList::PathsOf(const std::vector<int>& rows) const
   return paths;
 }
 
+std::vector<std::string> ResultList::FilesOf(const std::vector<int>& rows) const {
+  std::vector<std::string> files;
+  if (!findings_) return files;
+  for (const int row : rows) {
+    if (findings_->Valid(row)) files.push_back(findings_->At(row).path.OnDisk());
+  }
+  return files;
+}
+
 void ResultList::SetTicked(const std::vector<int>& rows, bool ticked) {
   // The list tells this view of each change (RowChanged).
   if (!findings_) return;
@@ -200,22 +212,26 @@ void ResultList::SetAllTicked(bool ticked) {
   for (int row = 0; row < findings_->Count(); ++row) findings_->SetTicked(row, ticked);
 }
 
-std::wstring ResultList::FittedPath(int row, const std::wstring& path) const {
+std::wstring ResultList::FittedPath(int row, const std::string& path) const {
   RECT label{};
-  if (!ListView_GetSubItemRect(list_, row, kColumnPath, LVIR_LABEL, &label)) return path;
+  if (!ListView_GetSubItemRect(list_, row, kColumnPath, LVIR_LABEL, &label)) return win32::ToWide(path);
   // The list view's own margins around a label's text.
   const int width = label.right - label.left - 2 * ::GetSystemMetrics(SM_CXEDGE) - 6;
   HDC dc = ::GetDC(list_);
-  if (dc == nullptr) return path;
+  if (dc == nullptr) return win32::ToWide(path);
   const HGDIOBJ font = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(list_, WM_GETFONT, 0, 0)));
-  std::wstring fitted = ElideMiddle(path, width, [dc](std::wstring_view text) {
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
-    return static_cast<int>(size.cx);
-  });
+  const std::string fitted = ElidePath(
+      path, width,
+      [dc](std::string_view text) {
+        const std::wstring wide = win32::ToWide(text);
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, wide.data(), static_cast<int>(wide.size()), &size);
+        return static_cast<int>(size.cx);
+      },
+      KeptTailStart(findings_->At(row), path));
   ::SelectObject(dc, font);
   ::ReleaseDC(list_, dc);
-  return fitted;
+  return win32::ToWide(fitted);
 }
 
 bool ResultList::TickSelection() {
@@ -277,10 +293,11 @@ bool ResultList::OnNotify(const NMHDR& header, LRESULT& result) {
     case LVN_GETDISPINFOW: {
       auto& info = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header));
       if ((info.item.mask & LVIF_TEXT) && findings_ && findings_->Valid(info.item.iItem)) {
-        std::wstring text = win32::ToWide(ColumnText(findings_->At(info.item.iItem), info.item.iSubItem, language_));
-        // Drawn, a long path leaves out its middle, not its file name; read
-        // (copied, tested), it is whole.
-        if (painting_ && info.item.iSubItem == kColumnPath) text = FittedPath(info.item.iItem, text);
+        const std::string shown = ColumnText(findings_->At(info.item.iItem), info.item.iSubItem, language_);
+        // Drawn, a long path leaves out its middle, not its file name (nor a
+        // member's archive); read (copied, tested), it is whole.
+        const std::wstring text = painting_ && info.item.iSubItem == kColumnPath ? FittedPath(info.item.iItem, shown)
+                                                                                 : win32::ToWide(shown);
         CopyText(text, info.item.pszText, info.item.cchTextMax);
       }
       result = 0;

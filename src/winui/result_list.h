@@ -50,8 +50,13 @@ class ResultList : public FindingListObserver {
   // Where a menu opened from the keyboard goes, in screen coordinates: below
   // the focused row (scrolled into view), else the list's top left corner.
   POINT KeyboardMenuPoint() const;
-  // The paths of those of `rows` that are rows of the findings.
+  // The paths of those of `rows` that are rows of the findings, as shown
+  // (a member's with its chain), or of the files on the disk (a member's
+  // archive).
   std::vector<std::string> PathsOf(const std::vector<int>& rows) const;
+  std::vector<std::string> FilesOf(const std::vector<int>& rows) const;
+  // The findings shown; null before SetList.
+  const FindingList* Findings() const { return findings_; }
   // Ticks or unticks each of `rows` / every row.
   void SetTicked(const std::vector<int>& rows, bool ticked);
   void SetAllTicked(bool ticked);
@@ -74,9 +79,9 @@ class ResultList : public FindingListObserver {
   // Space with more than one row selected gives them all the opposite of
   // the focused row's tick; false (nothing done) otherwise.
   bool TickSelection();
-  // `path`, the text of `row`'s first column, with its middle left out so
-  // that it fits the column.
-  std::wstring FittedPath(int row, const std::wstring& path) const;
+  // `path`, the text of `row`'s first column, cut (ElidePath) so that it
+  // fits the column.
+  std::wstring FittedPath(int row, const std::string& path) const;
   static LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                    DWORD_PTR self);
 

@@ -19,11 +19,13 @@
 #include "dialog/quarantine_handler.h"
 #include "dialog/scan_control.h"
 #include "platform/folder.h"
+#include "platform/sha256.h"
 #include "scan/scan_session.h"
 #include "support/findings.h"
 #include "support/memory_dialog.h"
 #include "support/pe_image_builder.h"
 #include "support/scoped_home.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -340,6 +342,63 @@ TEST_F(HeldViewTest, DeleteAndDropAfterAsking) {
   EXPECT_EQ(surface_.summary, Present(0));
   EXPECT_TRUE(surface_.rows.empty());
   EXPECT_TRUE(surface_.notesLine.empty());
+}
+
+// 标记为安全 asks first, then adds each stored file's recorded SHA-256 and
+// size to allowed.txt and only then gives the file back. A file that cannot
+// go back stays marked, and the box says so; into a list that cannot be
+// changed nothing is marked and nothing restored.
+TEST_F(HeldViewTest, MarkSafeMarksThenRestores) {
+  testing::TempFolder config;
+  testing::ScopedVariable xdg("XDG_CONFIG_HOME", config.Path().string());
+  const std::filesystem::path list = config.Path() / "drevlin" / "allowed.txt";
+  const auto listed = [&](std::string_view content) {
+    const auto bytes = testing::ReadBytes(list);
+    const std::string text(bytes.begin(), bytes.end());
+    return text.find(HexText(Sha256Of(content)) + " " + std::to_string(content.size()) + " ") != std::string::npos;
+  };
+  Quarantine({"a.exe", "b.exe", "c.exe"});
+  view_.Refresh();
+  ASSERT_TRUE(SettleView(view_));
+  view_.OnSelection(std::vector{RowOf("a.exe")});
+  EXPECT_TRUE(surface_.commands.markSafe);
+
+  surface_.answers = {false};
+  view_.MarkSafe(std::vector{RowOf("a.exe")});
+  EXPECT_EQ(surface_.questions, std::vector<std::string>{"将 1 个文件标记为安全并恢复？它们的内容以后不再列为可疑。"});
+  EXPECT_FALSE(view_.Busy());
+  EXPECT_FALSE(std::filesystem::exists(list));
+
+  view_.MarkSafe(std::vector{RowOf("a.exe")});
+  ASSERT_TRUE(SettleView(view_));
+  EXPECT_TRUE(listed("a.exe"));
+  EXPECT_TRUE(std::filesystem::exists(files_.Path() / "a.exe"));
+  ASSERT_EQ(surface_.messages.size(), 1u);
+  EXPECT_EQ(surface_.messages[0].text, "已标记为安全：1 个文件。\n已恢复 1 个文件。");
+  EXPECT_FALSE(surface_.messages[0].warning);
+  EXPECT_EQ(surface_.summary, Present(2));
+
+  // Its original place is taken: marked all the same, and said.
+  files_.Write("b.exe", "another b");
+  view_.MarkSafe(std::vector{RowOf("b.exe")});
+  ASSERT_TRUE(SettleView(view_));
+  EXPECT_TRUE(listed("b.exe"));
+  ASSERT_EQ(surface_.messages.size(), 2u);
+  EXPECT_TRUE(surface_.messages[1].text.starts_with("已标记为安全：1 个文件。\n已恢复 0 个文件。")) << surface_.messages[1].text;
+  EXPECT_TRUE(surface_.messages[1].text.ends_with("未能恢复的文件仍标记为安全：它们的内容再次出现时不会列出。"))
+      << surface_.messages[1].text;
+  EXPECT_TRUE(surface_.messages[1].warning);
+  EXPECT_EQ(surface_.summary, Present(2));
+
+  std::filesystem::permissions(list.parent_path(), std::filesystem::perms::all);
+  view_.MarkSafe(std::vector{RowOf("c.exe")});
+  ASSERT_TRUE(SettleView(view_));
+  EXPECT_FALSE(listed("c.exe"));
+  ASSERT_EQ(surface_.messages.size(), 3u);
+  EXPECT_TRUE(surface_.messages[2].text.starts_with("无法标记为安全，因此未恢复任何文件：")) << surface_.messages[2].text;
+  EXPECT_TRUE(surface_.messages[2].warning);
+  EXPECT_FALSE(std::filesystem::exists(files_.Path() / "c.exe"));
+  EXPECT_EQ(surface_.summary, Present(2));
 }
 
 // The view follows the window's quarantines: one that ends while the view

@@ -25,6 +25,7 @@
 #include "support/log_bytes.h"
 #include "support/pe_image_builder.h"
 #include "support/scoped_home.h"
+#include "support/scoped_variable.h"
 #include "support/temp_folder.h"
 
 namespace drevlin {
@@ -291,6 +292,8 @@ TEST(ScanControlTest, AnIncompleteScanSaysSoAfterTheDoneText) {
   // Writable by all, so the ordinary user below can write the log there.
   fs::permissions(tmp.Path(), fs::perms::all);
   fs::permissions(tmp.Path() / "locked", fs::perms::none);
+  // That user has no lists of their own (nor a home it may read).
+  const testing::ScopedVariable noLists("XDG_CONFIG_HOME", (tmp.Path() / "no-config").string());
   const auto incomplete = [&] {
     RecordingDialog locked;
     locked.SetText(IDC_SCAN_PATH, tmp.Path().string());

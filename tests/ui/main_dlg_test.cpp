@@ -43,12 +43,15 @@
 #include "platform/folder.h"
 #include "platform/gbk_text.h"
 #include "qtest_main.h"
+#include "archive/archive_fixture.h"
+#include "platform/sha256.h"
 #include "support/pe_image_builder.h"
 #include "support/temp_folder.h"
 #include "scan/scan_log.h"
 #include "ui/control_names.h"
 #include "ui/dialog_layout.h"
 #include "ui/eliding_label.h"
+#include "ui/path_delegate.h"
 #include "ui/qt_translations.h"
 #include "ui/quarantine_dlg.h"
 #include "dialog/quarantine_view.h"
@@ -109,8 +112,14 @@ class MainDlgTest : public QObject {
   void init() {
     home_ = std::make_unique<TempFolder>();
     qputenv("HOME", QFile::encodeName(QString::fromStdString(home_->Path().string())));
+    // The user's lists, read by every scan, are the test's own.
+    config_ = std::make_unique<TempFolder>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QString::fromStdString(config_->Path().string())));
   }
-  void cleanup() { home_.reset(); }
+  void cleanup() {
+    home_.reset();
+    config_.reset();
+  }
 
   // In both languages: the English texts are longer, and a control widened
   // for its text must still draw over no other.
@@ -655,13 +664,136 @@ class MainDlgTest : public QObject {
       QVERIFY2(amp >= 0 && amp + 1 < action->text().size(), qPrintable(action->text()));
       keys.insert(action->text().at(amp + 1));
     }
-    QCOMPARE(keys.size(), 5);
+    QCOMPARE(keys.size(), 6);
 
     // Ctrl+A selects every row, ticking none.
     view->clearSelection();
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(view->selectionModel()->selectedRows().size(), 4);
     for (int row = 0; row < 4; ++row) QVERIFY(!list.IsTicked(row));
+  }
+
+  // The rows of one archive's members tick together, from a click, from
+  // Space on a selection and from 全部勾选, and the view redraws each of
+  // them. The row menu of a member row says its whole archive moves, opens
+  // the archive's folder and copies the member's name as shown. A narrow
+  // column keeps the archive's name and the member whole.
+  void memberRowsTickTogether() {
+    TempFolder tree;
+    const auto dropper = PeImageBuilder::Dropper().Build();
+    tree.Write("deep/folder/setup.zip",
+               WriteArchive(ArchiveForm::kZip, {{"bin/a.exe", dropper}, {"b.exe", PeImageBuilder::Typical().Build()}}));
+    tree.Write("plain.exe", PeImageBuilder::Typical().Build());
+    CMainDlg dialog;
+    std::vector<std::string> opened;
+    dialog.SetFolderOpener([&](const std::string& folder) { opened.push_back(folder); });
+    FakePicker::Shared picker{tree.Path().string()};
+    QVERIFY(ShowAndScan(dialog, picker));
+    const std::string archive = tree.Slash("deep/folder/setup.zip");
+    QCOMPARE(PathAt(dialog, 0), archive + "!bin/a.exe");
+    QCOMPARE(RowsShown(dialog), 3);
+    const int b = PathAt(dialog, 1) == archive + "!b.exe" ? 1 : 2, plain = 3 - b;
+
+    auto* view = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST));
+    QAbstractItemModel* model = view->model();
+    const auto ticks = [&] {
+      QString marks;
+      for (int row = 0; row < 3; ++row) {
+        marks += model->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked ? '+' : '-';
+      }
+      return marks;
+    };
+    std::vector<int> redrawn;
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& from, const QModelIndex& to) {
+              for (int row = from.row(); row <= to.row(); ++row) redrawn.push_back(row);
+            });
+    QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(ticks(), b == 1 ? QStringLiteral("++-") : QStringLiteral("+-+"));
+    std::sort(redrawn.begin(), redrawn.end());
+    QCOMPARE(redrawn, (std::vector<int>{0, b}));
+    // Space on the plain row and a member: the other member follows.
+    QVERIFY(model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    view->setFocus();
+    view->selectionModel()->select(model->index(plain, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->setCurrentIndex(model->index(b, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(view, Qt::Key_Space);
+    QCOMPARE(ticks(), QStringLiteral("+++"));
+
+    const auto trigger = [&](int row, const QString& text) {
+      std::unique_ptr<QMenu> menu(dialog.ListContextMenu(row));
+      for (QAction* action : menu->actions()) {
+        if (action->text() == text) return action->trigger();
+      }
+      QFAIL(qPrintable(QStringLiteral("no action ") + text));
+    };
+    trigger(-1, Q(std::string_view("全部取消(&U)")));
+    QCOMPARE(ticks(), QStringLiteral("---"));
+    view->clearSelection();
+
+    {
+      std::unique_ptr<QMenu> menu(dialog.ListContextMenu(0));
+      const QList<QAction*> actions = menu->actions();
+      QCOMPARE(actions[0]->text(), Q(std::string_view("隔离时将移动整个压缩包 setup.zip（2 行）")));
+      QVERIFY(!actions[0]->isEnabled());
+      QVERIFY(actions[1]->isSeparator());
+      std::unique_ptr<QMenu> plainMenu(dialog.ListContextMenu(plain));
+      QCOMPARE(plainMenu->actions()[0]->text(), Q(std::string_view("打开所在文件夹(&O)")));
+    }
+    trigger(0, Q(std::string_view("打开所在文件夹(&O)")));
+    QCOMPARE(opened, std::vector<std::string>{tree.Slash("deep/folder/")});
+    trigger(0, Q(std::string_view("复制路径(&C)")));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(archive + "!bin/a.exe"));
+
+    auto* delegate = dynamic_cast<PathDelegate*>(view->itemDelegateForColumn(kColumnPath));
+    QVERIFY(delegate);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.rect = view->visualRect(model->index(0, 0));
+    option.rect.setWidth(view->fontMetrics().horizontalAdvance(QStringLiteral("/tmp/setup.zip!bin/a.exe")) + 60);
+    const QString shown = delegate->ShownText(option, model->index(0, 0));
+    QVERIFY2(shown.endsWith(QStringLiteral("setup.zip!bin/a.exe")) && shown.contains(QChar(0x2026)), qPrintable(shown));
+  }
+
+  // 标记为安全 from the row menu: on the worker, the row leaves, the status
+  // says how many, allowed.txt holds the file, and the next scan lists it
+  // no more. A list others may write is not used, and the scan says so.
+  void markSafeFromTheRowMenu() {
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    CMainDlg dialog;
+    MessageCatcher catcher;
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    QVERIFY(ShowAndScan(dialog, picker));
+    QCOMPARE(RowsShown(dialog), 4);
+    const std::string marked = PathAt(dialog, 0);
+    std::unique_ptr<QMenu> menu(dialog.ListContextMenu(0));
+    QAction* markSafe = nullptr;
+    for (QAction* action : menu->actions()) {
+      if (action->text() == Q(std::string_view("标记为安全(&S)"))) markSafe = action;
+    }
+    QVERIFY(markSafe && markSafe->isEnabled());
+    markSafe->trigger();
+    QVERIFY(WaitForWorker(dialog));
+    QCOMPARE(RowsShown(dialog), 3);
+    QVERIFY(PathAt(dialog, 0) != marked);
+    QCOMPARE(dialog.GetText(IDC_CURRENT_FILE), std::string("已标记为安全：1 个文件"));
+    const auto bytes = ReadBytes(marked);
+    QVERIFY(AllowedText().starts_with(HexText(Sha256Of(bytes)) + " " + std::to_string(bytes.size()) + " "));
+    QCOMPARE(catcher.Messages().size(), std::size_t{0});
+
+    Click(dialog, IDC_BTN_START);
+    QVERIFY(WaitForWorker(dialog));
+    QCOMPARE(RowsShown(dialog), 2);  // both droppers hold the content marked
+
+    fs::permissions(config_->Path() / "drevlin" / "allowed.txt", fs::perms::all);
+    Click(dialog, IDC_BTN_START);
+    QVERIFY(WaitForWorker(dialog));
+    QCOMPARE(RowsShown(dialog), 4);
+    QTRY_COMPARE(catcher.Messages().size(), std::size_t{1});
+    QVERIFY2(catcher.Messages()[0].text.startsWith(Q(std::string_view("其他用户可以写入 "))),
+             qPrintable(catcher.Messages()[0].text));
   }
 
   // A long company name: the columns still fill the list at the template's
@@ -978,12 +1110,13 @@ class MainDlgTest : public QObject {
     QTest::newRow("zh") << Language::kChinese << QStringLiteral("请选择一个要扫描的目录！") << QStringLiteral("扫描完成!")
                         << QStringLiteral(" 中") << QStringLiteral("隔离完成! 已隔离 1 个文件") << QStringLiteral("隔离区")
                         << QStringLiteral("隔离区 %1 中有 1 个文件")
-                        << QStringList{"恢复到原处", "恢复到...", "永久删除", "移除记录", "打开隔离文件夹", "关闭"};
+                        << QStringList{"恢复到原处", "恢复到...", "标记为安全", "永久删除", "移除记录", "打开隔离文件夹", "关闭"};
     QTest::newRow("en") << Language::kEnglish << QStringLiteral("Please choose a folder to scan!")
                         << QStringLiteral("Scan complete!") << QStringLiteral("Mid")
                         << QStringLiteral("Quarantine complete! Files quarantined: 1") << QStringLiteral("Quarantine")
                         << QStringLiteral("Files in the quarantine %1: 1")
-                        << QStringList{"Restore", "Restore to...", "Delete forever", "Drop records", "Open folder", "Close"};
+                        << QStringList{"Restore", "Restore to...", "Mark safe", "Delete forever", "Drop records", "Open folder",
+                                       "Close"};
   }
   void textsInTheWindowsLanguage() {
     QFETCH(Language, language);
@@ -1120,6 +1253,50 @@ class MainDlgTest : public QObject {
     });
     QTest::keyClick(&dialog, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(ran);
+  }
+
+  // 标记为安全 in the 隔离区 view asks first, then marks the stored file and
+  // gives it back; the box says both.
+  void quarantineViewMarksSafe() {
+    ScanTree tree;
+    BuildScanTree(tree, 0);
+    CMainDlg dialog;
+    MessageCatcher catcher;
+    catcher.AnswerYes();
+    FakePicker::Shared picker{tree.folder.Path().string()};
+    QVERIFY(ShowAndScan(dialog, picker));
+    QAbstractItemModel* model = static_cast<QTreeView*>(dialog.Control(IDC_RESULT_LIST))->model();
+    QVERIFY(model->setData(model->index(3, 0), Qt::Checked, Qt::CheckStateRole));  // 5 %
+    const std::string held = PathAt(dialog, 3);
+    const auto bytes = ReadBytes(held);
+    Click(dialog, IDC_BTN_QUARANTINE);
+    QVERIFY(WaitForWorker(dialog));
+    QVERIFY(!fs::exists(held));
+
+    bool ran = false;
+    QTimer::singleShot(0, &dialog, [&] {
+      auto* view = dialog.findChild<QuarantineDlg*>();
+      QVERIFY(view);
+      QTRY_VERIFY(!view->Busy());
+      QPushButton* markSafe = nullptr;
+      for (auto* button : view->findChildren<QPushButton*>()) {
+        if (button->text() == Q(std::string_view("标记为安全"))) markSafe = button;
+      }
+      QVERIFY(markSafe && !markSafe->isEnabled());
+      view->List()->topLevelItem(0)->setSelected(true);
+      QVERIFY(markSafe->isEnabled());
+      QTest::mouseClick(markSafe, Qt::LeftButton);
+      QTRY_COMPARE(catcher.Messages().size(), std::size_t{2});
+      QCOMPARE(catcher.Messages()[0].text, Q(std::string_view("将 1 个文件标记为安全并恢复？它们的内容以后不再列为可疑。")));
+      QCOMPARE(catcher.Messages()[1].text, Q(std::string_view("已标记为安全：1 个文件。\n已恢复 1 个文件。")));
+      QCOMPARE(view->List()->topLevelItemCount(), 0);
+      ran = true;
+      view->reject();
+    });
+    QTest::keyClick(&dialog, Qt::Key_Q, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(ran);
+    QVERIFY(fs::exists(held));
+    QVERIFY(AllowedText().starts_with(HexText(Sha256Of(bytes)) + " " + std::to_string(bytes.size()) + " "));
   }
 
   // Restoring over a file that is there now fails, and the box says why in
@@ -1338,7 +1515,16 @@ class MainDlgTest : public QObject {
   }
 
  private:
+  // allowed.txt as it stands ("" when there is none).
+  std::string AllowedText() const {
+    const fs::path list = config_->Path() / "drevlin" / "allowed.txt";
+    if (!fs::exists(list)) return {};
+    const auto bytes = ReadBytes(list);
+    return {bytes.begin(), bytes.end()};
+  }
+
   std::unique_ptr<TempFolder> home_;
+  std::unique_ptr<TempFolder> config_;
 };
 
 }  // namespace drevlin::testing

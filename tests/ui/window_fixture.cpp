@@ -37,7 +37,11 @@ void MessageCatcher::Poll() {
     handled_.emplace_back(box);
     seen_.push_back({box->text(), box->windowTitle(), box->icon(), box->parentWidget(), box->isModal(),
                      box->frameGeometry().height(), box->screen()->availableGeometry().height()});
-    box->accept();
+    if (QAbstractButton* yes = box->button(QMessageBox::Yes); yes != nullptr && yes_) {
+      yes->click();
+    } else {
+      box->accept();
+    }
   }
 }
 

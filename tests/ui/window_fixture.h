@@ -42,7 +42,8 @@ class FakePicker : public CFolderPicker {
 };
 
 // Closes every message box as soon as it shows, and records what it showed.
-// Modal boxes run their own event loop, so a timer finds them there.
+// Modal boxes run their own event loop, so a timer finds them there. A
+// question is answered No, or Yes once AnswerYes() was called.
 class MessageCatcher : public QObject {
  public:
   struct Seen {
@@ -57,9 +58,12 @@ class MessageCatcher : public QObject {
 
   MessageCatcher();
   const std::vector<Seen>& Messages() const { return seen_; }
+  void AnswerYes() { yes_ = true; }
 
  private:
   void Poll();
+
+  bool yes_ = false;
 
   QTimer timer_;
   std::vector<Seen> seen_;

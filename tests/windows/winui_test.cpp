@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,11 +23,13 @@
 #include "dialog/finding_texts.h"
 #include "dialog/held_work.h"
 #include "dialog/quarantine_view.h"
+#include "platform/config_folder.h"
 #include "platform/folder.h"
 #include "platform/home_folder.h"
 #include "platform/move_file.h"
+#include "platform/sha256.h"
 #include "platform/win32/wide_text.h"
-#include "winui/elide_middle.h"
+#include "archive/archive_fixture.h"
 #include "dialog_thread.h"
 #include "support/pe_image_builder.h"
 #include "win32_fixture.h"
@@ -440,6 +445,28 @@ TEST(WinDialog, CloseDuringAScanLetsTheWorkerFinishItsLog) {
   EXPECT_NE(ui.Dialog().Session()->Summary().end, ScanEnd::kRunning);
 }
 
+// Builds the context menu on the window's thread, as a right-click over
+// `row` does, and returns its items ("text", "(text)" when greyed, "-");
+// `command` (if any) is then carried out as if chosen.
+std::vector<std::wstring> MenuOf(DialogThread& ui, int row, UINT command = 0) {
+  std::vector<std::wstring> items;
+  ui.Dialog().Exclusive([&] {
+    const winui::ListMenu menu = ui.Dialog().ListContextMenu(row);
+    for (int i = 0; i < ::GetMenuItemCount(menu.menu.Get()); ++i) {
+      const UINT state = ::GetMenuState(menu.menu.Get(), i, MF_BYPOSITION);
+      wchar_t text[128] = {};
+      ::GetMenuStringW(menu.menu.Get(), i, text, 128, MF_BYPOSITION);
+      if (state & MF_SEPARATOR) {
+        items.push_back(L"-");
+      } else {
+        items.push_back(state & MF_GRAYED ? L"(" + std::wstring(text) + L")" : std::wstring(text));
+      }
+    }
+    ui.Dialog().OnListMenuCommand(menu, command);
+  });
+  return items;
+}
+
 // A scan of BuildTree's three findings, ready for the list's extras.
 class WinResultList : public ::testing::Test {
  protected:
@@ -471,27 +498,7 @@ class WinResultList : public ::testing::Test {
     }
     return ticks;
   }
-  // Builds the context menu on the window's thread, as a right-click over
-  // `row` does, and returns its items ("text", "(text)" when greyed, "-");
-  // `command` (if any) is then carried out as if chosen.
-  std::vector<std::wstring> Menu(int row, UINT command = 0) {
-    std::vector<std::wstring> items;
-    ui_.Dialog().Exclusive([&] {
-      const winui::ListMenu menu = ui_.Dialog().ListContextMenu(row);
-      for (int i = 0; i < ::GetMenuItemCount(menu.menu.Get()); ++i) {
-        const UINT state = ::GetMenuState(menu.menu.Get(), i, MF_BYPOSITION);
-        wchar_t text[64] = {};
-        ::GetMenuStringW(menu.menu.Get(), i, text, 64, MF_BYPOSITION);
-        if (state & MF_SEPARATOR) {
-          items.push_back(L"-");
-        } else {
-          items.push_back(state & MF_GRAYED ? L"(" + std::wstring(text) + L")" : std::wstring(text));
-        }
-      }
-      ui_.Dialog().OnListMenuCommand(menu, command);
-    });
-    return items;
-  }
+  std::vector<std::wstring> Menu(int row, UINT command = 0) { return MenuOf(ui_, row, command); }
   // Presses Space on the list as the keyboard does (through the dialog's
   // message loop, which makes the WM_CHAR too) and gives the dialog's thread
   // time to take both.
@@ -523,14 +530,16 @@ std::wstring ClipboardText() {
 TEST_F(WinResultList, ContextMenuActsOnTheSelectionOrTheRowUnderThePointer) {
   const std::wstring open = Wide(std::string_view("打开所在文件夹(&O)")), copy = Wide(std::string_view("复制路径(&C)"));
   const std::wstring all = Wide(std::string_view("全部勾选(&T)")), none = Wide(std::string_view("全部取消(&U)")), view = Wide(std::string_view("隔离区(&Q)..."));
+  const std::wstring safe = Wide(std::string_view("标记为安全(&S)"));
   // Nothing selected and no row under the pointer: only the ticks apply.
   Select({});
-  EXPECT_EQ(Menu(-1),
-            (std::vector<std::wstring>{L"(" + open + L")", L"(" + copy + L")", L"-", all, none, L"-", view}));
+  EXPECT_EQ(Menu(-1), (std::vector<std::wstring>{L"(" + open + L")", L"(" + copy + L")", L"(" + safe + L")", L"-",
+                                                 all, none, L"-", view}));
 
   // Over a selected row: the whole selection, top to bottom, one per line.
   Select({2, 1});
-  EXPECT_EQ(Menu(1, winui::kCmdCopyPaths), (std::vector<std::wstring>{open, copy, L"-", all, none, L"-", view}));
+  EXPECT_EQ(Menu(1, winui::kCmdCopyPaths),
+            (std::vector<std::wstring>{open, copy, safe, L"-", all, none, L"-", view}));
   EXPECT_EQ(ClipboardText(), ui_.Cell(1, kColumnPath) + L"\r\n" + ui_.Cell(2, kColumnPath));
   // Over a row outside the selection: that row alone.
   Menu(0, winui::kCmdCopyPaths);
@@ -576,7 +585,7 @@ TEST(WinDialog, ContextMenuOfAnEmptyListIsGreyed) {
   ui.Dialog().Exclusive([&] {
     const winui::ListMenu menu = ui.Dialog().ListContextMenu(-1);
     const int count = ::GetMenuItemCount(menu.menu.Get());
-    ASSERT_EQ(count, 7);
+    ASSERT_EQ(count, 8);
     for (int i = 0; i + 1 < count; ++i) {
       if (::GetMenuState(menu.menu.Get(), i, MF_BYPOSITION) & MF_SEPARATOR) continue;
       EXPECT_NE(::GetMenuState(menu.menu.Get(), i, MF_BYPOSITION) & MF_GRAYED, 0u) << i;
@@ -994,23 +1003,154 @@ TEST_F(WinResultList, TakingTheFocusFocusesTheFirstRow) {
   EXPECT_EQ(ListView_GetNextItem(List(), -1, LVNI_FOCUSED), 2);
 }
 
-// A path too long for its column leaves out its middle: its start and its
-// file name stay.
-TEST(WinElideMiddle, KeepsTheStartAndTheEnd) {
-  const auto chars = [](std::wstring_view text) { return static_cast<int>(text.size()); };
-  const struct {
-    std::wstring text;
-    int width;
-    std::wstring shown;
-  } cases[] = {
-      {L"C:\\a\\b.exe", 10, L"C:\\a\\b.exe"},
-      {L"C:\\folder\\setup.exe", 11, L"C:\\fo\u2026p.exe"},
-      {L"C:\\folder\\setup.exe", 12, L"C:\\fo\u2026up.exe"},
-      {L"abc", 1, L"\u2026"},
-      // A character outside the basic plane is never cut in two.
-      {L"ab\U0001F600cd\U0001F600ef", 5, L"ab\u2026ef"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(winui::ElideMiddle(c.text, c.width, chars), c.shown) << c.width;
+// Drevlin's lists in the user's %APPDATA%\\Drevlin, for a test of its own:
+// none at first, and put back as they were when the object goes. (The run's
+// Wine prefix is its own; Wine has no SHSetKnownFolderPath to point the
+// folder elsewhere.)
+class ScopedLists {
+ public:
+  ScopedLists() : folder_(ConfigFolderPath().value_or(std::string())) {
+    for (const char* name : kNames) {
+      if (std::filesystem::exists(Path(name))) saved_.emplace_back(name, Read(name));
+      std::filesystem::remove(Path(name));
+    }
+  }
+  ~ScopedLists() {
+    std::error_code ignored;
+    for (const char* name : kNames) std::filesystem::remove(Path(name), ignored);
+    for (const auto& [name, text] : saved_) std::ofstream(Path(name), std::ios::binary) << text;
+  }
+  ScopedLists(const ScopedLists&) = delete;
+  ScopedLists& operator=(const ScopedLists&) = delete;
+
+  bool Placed() const { return !folder_.empty(); }
+  std::filesystem::path Path(std::string_view name) const { return std::filesystem::path(Wide(folder_ + "\\" + std::string(name))); }
+  std::string Read(std::string_view name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"allowed.txt", "excluded.txt"};
+  std::string folder_;
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// The line that starts allowed.txt's entry for `bytes`: its digest and size.
+std::string AllowedPrefix(std::string_view bytes) {
+  return HexText(Sha256Of(bytes)) + " " + std::to_string(bytes.size()) + " ";
+}
+
+// A zip's member rows tick together, the check boxes showing it; the row
+// menu says the archive moves whole, shows the archive in its folder and
+// copies the member's name as shown.
+TEST(WinDialog, MemberRowsTickTogetherAndTheMenuSaysSo) {
+  WinTempFolder folder;
+  folder.Write("dl\\setup.zip",
+               AsText(WriteArchive(ArchiveForm::kZip, {{"bin/a.exe", PeImageBuilder::Dropper().Build()},
+                                                       {"b.exe", PeImageBuilder::Typical().Build()}})));
+  folder.Write("plain.exe", AsText(PeImageBuilder::Typical().Build()));
+  DialogThread ui;
+  std::vector<std::string> opened;
+  ui.Dialog().SetFolderOpener([&](const std::string& file) { opened.push_back(file); });
+  ASSERT_TRUE(Scan(ui, folder));
+  ASSERT_EQ(ui.Rows(), 3);
+  const std::string archive = folder.Path() + "dl\\setup.zip";
+  ASSERT_EQ(ui.Cell(0, kColumnPath), Wide(archive + "!bin/a.exe"));
+  const int b = ui.Cell(1, kColumnPath) == Wide(archive + "!b.exe") ? 1 : 2;
+
+  HWND list = ui.Control(IDC_RESULT_LIST);
+  ListView_SetCheckState(list, 0, TRUE);
+  EXPECT_NE(ListView_GetCheckState(list, b), 0u) << "the other member's box shows the tick";
+  EXPECT_EQ(ListView_GetCheckState(list, 3 - b), 0u);
+  ListView_SetCheckState(list, b, FALSE);
+  EXPECT_EQ(ListView_GetCheckState(list, 0), 0u);
+
+  const std::vector<std::wstring> items = MenuOf(ui, 0, winui::kCmdOpenFolder);
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[0], L"(" + Wide(std::string_view("隔离时将移动整个压缩包 setup.zip（2 行）")) + L")");
+  EXPECT_EQ(items[1], L"-");
+  EXPECT_EQ(items[2], Wide(std::string_view("打开所在文件夹(&O)")));
+  EXPECT_EQ(opened, std::vector<std::string>{archive});
+  MenuOf(ui, 0, winui::kCmdCopyPaths);
+  EXPECT_EQ(ClipboardText(), Wide(archive + "!bin/a.exe"));
+  EXPECT_EQ(MenuOf(ui, 3 - b)[0], Wide(std::string_view("打开所在文件夹(&O)")));
+}
+
+// 标记为安全 from the row menu puts the file's content into
+// %APPDATA%\Drevlin\allowed.txt on the worker; its row leaves and the next
+// scan does not list it. A damaged line of excluded.txt is said after the
+// scan, and the list's other lines still count.
+TEST(WinDialog, MarkSafeAndTheUsersLists) {
+  ScopedLists lists;
+  ASSERT_TRUE(lists.Placed());
+  WinTempFolder folder;
+  BuildTree(folder, 0);
+  DialogThread ui;
+  ASSERT_TRUE(Scan(ui, folder));
+  ASSERT_EQ(ui.Rows(), 3);
+  const std::wstring viewer = ui.Cell(2, kColumnPath);  // the 5 % one
+  MenuOf(ui, 2, winui::kCmdMarkSafe);
+  ASSERT_TRUE(ui.WaitForWorker());
+  EXPECT_EQ(ui.Rows(), 2);
+  EXPECT_EQ(ui.Text(IDC_CURRENT_FILE), Wide(std::string_view("已标记为安全：1 个文件")));
+  EXPECT_EQ(lists.Read("allowed.txt").rfind(AllowedPrefix(AsText(PeImageBuilder::Typical().Build())), 0), 0u)
+      << lists.Read("allowed.txt");
+  ASSERT_TRUE(Scan(ui, folder));
+  EXPECT_EQ(ui.Rows(), 2);
+
+  {
+    std::ofstream out(lists.Path("excluded.txt"), std::ios::binary);
+    out << "..\\up\r\n" << "工具\\\r\n";
+  }
+  ASSERT_TRUE(Scan(ui, folder));
+  EXPECT_EQ(ui.Rows(), 1);
+  HWND box = WaitForBox(ui.Window());
+  ASSERT_NE(box, nullptr);
+  const std::string said = win32::FromWide(BoxText(box));
+  EXPECT_NE(said.find("您的列表中有 1 行已损坏"), std::string::npos) << said;
+  EXPECT_NE(said.find("第 1 行已跳过：模式中不能有“..”文件夹"), std::string::npos) << said;
+  ASSERT_TRUE(CloseBox(box));
+}
+
+// 标记为安全 in the 隔离区 view asks, marks the stored file by its record,
+// then gives it back; the box says both.
+TEST(WinDialog, QuarantineViewMarksSafeThenRestores) {
+  ScopedLists lists;
+  ASSERT_TRUE(lists.Placed());
+  WinTempFolder folder;
+  BuildTree(folder, 0);
+  DialogThread ui;
+  ASSERT_TRUE(Scan(ui, folder));
+  const std::wstring path = ui.Cell(2, kColumnPath);
+  ListView_SetCheckState(ui.Control(IDC_RESULT_LIST), 2, TRUE);
+  ui.Click(IDC_BTN_QUARANTINE);
+  ASSERT_TRUE(ui.WaitForWorker());
+  ASSERT_FALSE(EntryExists(win32::FromWide(path)));
+
+  ::PostMessageW(ui.Window(), WM_SYSCOMMAND, 0x0010, 0);
+  HWND view = WaitForBox(ui.Window());
+  ASSERT_NE(view, nullptr);
+  int row = -1;
+  ASSERT_TRUE(Within10s([&] { return (row = HeldRow(view, path)) >= 0; }));
+  HWND markSafe = ::GetDlgItem(view, 1110);  // IDC_HELD_MARK_SAFE
+  EXPECT_EQ(DialogText(view, 1110), Wide(std::string_view("标记为安全")));
+  EXPECT_FALSE(::IsWindowEnabled(markSafe));
+  ListView_SetItemState(::GetDlgItem(view, 1103), row, LVIS_SELECTED, LVIS_SELECTED);
+  ASSERT_TRUE(Within10s([&] { return ::IsWindowEnabled(markSafe) != 0; }));
+  ::PostMessageW(markSafe, BM_CLICK, 0, 0);
+  HWND asked = WaitForBox(view);
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(BoxText(asked), Wide(std::string_view("将 1 个文件标记为安全并恢复？它们的内容以后不再列为可疑。")));
+  ASSERT_TRUE(AnswerYes(asked));
+  HWND said = WaitForBox(view);
+  ASSERT_NE(said, nullptr);
+  EXPECT_EQ(BoxText(said), Wide(std::string_view("已标记为安全：1 个文件。\n已恢复 1 个文件。")));
+  ASSERT_TRUE(CloseBox(said));
+  EXPECT_TRUE(EntryExists(win32::FromWide(path)));
+  EXPECT_EQ(lists.Read("allowed.txt").rfind(AllowedPrefix(AsText(PeImageBuilder::Typical().Build())), 0), 0u);
+  ::PostMessageW(view, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(WaitUntilGone(view));
 }
 
 }  // namespace
