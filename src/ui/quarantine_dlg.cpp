@@ -174,12 +174,14 @@ void QuarantineDlg::OnDropGone() {
 
 void QuarantineDlg::SetSummary(std::string_view text) {
   summary_->setText(FromBytes(text));
-  summary_->setToolTip(summary_->text());
+  summary_->setToolTip(Qt::convertFromPlainText(summary_->text()));
 }
 
 void QuarantineDlg::SetNotes(std::string_view line, std::string_view whole) {
   notes_->setText(FromBytes(line));
-  notes_->setToolTip(FromBytes(whole));
+  // As plain text: the notes name files, and a name holding a tag must not
+  // turn the tooltip into markup.
+  notes_->setToolTip(Qt::convertFromPlainText(FromBytes(whole)));
   notes_->setVisible(!line.empty());
 }
 

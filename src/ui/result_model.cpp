@@ -1,5 +1,7 @@
 #include "ui/result_model.h"
 
+#include <QTextDocument>
+
 #include "dialog/columns.h"
 #include "dialog/elide_path.h"
 #include "dialog/finding_texts.h"
@@ -46,7 +48,9 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return FromBytes(ColumnText(finding, index.column(), language_));
     case Qt::ToolTipRole:
-      return FromBytes(RulesTooltip(finding, language_));
+      // Plain text made into markup here: a file or member name holding a
+      // tag would otherwise be taken for rich text and shown as another name.
+      return Qt::convertFromPlainText(FromBytes(RulesTooltip(finding, language_)));
     case Qt::CheckStateRole:
       if (index.column() != kColumnPath) return {};
       return list_->IsTicked(index.row()) ? Qt::Checked : Qt::Unchecked;

@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QTreeView>
 #include <QElapsedTimer>
@@ -987,14 +989,16 @@ class MainDlgTest : public QObject {
 
     hover(0);
     QTRY_VERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), Q(RulesTooltip(dropper, Language::kChinese)));
-    QVERIFY(QToolTip::text().contains(QStringLiteral("H11")));
-    QVERIFY(QToolTip::text().contains(QStringLiteral("S10 [节 3]")));
+    QCOMPARE(QToolTip::text(), Qt::convertFromPlainText(Q(RulesTooltip(dropper, Language::kChinese))));
+    // Shown as text: what a person reads is the plain text.
+    const auto shown = [] { return QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(); };
+    QVERIFY(shown().contains(QStringLiteral("H11")));
+    QVERIFY(shown().contains(QStringLiteral("S10 [节 3]")));
     // Each row tells its own file's rules.
     hover(2);
-    QTRY_COMPARE(QToolTip::text(), Q(RulesTooltip(typical, Language::kChinese)));
-    QVERIFY(QToolTip::text().contains(QStringLiteral("S9 [节 1]")));
-    QVERIFY(!QToolTip::text().contains(QStringLiteral("S10")));
+    QTRY_COMPARE(QToolTip::text(), Qt::convertFromPlainText(Q(RulesTooltip(typical, Language::kChinese))));
+    QVERIFY(shown().contains(QStringLiteral("S9 [节 1]")));
+    QVERIFY(!shown().contains(QStringLiteral("S10")));
   }
 
   // The window says when the log could not be written, and why.

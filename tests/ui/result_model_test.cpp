@@ -31,6 +31,19 @@ class ResultModelTest : public QObject {
   }
 
  private slots:
+  // A name that looks like markup (a file's, or a member's inside an
+  // archive) is shown in the tooltip as the characters it has: never as
+  // rich text, in which it would read as another name.
+  void tooltipShowsAMarkupNameAsText() {
+    FindingList list;
+    ResultModel model;
+    model.SetList(&list);
+    AddFinding(list, "/a/<s>evil</s><b>setup</b>.exe", 12);
+    const QString tip = model.index(0, kColumnPercent).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;setup&lt;/b&gt;")), qPrintable(tip));
+    QVERIFY(!tip.contains(QStringLiteral("<b>")));
+  }
+
   void followsInsertSortDeleteAndClear() {
     FindingList list;  // before the model, so the model lets go of it first
     ResultModel model;
