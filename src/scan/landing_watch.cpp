@@ -10,6 +10,7 @@
 
 #include "platform/path_separator.h"
 #include "scan/exclusions.h"
+#include "scan/quarantine_folders.h"
 #include "scan/file_pipeline.h"
 #include "scan/scan_sink.h"
 
@@ -84,7 +85,7 @@ class LandingWatch::BatchFolders {
     std::shared_ptr<const PathFolder> shown = tree.top;
     for (const std::string_view name : NamesOf(relative)) {
       auto inner = at->OpenFolder(std::string(name), Links::kNoFollow);
-      if (!inner || watch_.Skipped(*inner)) return std::nullopt;
+      if (!inner || watch_.Skipped(*inner, name)) return std::nullopt;
       at = std::move(inner);
       shown = std::make_shared<PathFolder>(PathFolder{shown, std::string(name) + kPathSeparator});
     }
@@ -119,8 +120,11 @@ bool LandingWatch::Excluded(const std::string& relative, bool folder) const {
   return rules_.exclusions && rules_.exclusions->Excluded(relative, folder);
 }
 
-bool LandingWatch::Skipped(const Folder& folder) const {
-  return std::find(rules_.skipFolders.begin(), rules_.skipFolders.end(), folder.Id()) != rules_.skipFolders.end();
+bool LandingWatch::Skipped(const Folder& folder, std::string_view name) const {
+  if (std::find(rules_.skipFolders.begin(), rules_.skipFolders.end(), folder.Id()) != rules_.skipFolders.end()) {
+    return true;
+  }
+  return !name.empty() && IsQuarantineFolder(folder, name);
 }
 
 int LandingWatch::WorkersFor(std::size_t files) const {
@@ -168,7 +172,7 @@ void LandingWatch::Walk(Tree& tree, const std::string& relative, Clock::time_poi
       if (!LeadsNowhere(folder.error())) report.Trouble(tree.watch.Path(), folder.error().During(Operation::kOpen, shown));
       continue;
     }
-    if (Skipped(*folder)) continue;
+    if (Skipped(*folder, SplitLastName(at).second)) continue;
     auto listing = Folder::Listing::Open(*folder);
     if (!listing) {
       report.Trouble(tree.watch.Path(), std::move(listing).error().During(Operation::kList, shown));

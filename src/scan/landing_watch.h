@@ -103,7 +103,10 @@ class LandingWatch {
 
   void Walk(Tree& tree, const std::string& relative, Clock::time_point now, WatchReport& report);
   bool Excluded(const std::string& relative, bool folder) const;
-  bool Skipped(const Folder& folder) const;
+  // Whether `folder`, met under `name`, is left alone: a quarantine folder,
+  // the user's own (by identity) or another's (by its name and manifest),
+  // whose stored files must never be rated or moved again.
+  bool Skipped(const Folder& folder, std::string_view name) const;
   int WorkersFor(std::size_t files) const;
 
   LandingRules rules_;

@@ -184,9 +184,11 @@ TEST_F(LandingWatchTest, ALostBatchWalksTheFolderAgainForWhatChanged) {
 }
 
 // What the user's exclusions name and the folders to skip (the
-// quarantine's) are never opened, whether noticed or walked again.
+// quarantine's, and any other quarantine folder: named so, holding a
+// manifest) are never opened, whether noticed or walked again.
 TEST_F(LandingWatchTest, ExcludedFilesAndSkippedFoldersAreNeverOpened) {
   tmp_.Write("kept/held.exe", kListed);
+  tmp_.Write("other/Virus-Quarantine/manifest.jsonl", std::string_view());
   auto exclusions = std::make_shared<Exclusions>();
   ASSERT_FALSE(exclusions->Add("cache/").has_value());
   ASSERT_FALSE(exclusions->Add("**/*.iso").has_value());
@@ -196,7 +198,8 @@ TEST_F(LandingWatchTest, ExcludedFilesAndSkippedFoldersAreNeverOpened) {
   rules.exclusions = exclusions;
   rules.skipFolders = {*kept};
   Start(rules);
-  for (const char* path : {"cache/x.exe", "deep/film.iso", "kept/held.exe", "ok.exe"}) {
+  for (const char* path : {"cache/x.exe", "deep/film.iso", "kept/held.exe", "other/Virus-Quarantine/stored.exe",
+                           "ok.exe"}) {
     tmp_.Write(path, kListed);
     Written(path, t0);
   }
