@@ -27,7 +27,7 @@ start() {
   shift
   step_began[$name]=$SECONDS
   set -m
-  "$@" >"$logs/$name.log" 2>&1 &
+  "$@" </dev/null >"$logs/$name.log" 2>&1 &
   set +m
   step_pid[$name]=$!
 }
@@ -61,11 +61,17 @@ trap stop_steps EXIT
 # What the Windows build and the package check need. apt takes one run at a
 # time: nothing else installs while this runs (setup.sh has installed all
 # the Linux builds need, so their scripts' own checks find nothing missing).
+# It runs beside the Linux build when it cannot stop for a password (root,
+# as in CI, or sudo without one), and first otherwise.
 more_packages() {
   bash scripts/build-windows.sh --packages
   bash scripts/check-package.sh --packages
 }
-start packages more_packages
+if [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null; then
+  start packages more_packages
+else
+  run packages more_packages
+fi
 
 build=build-test
 sanitizer_build() {
@@ -76,7 +82,7 @@ start sanitizer-build sanitizer_build
 
 # The Windows build (its libarchive from source, the programs, their tests,
 # the zip and the installer) compiles beside everything up to the Wine tests.
-finish packages
+if [ -n "${step_pid[packages]:-}" ]; then finish packages; fi
 start windows-build bash scripts/build-windows.sh
 
 finish sanitizer-build
