@@ -120,6 +120,7 @@ said() {
 }
 
 jobs=${DREVLIN_FUZZ_JOBS:-$(nproc)}
+((jobs >= 1)) || jobs=1
 echo "fuzz: ${targets[*]} for ${seconds}s each, $jobs at a time"
 failed=0
 declare -A running=()  # process id -> target
