@@ -82,8 +82,10 @@ start sanitizer-build sanitizer_build
 
 # The Windows build (its libarchive from source, the programs, their tests,
 # the zip and the installer) compiles beside everything up to the Wine tests.
+# It yields (nice) to the steps in the foreground, whose tests keep their
+# time; it only has to be done by the Wine tests.
 if [ -n "${step_pid[packages]:-}" ]; then finish packages; fi
-start windows-build bash scripts/build-windows.sh
+start windows-build nice -n 5 bash scripts/build-windows.sh
 
 finish sanitizer-build
 export QT_QPA_PLATFORM=offscreen
