@@ -20,15 +20,11 @@ logs=build-logs
 rm -rf "$logs"
 mkdir -p "$logs"
 declare -A step_pid=() step_began=()
-# A background step runs in a process group of its own, so that a failure
-# elsewhere ends it with everything it started.
 start() {
   local name=$1
   shift
   step_began[$name]=$SECONDS
-  set -m
   "$@" </dev/null >"$logs/$name.log" 2>&1 &
-  set +m
   step_pid[$name]=$!
 }
 # Waits for a background step and shows its log; its failure is the run's.
@@ -52,9 +48,18 @@ run() {
   "$@"
   echo "test: $name took $((SECONDS - began)) s"
 }
+# A failure, or an end asked for, ends the steps still in the background
+# with all they started: each process after its children are known, so
+# none is left behind by its parent's end.
+end_tree() {
+  local children child
+  children=$(ps -o pid= --ppid "$1" 2>/dev/null || true)
+  kill "$1" 2>/dev/null || true
+  for child in $children; do end_tree "$child"; done
+}
 stop_steps() {
   local pid
-  for pid in "${step_pid[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+  for pid in "${step_pid[@]}"; do end_tree "$pid"; done
 }
 trap stop_steps EXIT
 
