@@ -4,10 +4,14 @@
 # resolves its declared dependencies), checks that the programs run, the
 # desktop entry validates, every manual page is found (gzipped) and the
 # user unit's watch starts and stops, and removes it again.
+#
+#   scripts/check-package.sh             the checks
+#   scripts/check-package.sh --packages  only installs what they need
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-packages.sh check-package lintian
+if [ "${1:-}" = --packages ]; then exit 0; fi
 
 deb=$(ls dist/drevlin_*.deb)
 lintian --fail-on error --tag-display-limit 0 "$deb"

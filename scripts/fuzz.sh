@@ -3,6 +3,7 @@
 # libFuzzer (clang, AddressSanitizer, UBSan).
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     each target for SECONDS (default 60)
+#   scripts/fuzz.sh --build [TARGET...]       only builds the targets and writes the seeds
 #   scripts/fuzz.sh --coverage [TARGET...]    line coverage of what the targets read, by the corpus so far
 #   scripts/fuzz.sh --minimize [TARGET...]    merges the corpus so far into fuzz/corpus/ (to commit)
 #
@@ -16,7 +17,9 @@
 # crash, a bad read, a verdict that differs between the 2 MiB buffer and a
 # buffer of the input's exact size, a manifest that does not read back as
 # written, a member handed on that is no image in the window) is saved in
-# build-fuzz/artifacts/ and makes the script fail.
+# build-fuzz/artifacts/ and makes the script fail. Each target runs on one
+# core (libFuzzer's loop is single-threaded), so as many targets run side by
+# side as there are cores, or DREVLIN_FUZZ_JOBS; each keeps its SECONDS.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,8 +27,12 @@ bash scripts/setup.sh
 
 coverage=0
 minimize=0
+build_only=0
 if [ "${1:-}" = "--coverage" ]; then
   coverage=1
+  shift
+elif [ "${1:-}" = "--build" ]; then
+  build_only=1
   shift
 elif [ "${1:-}" = "--minimize" ]; then
   minimize=1
@@ -42,10 +49,11 @@ if ((${#targets[@]} == 0)); then targets=(rate_image_fuzz version_info_fuzz arch
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDREVLIN_FUZZ=ON \
   -DDREVLIN_BUILD_UI=OFF -DDREVLIN_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target make_fuzz_seeds "${targets[@]}" -j 2
+cmake --build "$build" --target make_fuzz_seeds "${targets[@]}" -j "$(nproc)"
 "$build/fuzz/make_fuzz_seeds" "$build/seeds/rate_image_fuzz" "$build/seeds/version_info_fuzz" \
   "$build/seeds/archive_reader_fuzz"
 mkdir -p "$build/seeds/quarantine_manifest_fuzz" "$build/seeds/user_lists_fuzz"
+if ((build_only)); then exit 0; fi
 
 # Where each target's inputs come from: the corpus it grows first (new
 # inputs go there), then the committed regression corpus and the seeds.
@@ -90,14 +98,18 @@ if ((coverage)); then
   exit 0
 fi
 
-failed=0
-for t in "${targets[@]}"; do
+# One target's run; its summary or its fault is said when it ends.
+fuzz_one() {
+  local t=$1 log="$build/$1.log" dirs
   mkdir -p "$build/artifacts/$t"
   read -r -a dirs <<<"$(inputs "$t")"
-  echo "fuzz: $t for ${seconds}s"
-  log="$build/$t.log"
-  if "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
-      -artifact_prefix="$build/artifacts/$t/" "${dirs[@]}" >"$log" 2>&1; then
+  "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 -rss_limit_mb=4096 \
+    -artifact_prefix="$build/artifacts/$t/" "${dirs[@]}" >"$log" 2>&1
+}
+said() {
+  local t=$1 status=$2 log="$build/$1.log"
+  if ((status == 0)); then
+    echo "fuzz: $t ran ${seconds}s"
     grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' "$log" || true
     grep -E '(DONE|INITED) +cov:' "$log" | tail -1 || true
   else
@@ -105,5 +117,23 @@ for t in "${targets[@]}"; do
     echo "fuzz: $t FOUND A FAULT; its input is in $build/artifacts/$t/" >&2
     tail -60 "$log" >&2
   fi
+}
+
+jobs=${DREVLIN_FUZZ_JOBS:-$(nproc)}
+((jobs >= 1)) || jobs=1
+echo "fuzz: ${targets[*]} for ${seconds}s each, $jobs at a time"
+failed=0
+declare -A running=()  # process id -> target
+reap() {
+  local pid status=0
+  wait -n -p pid "${!running[@]}" || status=$?
+  said "${running[$pid]}" "$status"
+  unset "running[$pid]"
+}
+for t in "${targets[@]}"; do
+  while ((${#running[@]} >= jobs)); do reap; done
+  fuzz_one "$t" &
+  running[$!]=$t
 done
+while ((${#running[@]} > 0)); do reap; done
 exit "$failed"

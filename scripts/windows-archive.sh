@@ -11,7 +11,7 @@
 # there: a second run of the same steps does nothing. The library reads zip
 # (deflate, bzip2, LZMA, xz), 7z (LZMA, LZMA2, deflate, bzip2, the x86
 # filters), rar and rar5, cab, ISO 9660, tar and cpio, and their gzip, bzip2
-# and xz compressions. About 12 CPU minutes.
+# and xz compressions. About three minutes on a core of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
