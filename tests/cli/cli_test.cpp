@@ -665,11 +665,15 @@ TEST(DrevlinScanTest, InterruptedScanIsMarkedAndExits130) {
   const auto image = PeImageBuilder::Typical().Build();
   for (int i = 0; i < 400; ++i) root.Write("f" + std::to_string(i) + ".exe", image);
 
-  const CommandResult table = RunScan({"-q", "--pace", root.Path().string()}, home.Path(), true);
+  // Two rating threads: the files they take ahead of the walk (two batches
+  // each) stay well below the tree's, whatever the machine's core count, so
+  // a stop always leaves some unwalked.
+  const CommandResult table = RunScan({"-q", "--pace", "--jobs", "2", root.Path().string()}, home.Path(), true);
   EXPECT_EQ(table.status, 130) << table.err;
   EXPECT_NE(table.out.find("Interrupted"), std::string::npos) << table.out;
 
-  const CommandResult run = RunScan({"--json", "-q", "--pace", root.Path().string()}, home.Path(), true);
+  const CommandResult run =
+      RunScan({"--json", "-q", "--pace", "--jobs", "2", root.Path().string()}, home.Path(), true);
   EXPECT_EQ(run.status, 130) << run.err;
   const json doc = json::parse(run.out);
   EXPECT_EQ(doc["interrupted"], true);
