@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/folder.h"
+#include "platform/large_blocks.h"
 #include "rating/work_buffer.h"
 #include "scan/descriptor_shares.h"
 #include "scan/rate_file.h"
@@ -67,6 +68,8 @@ FilePipeline::FilePipeline(ScanSink& sink, WorkBuffer& buffer, int workers, Entr
       // Asked between an archive's members, on whichever thread reads it.
       goingOn_([&sink] { return sink.GoingOn(); }),
       makeRoom_(std::move(makeRoom)) {
+  // What an archive's reading allocated goes back once it is read.
+  ReturnLargeBlocksWhenFreed();
   if (workers > 0) {
     pool_.emplace(
         workers, buffer_,
