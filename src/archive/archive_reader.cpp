@@ -210,7 +210,7 @@ class Walker {
       archive_read_set_skip_callback(a.get(), FeedSkip);
     }
     archive_read_set_callback_data(a.get(), &feed);
-    if (archive_read_open1(a.get()) != ARCHIVE_OK) return Fail(OpenFailure(feed));
+    if (archive_read_open1(a.get()) != ARCHIVE_OK) return Fail(OpenFailure(a.get(), feed));
 
     for (bool first_entry = true;; first_entry = false) {
       struct archive_entry* entry = nullptr;
@@ -405,19 +405,28 @@ class Walker {
     return {};
   }
 
-  // What a failed opening means: the source's read failed, or no format
-  // took the bytes. The library is not asked about encryption then: after
-  // a failed opening its format points past its table of formats, and
-  // asking reads whatever lies there (a hostile file crashed the fuzzer so).
-  static Error OpenFailure(const Feed& feed) {
+  static Error OutOfMemory() {
+    return Error::System(std::make_error_code(std::errc::not_enough_memory), Operation::kRead);
+  }
+
+  // What a failed opening means: the source's read failed, the memory the
+  // library asked for could not be had, or no format took the bytes. The
+  // library is not asked about encryption then: after a failed opening its
+  // format points past its table of formats, and asking reads whatever lies
+  // there (a hostile file crashed the fuzzer so).
+  static Error OpenFailure(struct archive* a, const Feed& feed) {
     if (feed.error) return feed.error->During(Operation::kRead, {});
+    if (archive_errno(a) == ENOMEM) return OutOfMemory();
     return Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead);
   }
 
   // What a failed call of the library on an open archive means: the
-  // source's read failed, the archive is encrypted, or it is damaged.
+  // source's read failed, the memory it asked for could not be had (a
+  // dictionary as large as the archive declares, up to 4 GiB, reserved
+  // before any of it is used), the archive is encrypted, or it is damaged.
   static Error Failure(struct archive* a, const Feed& feed) {
     if (feed.error) return feed.error->During(Operation::kRead, {});
+    if (archive_errno(a) == ENOMEM) return OutOfMemory();
     if (archive_read_has_encrypted_entries(a) > 0) return Error::Of(ErrorKind::kArchiveEncrypted, Operation::kRead);
     return Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead);
   }
