@@ -23,15 +23,46 @@ namespace {
 // a member's data comes in few reads, small beside the work buffer.
 constexpr std::size_t kFeedBlock = 64 * 1024;
 
+// A nested archive's bytes as its container's reader decompresses them:
+// its first bytes (already read to tell its kind), then whatever `pull`
+// brings, in order. It cannot seek, so it is read by formats that need
+// not; its size is unknown until `pull` brings nothing.
+class StreamSource final : public ByteSource {
+ public:
+  using Pull = std::function<Result<std::size_t>(std::span<std::uint8_t>)>;
+  StreamSource(std::span<const std::uint8_t> head, Pull pull) : head_(head.begin(), head.end()), pull_(std::move(pull)) {}
+
+  std::uint64_t Size() const override { return UINT64_MAX; }
+  Result<std::size_t> ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    if (offset < head_.size()) {
+      const std::size_t n = std::min<std::size_t>(out.size(), head_.size() - static_cast<std::size_t>(offset));
+      std::memcpy(out.data(), head_.data() + offset, n);
+      return n;
+    }
+    // Reached only in order: the library is given no way to seek.
+    if (offset != head_.size() + pulled_) return Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead);
+    Result<std::size_t> got = pull_(out);
+    if (got) pulled_ += *got;
+    return got;
+  }
+
+ private:
+  std::vector<std::uint8_t> head_;
+  Pull pull_;
+  std::uint64_t pulled_ = 0;
+};
+
 // The library's view of a byte source: read, seek and skip over it, from
 // the source's memory when it has some, else through a block of our own.
 struct Feed {
-  explicit Feed(ByteSource& from) : source(from), memory(from.Memory()), size(from.Size()) {
+  Feed(ByteSource& from, bool streamed)
+      : source(from), memory(from.Memory()), size(from.Size()), seekable(!streamed) {
     if (memory.empty()) block.resize(kFeedBlock);
   }
   ByteSource& source;
   std::span<const std::uint8_t> memory;
   std::uint64_t size;
+  bool seekable;
   std::uint64_t position = 0;
   // The library's seeks so far, and where the last one went.
   std::uint64_t seeks = 0;
@@ -88,14 +119,16 @@ struct ArchiveFree {
 };
 using ArchiveHandle = std::unique_ptr<struct archive, ArchiveFree>;
 
-ArchiveHandle OpenReader() {
+ArchiveHandle OpenReader(bool streamed) {
   ArchiveHandle a(archive_read_new());
   if (!a) return a;
   struct archive* r = a.get();
-  // Zip through its central directory only (what CheckZipDirectory saw);
-  // the raw form reads a compressed stream that holds no archive as one
-  // member, never an uncompressed file.
-  archive_read_support_format_zip_seekable(r);
+  // Zip through its central directory only (what CheckZipDirectory saw),
+  // so never in a stream: a zip there (one gzipped, say) is the raw form's
+  // one member, held whole and checked like any nested zip. The raw form
+  // reads a compressed stream that holds no archive as one member, never
+  // an uncompressed file.
+  if (!streamed) archive_read_support_format_zip_seekable(r);
   archive_read_support_format_7zip(r);
   archive_read_support_format_rar(r);
   archive_read_support_format_rar5(r);
@@ -148,13 +181,17 @@ class Walker {
          ArchiveTally& tally)
       : buffer_(buffer), limits_(limits), visit_(visit), tally_(tally) {}
 
-  Status Read(ByteSource& source, int depth) {
+  // Reads the archive in `source`; `streamed`: one that cannot seek (a
+  // StreamSource), which needs no check of its directory.
+  Status Read(ByteSource& source, int depth, bool streamed = false) {
     ++tally_.archives;
     std::uint8_t first[8] = {};
     if (const auto read = source.ReadAt(0, first); !read) return Fail(read.error().During(Operation::kRead, {}));
     const std::uint64_t room = limits_.maxMembers - std::min(limits_.maxMembers, tally_.members);
     const ArchiveKind kind = ArchiveKindOf(first);
-    if (kind == ArchiveKind::kZip) {
+    if (streamed) {
+      // Nothing to check beforehand: what is read is read in order.
+    } else if (kind == ArchiveKind::kZip) {
       if (Status checked = CheckZipDirectory(source, room); !checked) {
         Error error = checked.error();
         if (error.Is(ErrorKind::kArchiveTooManyMembers)) error.limit = limits_.maxMembers;
@@ -164,14 +201,16 @@ class Walker {
       if (Status checked = CheckCpioHeaders(source); !checked) return Fail(checked.error());
     }
 
-    ArchiveHandle a = OpenReader();
+    ArchiveHandle a = OpenReader(streamed);
     if (!a) return Fail(Error::System(std::make_error_code(std::errc::not_enough_memory), Operation::kRead));
-    Feed feed(source);
+    Feed feed(source, streamed);
     archive_read_set_read_callback(a.get(), FeedRead);
-    archive_read_set_seek_callback(a.get(), FeedSeek);
-    archive_read_set_skip_callback(a.get(), FeedSkip);
+    if (feed.seekable) {
+      archive_read_set_seek_callback(a.get(), FeedSeek);
+      archive_read_set_skip_callback(a.get(), FeedSkip);
+    }
     archive_read_set_callback_data(a.get(), &feed);
-    if (archive_read_open1(a.get()) != ARCHIVE_OK) return Fail(OpenFailure(feed));
+    if (archive_read_open1(a.get()) != ARCHIVE_OK) return Fail(OpenFailure(a.get(), feed));
 
     for (bool first_entry = true;; first_entry = false) {
       struct archive_entry* entry = nullptr;
@@ -191,6 +230,8 @@ class Walker {
       names_.pop_back();
       if (!done) return done;
     }
+    // A stream's failure the library took for its end.
+    if (feed.error) return Fail(feed.error->During(Operation::kRead, {}));
     return {};
   }
 
@@ -242,13 +283,32 @@ class Walker {
       }
       return {};
     }
-    if (IsArchiveSignature(prefix)) {
+    if (const ArchiveKind kind = ArchiveKindOf(prefix); kind != ArchiveKind::kNone) {
       if (depth >= limits_.maxDepth) {
         return Fail(Error::Of(ErrorKind::kArchiveTooDeep, Operation::kRead).Limit(static_cast<std::uint64_t>(limits_.maxDepth)));
       }
+      if (!HeldWhole(kind)) return Streamed(a, feed, entry, sized, size, prefix, cost, depth);
       if (!sized || size <= limits_.maxNestedBytes) return Nested(a, feed, entry, sized, size, prefix, cost, depth);
       Remember(ErrorKind::kArchiveNestedTooLarge);
     }
+    return SkipRest(a, feed, entry, sized, size, cost);
+  }
+
+  // A zip's directory (checked for members whose data overlap) and a 7z's
+  // index lie at their ends, and a cpio's headers are checked before the
+  // library reads them: these are held whole to be read. Every other nested
+  // archive (tar, its compressions, ISO, cab, rar) is read as its container
+  // decompresses it, so it costs its reader's state and never its size.
+  static bool HeldWhole(ArchiveKind kind) {
+    return kind == ArchiveKind::kZip || kind == ArchiveKind::kSevenZip || kind == ArchiveKind::kCpio;
+  }
+
+  // Reads the nested archive in a stream from its container's reader, then
+  // passes over whatever its reader left of the member.
+  Status Streamed(struct archive* a, const Feed& feed, struct archive_entry* entry, bool sized, std::uint64_t size,
+                  std::span<const std::uint8_t> prefix, MemberCost& cost, int depth) {
+    StreamSource inner(prefix, [&](std::span<std::uint8_t> out) { return ReadData(a, feed, entry, out, cost); });
+    if (Status read = Read(inner, depth + 1, true); !read) return read;
     return SkipRest(a, feed, entry, sized, size, cost);
   }
 
@@ -345,19 +405,28 @@ class Walker {
     return {};
   }
 
-  // What a failed opening means: the source's read failed, or no format
-  // took the bytes. The library is not asked about encryption then: after
-  // a failed opening its format points past its table of formats, and
-  // asking reads whatever lies there (a hostile file crashed the fuzzer so).
-  static Error OpenFailure(const Feed& feed) {
+  static Error OutOfMemory() {
+    return Error::System(std::make_error_code(std::errc::not_enough_memory), Operation::kRead);
+  }
+
+  // What a failed opening means: the source's read failed, the memory the
+  // library asked for could not be had, or no format took the bytes. The
+  // library is not asked about encryption then: after a failed opening its
+  // format points past its table of formats, and asking reads whatever lies
+  // there (a hostile file crashed the fuzzer so).
+  static Error OpenFailure(struct archive* a, const Feed& feed) {
     if (feed.error) return feed.error->During(Operation::kRead, {});
+    if (archive_errno(a) == ENOMEM) return OutOfMemory();
     return Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead);
   }
 
   // What a failed call of the library on an open archive means: the
-  // source's read failed, the archive is encrypted, or it is damaged.
+  // source's read failed, the memory it asked for could not be had (a
+  // dictionary as large as the archive declares, up to 4 GiB, reserved
+  // before any of it is used), the archive is encrypted, or it is damaged.
   static Error Failure(struct archive* a, const Feed& feed) {
     if (feed.error) return feed.error->During(Operation::kRead, {});
+    if (archive_errno(a) == ENOMEM) return OutOfMemory();
     if (archive_read_has_encrypted_entries(a) > 0) return Error::Of(ErrorKind::kArchiveEncrypted, Operation::kRead);
     return Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead);
   }

@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "platform/folder.h"
+#include "platform/large_blocks.h"
 #include "rating/work_buffer.h"
+#include "scan/archive_gate.h"
 #include "scan/descriptor_shares.h"
 #include "scan/rate_file.h"
 #include "scan/scan_sink.h"
@@ -18,6 +20,15 @@ namespace {
 // How often a file is tried again, a moment apart, while other threads hold
 // the descriptors it needs, before it is recorded as unreadable.
 constexpr int kDescriptorWaits = 50;
+
+// As many archives with a large dictionary are read at once as there are
+// workers: the feeder, lending them a hand, adds its work buffer but no
+// dictionary of its own (on two cores, the one that would pass 32 MiB on
+// the archive bench).
+EntryRules Gated(EntryRules rules, int workers) {
+  if (workers > 0 && !rules.gate) rules.gate = std::make_shared<ArchiveGate>(static_cast<std::size_t>(workers));
+  return rules;
+}
 
 bool ShortOfDescriptors(const RatingStep& step) { return step.rating.why && OutOfDescriptors(*step.rating.why); }
 
@@ -63,10 +74,12 @@ FilePipeline::FilePipeline(ScanSink& sink, WorkBuffer& buffer, int workers, Entr
                            std::function<void()> makeRoom)
     : sink_(sink),
       buffer_(buffer),
-      rules_(std::move(rules)),
+      rules_(Gated(std::move(rules), workers)),
       // Asked between an archive's members, on whichever thread reads it.
       goingOn_([&sink] { return sink.GoingOn(); }),
       makeRoom_(std::move(makeRoom)) {
+  // What an archive's reading allocated goes back once it is read.
+  ReturnLargeBlocksWhenFreed();
   if (workers > 0) {
     pool_.emplace(
         workers, buffer_,

@@ -19,6 +19,7 @@ namespace drevlin {
 
 class AllowList;
 struct AllowEntry;
+class ArchiveGate;
 class Folder;
 class WorkBuffer;
 
@@ -33,6 +34,9 @@ struct EntryRules {
   std::shared_ptr<const AllowList> allowed;
   // Every member's verdict is kept, not only the listed ones' (to explain one).
   bool allMembers = false;
+  // Shared by a scan's threads: how many archives with a large dictionary
+  // they read at once. None: no bound (one thread).
+  std::shared_ptr<ArchiveGate> gate;
 };
 
 // A member of an archive as it was rated: its names in each archive,

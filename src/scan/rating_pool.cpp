@@ -44,8 +44,8 @@ RatingPool::~RatingPool() {
 }
 
 void RatingPool::Push(RatingStep step) {
-  filling_.steps.push_back(std::move(step));
-  if (filling_.steps.size() >= kBatchSize) Hand();
+  filling_.push_back(std::move(step));
+  if (filling_.size() >= kBatchSize) Hand();
 }
 
 void RatingPool::Drain() {
@@ -56,14 +56,15 @@ void RatingPool::Drain() {
 // Hands the batch being filled to the workers (or marks it rated when it
 // holds no file for them), first making room, then settles what is ready.
 void RatingPool::Hand() {
-  if (filling_.steps.empty()) return;
+  if (filling_.empty()) return;
   // With every batch handed over, the feeder lends a hand rather than wait:
-  // the oldest batch no worker has taken yet is rated here.
+  // it joins the oldest batch that still has steps to take.
   while (inFlight_.size() >= capacity_) {
     if (FrontRated() || !RateWaiting()) SettleFront();
   }
-  auto batch = std::make_unique<Batch>(std::move(filling_));
-  filling_ = Batch{};
+  auto batch = std::make_unique<Batch>();
+  batch->steps = std::move(filling_);
+  filling_.clear();
   const bool toRate =
       std::any_of(batch->steps.begin(), batch->steps.end(), [](const RatingStep& step) { return step.ForWorkers(); });
   batch->rated = !toRate;
@@ -86,28 +87,44 @@ void RatingPool::SettleFront() {
   Batch& front = *inFlight_.front();
   {
     std::unique_lock lock(mutex_);
+    // Steps are left to take while the feeder waits (a batch of archives,
+    // or the walk's end): every idle worker may as well take one.
+    if (!front.rated && !waiting_.empty()) toRate_.notify_all();
     rated_.wait(lock, [&] { return front.rated; });
   }
   for (RatingStep& step : front.steps) settle_(step);
   inFlight_.pop_front();
 }
 
-// Rates the oldest batch no worker has taken, on the feeder's thread; false
-// when there is none.
+// Takes steps of the oldest batch that has some, on the feeder's thread;
+// false when there is none.
 bool RatingPool::RateWaiting() {
   Batch* batch = nullptr;
   {
     std::lock_guard lock(mutex_);
-    if (waiting_.empty()) return false;
-    batch = waiting_.front();
-    waiting_.pop_front();
+    batch = JoinLocked();
   }
-  Rate(*batch, own_, ownPath_);
+  if (batch == nullptr) return false;
+  RateJoined(*batch, own_, ownPath_);
   return true;
 }
 
-void RatingPool::Rate(Batch& batch, WorkBuffer& buffer, std::string& path) {
-  for (RatingStep& step : batch.steps) {
+// Joins the oldest batch that may still have steps to take; none when no
+// batch waits.
+RatingPool::Batch* RatingPool::JoinLocked() {
+  if (waiting_.empty()) return nullptr;
+  Batch* batch = waiting_.front();
+  ++batch->joined;
+  return batch;
+}
+
+// Takes and rates the joined batch's steps until none is left, then leaves
+// it; the last to leave marks it rated.
+void RatingPool::RateJoined(Batch& batch, WorkBuffer& buffer, std::string& path) {
+  for (;;) {
+    const std::size_t i = batch.next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= batch.steps.size()) break;
+    RatingStep& step = batch.steps[i];
     if (!step.ForWorkers()) continue;
     buffer.Clear();
     path.clear();
@@ -118,11 +135,15 @@ void RatingPool::Rate(Batch& batch, WorkBuffer& buffer, std::string& path) {
     // can make room.
     step.rated = !(step.rating.why && OutOfDescriptors(*step.rating.why));
   }
+  bool whole = false;
   {
     std::lock_guard lock(mutex_);
-    batch.rated = true;
+    // Every step is taken: no thread joins it again.
+    if (const auto at = std::find(waiting_.begin(), waiting_.end(), &batch); at != waiting_.end()) waiting_.erase(at);
+    whole = --batch.joined == 0;
+    batch.rated = whole;
   }
-  rated_.notify_one();
+  if (whole) rated_.notify_one();
 }
 
 void RatingPool::Work(WorkBuffer& buffer) {
@@ -132,11 +153,10 @@ void RatingPool::Work(WorkBuffer& buffer) {
     {
       std::unique_lock lock(mutex_);
       toRate_.wait(lock, [&] { return closing_ || !waiting_.empty(); });
-      if (waiting_.empty()) return;
-      batch = waiting_.front();
-      waiting_.pop_front();
+      batch = JoinLocked();
+      if (batch == nullptr) return;
     }
-    Rate(*batch, buffer, path);
+    RateJoined(*batch, buffer, path);
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -42,7 +43,9 @@ struct RatingStep {
 // goes on, and hands the steps back to the feeder's thread in the order they
 // were pushed, so everything settled happens in the same order as with no
 // workers at all. Steps travel in batches, so the threads meet once per
-// batch, not once per file.
+// batch, not once per file; the feeder, before it waits for a batch, calls
+// every idle worker to take what is left of it, so a batch of archives is
+// read by as many workers as are free, not by the one that came first.
 class RatingPool {
  public:
   // Rates one step's file with a buffer (all zero on entry) and the whole
@@ -51,7 +54,7 @@ class RatingPool {
 
   // `rate` rates a step's file on whichever thread takes it; `settle` runs
   // on the feeder's thread, once per step, in order; `own` is the feeder's
-  // buffer, which rates a batch when the feeder would only wait. Starts up
+  // buffer, which rates files when the feeder would only wait. Starts up
   // to `workers` threads, fewer when no more buffers or threads can be had.
   RatingPool(int workers, WorkBuffer& own, RateOne rate, std::function<void(RatingStep&)> settle);
   RatingPool(const RatingPool&) = delete;
@@ -66,16 +69,23 @@ class RatingPool {
   void Drain();
 
  private:
+  // Handed over, its steps are taken one at a time by the threads that
+  // joined it: a thread joins under the mutex while the batch waits, then
+  // takes steps through `next` alone. Mostly one thread takes a whole batch
+  // of small files; a batch of archives is shared by every idle one.
   struct Batch {
     std::vector<RatingStep> steps;
-    bool rated = false;  // under the mutex once handed over
+    std::atomic<std::size_t> next{0};  // the first step no thread has taken
+    std::size_t joined = 0;            // under the mutex: threads taking its steps
+    bool rated = false;                // under the mutex: every step taken and rated
   };
 
   void Hand();
   bool FrontRated();
   void SettleFront();
   bool RateWaiting();
-  void Rate(Batch& batch, WorkBuffer& buffer, std::string& path);
+  Batch* JoinLocked();
+  void RateJoined(Batch& batch, WorkBuffer& buffer, std::string& path);
   void Work(WorkBuffer& buffer);
 
   WorkBuffer& own_;
@@ -85,13 +95,13 @@ class RatingPool {
   std::size_t capacity_ = 0;
   // The feeder's thread alone: the batch being filled, and the batches
   // handed over, oldest first.
-  Batch filling_;
+  std::vector<RatingStep> filling_;
   std::deque<std::unique_ptr<Batch>> inFlight_;
   // Shared with the workers.
   std::mutex mutex_;
   std::condition_variable toRate_;
   std::condition_variable rated_;
-  std::deque<Batch*> waiting_;  // handed over, not yet taken by a worker
+  std::deque<Batch*> waiting_;  // handed over, with steps no thread may have taken yet
   bool closing_ = false;
   std::vector<std::thread> threads_;
 };

@@ -253,14 +253,44 @@ TEST(ArchiveNesting, FormsNestInEachOther) {
   EXPECT_EQ(seen.bytes[0], Image());
 }
 
+// A zip or a 7z (their directories at their ends) is held whole to be
+// read; a tar, compressed or not, or an ISO image is read as its container
+// decompresses it, whatever its size.
 TEST(ArchiveNesting, ANestedArchiveTooLargeToHoldIsSkippedAndSaid) {
-  const Bytes big = StoredZip({{"noise.bin", NoiseBytes(100'000)}});
   ArchiveLimits limits;
   limits.maxNestedBytes = 64 * 1024;
-  const Seen seen = ReadAll(StoredZip({{"big.zip", big}, {"tool.exe", Image()}}), limits);
-  EXPECT_EQ(KindOf(seen.status), ErrorKind::kArchiveNestedTooLarge);
-  EXPECT_EQ(seen.status.error().path, "big.zip");
-  EXPECT_EQ(seen.names, (std::vector<Names>{{"tool.exe"}}));
+  for (const ArchiveForm form : {ArchiveForm::kZip, ArchiveForm::kSevenZip}) {
+    const std::string name = std::string("big.") + testing::NameOf(form);
+    const Bytes big = WriteArchive(form, {{"noise.bin", NoiseBytes(100'000)}, {"x.exe", Image()}});
+    const Seen seen = ReadAll(StoredZip({{name, big}, {"tool.exe", Image()}}), limits);
+    EXPECT_EQ(KindOf(seen.status), ErrorKind::kArchiveNestedTooLarge) << name;
+    EXPECT_EQ(seen.status.error().path, name);
+    EXPECT_EQ(seen.names, (std::vector<Names>{{"tool.exe"}})) << name;
+  }
+
+  for (const ArchiveForm form : {ArchiveForm::kTarGz, ArchiveForm::kTarXz, ArchiveForm::kIso}) {
+    const Bytes streamed = WriteArchive(form, {{"noise.bin", NoiseBytes(100'000)}, {"X.EXE", Image()}});
+    const std::string name = std::string("big.") + testing::NameOf(form);
+    const Seen read = ReadAll(StoredZip({{name, streamed}, {"tool.exe", Image()}}), limits);
+    ASSERT_TRUE(read.status) << name << ": " << read.status.error();
+    EXPECT_EQ(read.names, (std::vector<Names>{{name, "X.EXE"}, {"tool.exe"}})) << name;
+  }
+}
+
+// The container's limits hold for what a nested archive's stream brings.
+TEST(ArchiveNesting, AStreamedArchiveCountsAgainstItsContainersLimits) {
+  ArchiveLimits limits;
+  limits.maxTotalBytes = 256 * 1024;
+  const Bytes inner = WriteArchive(ArchiveForm::kTarGz, {{"a.bin", NoiseBytes(100'000, 1)},
+                                                         {"b.bin", NoiseBytes(100'000, 2)},
+                                                         {"c.exe", Image()}});
+  const Seen seen = ReadAll(WriteArchive(ArchiveForm::kZip, {{"in.tar.gz", inner}}), limits);
+  EXPECT_EQ(KindOf(seen.status), ErrorKind::kArchiveTooLarge);
+  EXPECT_EQ(seen.status.error().limit, limits.maxTotalBytes);
+  // Cut short inside the container: the nested one's stream ends in damage.
+  Bytes cut = WriteArchive(ArchiveForm::kTarGz, {{"in.tar.gz", inner}});
+  cut.resize(cut.size() / 2);
+  EXPECT_EQ(KindOf(ReadAll(cut).status), ErrorKind::kArchiveDamaged);
 }
 
 TEST(ArchiveEncryption, EncryptedMembersAreSaidAndTheRestRead) {
