@@ -162,6 +162,12 @@ struct MemberCost {
   std::uint64_t seeks;  // the seeks made when `from` was set
   std::uint64_t taken = 0;  // taken before the last seek
   std::uint64_t decompressed = 0;
+  // In a solid block or a compressed stream a member has no compressed
+  // bytes of its own: what the library took while it decompressed one may
+  // have been read ahead for an earlier one, and a copy of an earlier
+  // member takes next to nothing. The ratio is then weighed over the
+  // whole archive so far (this cost), not the member.
+  MemberCost* whole = nullptr;
 
   // What the member has taken from the source, the library now at `now`.
   std::uint64_t Taken(const Feed& feed, la_int64_t now) {
@@ -211,6 +217,8 @@ class Walker {
     }
     archive_read_set_callback_data(a.get(), &feed);
     if (archive_read_open1(a.get()) != ARCHIVE_OK) return Fail(OpenFailure(a.get(), feed));
+    MemberCost whole(a.get(), feed);
+    bool solid = false;  // known once the first header is read, as the format is
 
     for (bool first_entry = true;; first_entry = false) {
       struct archive_entry* entry = nullptr;
@@ -221,12 +229,17 @@ class Walker {
           archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE) {
         return Fail(Error::Of(ErrorKind::kArchiveDamaged, Operation::kRead));
       }
+      if (first_entry) {
+        const int format = archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK;
+        solid = archive_filter_code(a.get(), 0) != ARCHIVE_FILTER_NONE || format == ARCHIVE_FORMAT_7ZIP ||
+                format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5 || format == ARCHIVE_FORMAT_CAB;
+      }
       if (++tally_.members > limits_.maxMembers) {
         return Fail(Error::Of(ErrorKind::kArchiveTooManyMembers, Operation::kRead).Limit(limits_.maxMembers));
       }
       if (archive_entry_filetype(entry) != AE_IFREG) continue;
       names_.push_back(NameOf(entry));
-      Status done = Member(a.get(), feed, entry, depth);
+      Status done = Member(a.get(), feed, entry, depth, solid ? &whole : nullptr);
       names_.pop_back();
       if (!done) return done;
     }
@@ -242,7 +255,7 @@ class Walker {
   }
 
  private:
-  Status Member(struct archive* a, const Feed& feed, struct archive_entry* entry, int depth) {
+  Status Member(struct archive* a, const Feed& feed, struct archive_entry* entry, int depth, MemberCost* whole) {
     if (archive_entry_is_encrypted(entry)) {
       Remember(ErrorKind::kArchiveEncrypted);
       return {};  // the next header skips it
@@ -251,6 +264,7 @@ class Walker {
     const std::uint64_t size = sized ? static_cast<std::uint64_t>(std::max<la_int64_t>(0, archive_entry_size(entry))) : 0;
     const bool imageSized = !sized || (size >= limits_.smallestMember && size <= limits_.largestMember);
     MemberCost cost(a, feed);
+    cost.whole = whole;
 
     // The first bytes tell an image from a nested archive from the rest;
     // every member is looked at this far, so no archive inside goes unsaid.
@@ -393,12 +407,19 @@ class Walker {
     tally_.decompressed += n;
     // What the member took from the source since its data began, followed
     // at every step so that no seek goes unseen.
-    const std::uint64_t consumed = std::max<std::uint64_t>(1, cost.Taken(feed, archive_filter_bytes(a, -1)));
+    const la_int64_t now = archive_filter_bytes(a, -1);
+    std::uint64_t consumed = std::max<std::uint64_t>(1, cost.Taken(feed, now));
+    std::uint64_t made = cost.decompressed;
+    if (cost.whole != nullptr) {
+      cost.whole->decompressed += n;
+      consumed = std::max<std::uint64_t>(1, cost.whole->Taken(feed, now));
+      made = cost.whole->decompressed;
+    }
     if (tally_.decompressed > limits_.maxTotalBytes) {
       return Fail(Error::Of(ErrorKind::kArchiveTooLarge, Operation::kRead).Limit(limits_.maxTotalBytes));
     }
     if (cost.decompressed > limits_.ratioFloor) {
-      if (consumed <= UINT64_MAX / limits_.maxRatio && cost.decompressed > limits_.maxRatio * consumed) {
+      if (consumed <= UINT64_MAX / limits_.maxRatio && made > limits_.maxRatio * consumed) {
         return Fail(Error::Of(ErrorKind::kArchiveRatio, Operation::kRead).Limit(limits_.maxRatio));
       }
     }

@@ -64,7 +64,7 @@ void Report(ScanSink& sink, RatingStep& step, const std::string& path) {
   }
   sink.ArchiveRead(rating.tally);
   if (rating.archiveError) {
-    sink.Unreadable({WhereArchiveStopped(path, *rating.archiveError), false, ReasonOf(*rating.archiveError)});
+    sink.Unreadable({WhereArchiveStopped(path, *rating.archiveError), false, ReasonOf(*rating.archiveError), true});
   }
 }
 

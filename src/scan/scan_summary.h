@@ -18,6 +18,9 @@ struct UnreadableEntry {
   std::string path;
   bool folder = false;
   Error error;
+  // An archive whose reading began and stopped partway: `path` says where
+  // (the archive, then the members that led there).
+  bool archive = false;
 
   bool Skipped() const { return error.Is(ErrorKind::kQuarantineFolder); }
   // An archive opened but not read to its end (a limit, damage, encryption).
@@ -30,7 +33,7 @@ inline bool StopsArchive(const Error& error) {
   return error.kind >= ErrorKind::kArchiveTooManyMembers && error.kind <= ErrorKind::kArchiveEncrypted;
 }
 
-inline bool UnreadableEntry::NotFullyRead() const { return StopsArchive(error); }
+inline bool UnreadableEntry::NotFullyRead() const { return archive || StopsArchive(error); }
 
 // `error` as an unreadable entry keeps it: the reason alone (with the limit
 // it passed, which its words name), without the operation and the path,

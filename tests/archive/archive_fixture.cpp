@@ -58,7 +58,8 @@ const char* NameOf(ArchiveForm form) {
 }
 
 std::vector<std::uint8_t> WriteArchive(ArchiveForm form, const std::vector<ArchiveFile>& files,
-                                       const std::string& passphrase) {
+                                       const std::string& passphrase, int level) {
+  const std::string levelText = std::to_string(level);
   if (form == ArchiveForm::kCab) return StoredCab(files);
   std::unique_ptr<struct archive, int (*)(struct archive*)> owner(archive_write_new(), archive_write_free);
   struct archive* a = owner.get();
@@ -72,8 +73,7 @@ std::vector<std::uint8_t> WriteArchive(ArchiveForm form, const std::vector<Archi
       break;
     case ArchiveForm::kSevenZip:
       Check(archive_write_set_format_7zip(a), a, "7z");
-      // The lightest level: a small dictionary keeps the writer quick.
-      Check(archive_write_set_format_option(a, "7zip", "compression-level", "0"), a, "7z level");
+      Check(archive_write_set_format_option(a, "7zip", "compression-level", levelText.c_str()), a, "7z level");
       break;
     case ArchiveForm::kTarGz:
       Check(archive_write_set_format_pax_restricted(a), a, "tar");
@@ -82,7 +82,7 @@ std::vector<std::uint8_t> WriteArchive(ArchiveForm form, const std::vector<Archi
     case ArchiveForm::kTarXz:
       Check(archive_write_set_format_pax_restricted(a), a, "tar");
       Check(archive_write_add_filter_xz(a), a, "xz");
-      Check(archive_write_set_filter_option(a, "xz", "compression-level", "0"), a, "xz level");
+      Check(archive_write_set_filter_option(a, "xz", "compression-level", levelText.c_str()), a, "xz level");
       break;
     case ArchiveForm::kCpio: Check(archive_write_set_format_cpio_newc(a), a, "cpio"); break;
     case ArchiveForm::kIso: Check(archive_write_set_format_iso9660(a), a, "iso"); break;

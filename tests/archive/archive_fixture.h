@@ -18,9 +18,12 @@ struct ArchiveFile {
 };
 
 // `files` as an archive of `form`, in memory. With `passphrase` (zip only)
-// every member is encrypted with it.
+// every member is encrypted with it. `level` is the 7z's and the xz's
+// compression level: the lightest (a small dictionary) keeps the writer
+// quick; a higher one reaches back far enough to find a copy of a large
+// member.
 std::vector<std::uint8_t> WriteArchive(ArchiveForm form, const std::vector<ArchiveFile>& files,
-                                       const std::string& passphrase = {});
+                                       const std::string& passphrase = {}, int level = 0);
 
 // `bytes` compressed with gzip alone, as a single file (no archive inside).
 std::vector<std::uint8_t> Gzip(const std::vector<std::uint8_t>& bytes);

@@ -193,6 +193,21 @@ TEST_P(EachForm, AMemberPastTheFloorThatDoesNotShrinkIsRead) {
   EXPECT_EQ(seen.tally.handed, 2u);
 }
 
+// A copy of an earlier member costs next to nothing in a solid block or a
+// compressed stream whose window reaches back to the first: an ordinary
+// archive (a program's folder holding a runtime twice) is no bomb.
+TEST_P(EachForm, ASecondCopyOfALargeMemberIsNoBomb) {
+  // Compressible as code is: a few bits a byte.
+  Bytes big = NoiseBytes(1'500'000);
+  for (std::uint8_t& b : big) b &= 0x0F;
+  big = MzOf(big);
+  Bytes near = big;
+  near[5000] ^= 0x05;  // another build of the same library
+  const Seen seen = ReadAll(WriteArchive(GetParam(), {{"a/runtime.dll", big}, {"b/runtime.dll", near}}, {}, 6));
+  ASSERT_TRUE(seen.status) << seen.status.error();
+  EXPECT_EQ(seen.tally.handed, 2u);
+}
+
 TEST_P(EachForm, DecompressedBytesAreCountedReadOrSkipped) {
   ArchiveLimits limits;
   limits.maxTotalBytes = 256 * 1024;
