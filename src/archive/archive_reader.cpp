@@ -13,6 +13,7 @@
 
 #include "archive/archive_signature.h"
 #include "archive/cpio_headers.h"
+#include "archive/archive_gate.h"
 #include "archive/zip_directory.h"
 
 namespace drevlin {
@@ -195,6 +196,8 @@ class Walker {
     if (const auto read = source.ReadAt(0, first); !read) return Fail(read.error().During(Operation::kRead, {}));
     const std::uint64_t room = limits_.maxMembers - std::min(limits_.maxMembers, tally_.members);
     const ArchiveKind kind = ArchiveKindOf(first);
+    Spent dictionary;
+    if (ArchiveGate::Gated(kind)) Spend(dictionary, ArchiveGate::kDictionaryCost);
     if (streamed) {
       // Nothing to check beforehand: what is read is read in order.
     } else if (kind == ArchiveKind::kZip) {
@@ -246,6 +249,27 @@ class Walker {
     // A stream's failure the library took for its end.
     if (feed.error) return Fail(feed.error->During(Operation::kRead, {}));
     return {};
+  }
+
+  // Spends `bytes` of the scan's room for costly archives (waiting for it
+  // when this reader spends nothing yet), given back when the returned
+  // object goes.
+  struct Spent {
+    ArchiveGate::Account* account = nullptr;
+    std::uint64_t bytes = 0;
+    Spent() = default;
+    Spent(const Spent&) = delete;
+    Spent& operator=(const Spent&) = delete;
+    ~Spent() {
+      if (account != nullptr) account->Give(bytes);
+    }
+  };
+  void Spend(Spent& spent, std::uint64_t bytes) {
+    if (limits_.gate == nullptr) return;
+    if (!account_) account_.emplace(*limits_.gate);
+    account_->Take(bytes);
+    spent.account = &*account_;
+    spent.bytes = bytes;
   }
 
   // The first member left unread on the way, once the walk is through.
@@ -329,6 +353,10 @@ class Walker {
   // Holds the nested archive whole and reads it.
   Status Nested(struct archive* a, const Feed& feed, struct archive_entry* entry, bool sized, std::uint64_t size,
                 std::span<const std::uint8_t> prefix, MemberCost& cost, int depth) {
+    // Counted as the most it may hold (its own size, and the archives held
+    // inside it, which take theirs without waiting).
+    Spent held;
+    Spend(held, limits_.maxNestedBytes);
     std::vector<std::uint8_t> bytes(prefix.begin(), prefix.end());
     if (sized) bytes.reserve(static_cast<std::size_t>(size));
     for (;;) {
@@ -480,6 +508,8 @@ class Walker {
   // How far into the buffer anything was written since the last member
   // handed on; the buffer is zero past it.
   std::size_t dirty_ = 0;
+  // What this reader spends of the scan's room for costly archives.
+  std::optional<ArchiveGate::Account> account_;
 };
 
 }  // namespace

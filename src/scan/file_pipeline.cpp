@@ -7,7 +7,7 @@
 #include "platform/folder.h"
 #include "platform/large_blocks.h"
 #include "rating/work_buffer.h"
-#include "scan/archive_gate.h"
+#include "archive/archive_gate.h"
 #include "scan/descriptor_shares.h"
 #include "scan/rate_file.h"
 #include "scan/scan_sink.h"
@@ -21,12 +21,16 @@ namespace {
 // the descriptors it needs, before it is recorded as unreadable.
 constexpr int kDescriptorWaits = 50;
 
-// As many archives with a large dictionary are read at once as there are
-// workers: the feeder, lending them a hand, adds its work buffer but no
-// dictionary of its own (on two cores, the one that would pass 32 MiB on
-// the archive bench).
+// What the workers may spend at once on costly archives, beside their
+// buffers: a dictionary each, so that a worker reading a 7z never waits for
+// another's. A nested zip held whole counts the most it may hold, so on
+// two cores a chain of nested zips is read alone: beside a 7z or another
+// chain it would pass 32 MiB on the archive bench.
 EntryRules Gated(EntryRules rules, int workers) {
-  if (workers > 0 && !rules.gate) rules.gate = std::make_shared<ArchiveGate>(static_cast<std::size_t>(workers));
+  if (workers > 0 && !rules.gate) {
+    rules.gate = std::make_shared<ArchiveGate>(static_cast<std::uint64_t>(workers) * ArchiveGate::kDictionaryCost);
+  }
+  if (rules.gate) rules.limits.gate = rules.gate.get();
   return rules;
 }
 

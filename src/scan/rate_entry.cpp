@@ -17,7 +17,6 @@
 #include "rating/file_blocks.h"
 #include "rating/work_buffer.h"
 #include "scan/allow_list.h"
-#include "scan/archive_gate.h"
 #include "scan/rate_file.h"
 
 namespace drevlin {
@@ -145,11 +144,7 @@ void RateOpened(Result<ReadOnlyFile> opened, std::string_view path, WorkBuffer& 
       out.why = archive.error();
       return;
     }
-    if (*archive) {
-      std::optional<ArchiveGate::Share> share;
-      if (rules.gate && ArchiveGate::Gated(ArchiveKindOf(head))) share.emplace(*rules.gate);
-      ReadMembers(file, buffer, rules, goingOn, out);
-    }
+    if (*archive) ReadMembers(file, buffer, rules, goingOn, out);
   }
 
   // Only what would be listed is hashed: a tree with nothing marked safe is

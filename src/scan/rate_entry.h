@@ -34,8 +34,9 @@ struct EntryRules {
   std::shared_ptr<const AllowList> allowed;
   // Every member's verdict is kept, not only the listed ones' (to explain one).
   bool allMembers = false;
-  // Shared by a scan's threads: how many archives with a large dictionary
-  // they read at once. None: no bound (one thread).
+  // Shared by a scan's threads: how many of them read a costly archive at
+  // once (limits.gate points here while the rules live). None: no bound
+  // (one thread).
   std::shared_ptr<ArchiveGate> gate;
 };
 
