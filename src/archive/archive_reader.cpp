@@ -4,6 +4,9 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#ifndef _WIN32
+#include <locale.h>
+#endif
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -143,6 +146,31 @@ ArchiveHandle OpenReader(bool streamed) {
   archive_read_support_filter_xz(r);
   return a;
 }
+
+// The library converts a member's name (a UTF-8 zip's, any 7z's) through
+// the thread's character set; in the C locale a program starts in, any name
+// beyond ASCII would come back as none. So the reading thread takes UTF-8
+// names while an archive is read, whatever the process's locale. (Windows'
+// build converts through the system's own calls.)
+class Utf8Names {
+ public:
+#ifdef _WIN32
+  Utf8Names() = default;
+#else
+  Utf8Names() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8 != static_cast<locale_t>(0)) previous_ = uselocale(utf8);
+  }
+  ~Utf8Names() {
+    if (previous_ != static_cast<locale_t>(0)) uselocale(previous_);
+  }
+
+ private:
+  locale_t previous_ = static_cast<locale_t>(0);
+#endif
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+};
 
 std::string NameOf(struct archive_entry* entry) {
   if (const char* utf8 = archive_entry_pathname_utf8(entry)) return utf8;
@@ -516,6 +544,7 @@ class Walker {
 
 Status ReadArchive(ByteSource& source, std::span<std::uint8_t> buffer, const ArchiveLimits& limits,
                    const ArchiveVisitor& visit, ArchiveTally* tally) {
+  const Utf8Names names;
   ArchiveTally own;
   Walker walker(buffer, limits, visit, tally != nullptr ? *tally : own);
   if (Status read = walker.Read(source, 1); !read) return read;

@@ -1,5 +1,9 @@
 #include "archive/archive_fixture.h"
 
+#ifndef _WIN32
+#include <locale.h>
+#endif
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -61,6 +65,18 @@ std::vector<std::uint8_t> WriteArchive(ArchiveForm form, const std::vector<Archi
                                        const std::string& passphrase, int level) {
   const std::string levelText = std::to_string(level);
   if (form == ArchiveForm::kCab) return StoredCab(files);
+#ifndef _WIN32
+  // Names are written as UTF-8 (a zip marks them so, a 7z stores them as
+  // UTF-16), as an archiver on a UTF-8 desktop writes them, whatever the
+  // test's own locale.
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  struct Restore {
+    locale_t previous;
+    ~Restore() {
+      if (previous != static_cast<locale_t>(0)) uselocale(previous);
+    }
+  } restore{utf8 != static_cast<locale_t>(0) ? uselocale(utf8) : static_cast<locale_t>(0)};
+#endif
   std::unique_ptr<struct archive, int (*)(struct archive*)> owner(archive_write_new(), archive_write_free);
   struct archive* a = owner.get();
   switch (form) {

@@ -141,6 +141,17 @@ TEST_P(EachForm, HandsOnlyImagesWithinTheSizeWindow) {
   EXPECT_EQ(seen.tally.archives, 1u);
 }
 
+// A name beyond ASCII comes back as its characters, whatever locale the
+// program runs in (a test, like drevlin-scan, never sets one).
+TEST_P(EachForm, ANameBeyondAsciiKeepsItsCharacters) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the fixture's writer takes names in the system's code page there";
+#endif
+  const Seen seen = ReadAll(Write({{"工具/更新程序.exe", Image()}}));
+  ASSERT_TRUE(seen.status) << seen.status.error();
+  EXPECT_EQ(seen.names, (std::vector<Names>{{"工具/更新程序.exe"}}));
+}
+
 TEST_P(EachForm, OpensANestedArchiveAndNamesTheChain) {
   const Bytes inner = WriteArchive(ArchiveForm::kZip, {{"x.exe", Image()}});
   const Seen seen = ReadAll(Write({{"inner.zip", inner}, {"y.exe", Image()}}));
